@@ -1,0 +1,35 @@
+// The start-up sequence: name the application, create the windows in their
+// order, run the message loop.
+
+#include <memory>
+
+#include <QApplication>
+
+#include "app/splash_window.h"
+#include "common/common_unit.h"
+#include "game/game_window.h"
+#include "platform/application.h"
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    // The splash window is hidden while the game window runs; the program
+    // ends when the fade says so, not when a window closes.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    common::CommonStartup();
+
+    platform::SetApplicationTitle("Кварлонная тирзеля");
+    auto form1 = std::make_unique<app::TForm1>();
+    auto form2 = std::make_unique<game::TForm2>();
+    game::Form2 = form2.get();
+    form1->Timer1->start();
+
+    form1->CenterOnScreen();
+    form1->show();
+    const int status = QApplication::exec();
+
+    common::CommonCleanup();
+    game::Form2 = nullptr;
+    return status;
+}

@@ -1,0 +1,7 @@
+#include "common/input_dialog.h"
+
+namespace common {
+
+std::string AskPlayerName() { return {}; }
+
+}  // namespace common

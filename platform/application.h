@@ -1,0 +1,19 @@
+#pragma once
+// Process-wide facts the windows share: the application title, the running
+// program's path and the tooltip pause. Set once at start.
+
+#include <string>
+
+namespace platform {
+
+void SetApplicationTitle(const std::string& title);
+const std::string& ApplicationTitle();
+
+// Full path of the running program's file, UTF-8.
+std::string ExeName();
+
+// How long a control's tooltip stays up, in milliseconds.
+void SetHintHidePause(int ms);
+int HintHidePause();
+
+}  // namespace platform

@@ -1,0 +1,26 @@
+#pragma once
+// The program's one clock. A date-time is a double counting days since
+// 30 December 1899, the time of day as the fraction.
+
+#include <functional>
+
+namespace platform {
+
+using TDateTime = double;
+
+constexpr double MsPerDay = 86400000.0;
+
+// Local date-time on a steady clock anchored to the wall clock at the first
+// reading, so an interval between two readings survives wall-clock changes.
+TDateTime Now();
+
+// The real local wall clock, for date-time texts written to files.
+TDateTime WallNow();
+
+// A millisecond count as a date-time span.
+constexpr TDateTime MsSpan(double ms) { return ms / 24 / 60 / 60 / 1000; }
+
+// Tests replace both clocks with one function; an empty function restores them.
+void SetTestClock(std::function<TDateTime()> clock);
+
+}  // namespace platform

@@ -1,0 +1,24 @@
+#include "platform/fonts.h"
+
+#include <QStringList>
+
+namespace platform {
+
+QFont SansFont(int pixelHeight, bool bold)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixelHeight > 0 ? pixelHeight : 1);
+    font.setBold(bold);
+    return font;
+}
+
+int PointsToPixels(int points)
+{
+    // MulDiv(points, 96, 72): rounded half away from zero.
+    const long long num = static_cast<long long>(points) * 96;
+    return static_cast<int>(num >= 0 ? (num + 36) / 72 : -((-num + 36) / 72));
+}
+
+}  // namespace platform

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QFont>
+
+namespace platform {
+
+// "MS Sans Serif" is asked for; where it is missing a Cyrillic sans-serif
+// face stands in.
+QFont SansFont(int pixelHeight, bool bold = false);
+
+// Point sizes become pixels at 96 dpi, rounded as the desktop does.
+int PointsToPixels(int points);
+
+}  // namespace platform

@@ -1,0 +1,22 @@
+#pragma once
+// Text is UTF-8 std::string inside the program; QString only at widgets.
+
+#include <string>
+
+#include <QString>
+
+namespace platform {
+
+inline QString ToQt(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+inline std::string FromQt(const QString& s) { return s.toStdString(); }
+
+// Status texts break lines with a lone CR; a label wants a line feed.
+inline QString ToQtLines(const std::string& s)
+{
+    QString q = ToQt(s);
+    q.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    q.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return q;
+}
+
+}  // namespace platform
