@@ -193,7 +193,8 @@ void tFotoAutor::WatchKeys()
 
     // Each test sees the flags set before it in the same tick.
     for (int k = 1; k <= SequenceLength; ++k) {
-        const bool earlierAccepted = std::all_of(SequenceFlags.begin(), SequenceFlags.begin() + k, [](bool f) { return f; });
+        const bool earlierAccepted =
+            std::all_of(SequenceFlags.begin(), SequenceFlags.begin() + k, [](bool f) { return f; });
         if (PositionKeyHeld(k) && earlierAccepted) {
             SequenceFlags[static_cast<std::size_t>(k)] = true;
             LastKeyMoment = platform::Now();
