@@ -1,9 +1,11 @@
 # The two commands a player or developer needs: `make run` and `make test`.
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build sanitize-build run test bench clean
+.PHONY: all deps configure build sanitize-build run test bench fuzz clean
 
 all: build
 
@@ -33,5 +35,13 @@ test: build sanitize-build
 bench: build
 	bash bench/run.sh $(BUILD_DIR)
 
+# Each fuzz target for FUZZ_SECONDS, starting from its committed corpus.
+fuzz:
+	bash scripts/install-deps.sh scripts/debian-packages.txt scripts/debian-packages-fuzz.txt
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DTIRZELYA_SANITIZE=ON -DTIRZELYA_FUZZ=ON
+	cmake --build $(FUZZ_DIR) -j $(JOBS)
+	bash fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)
