@@ -5,7 +5,9 @@ files beside itself), starts its own X server, and offers the few actions
 the end-to-end tests need: find windows, press keys, click, read pixels.
 """
 
+import errno
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -16,14 +18,43 @@ SETTINGS_NAME = "Программа.ini"
 HISTORY_NAME = "История.txt"
 GAME_TITLE = "Кварлонная тирзеля"
 
+# History lines as the file holds them, in code page 1251.
+NAME_LINE = re.compile(rb".+ :> \d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d")
+LOSS_LINE = re.compile(re.escape("   Поражение! ".encode("cp1251")) + rb"\d+"
+                       + re.escape(" миллисекунд!".encode("cp1251")))
+
 
 class TestFailure(Exception):
     pass
 
 
+class Skipped(Exception):
+    """The machine cannot set up what the test needs; run() reports it."""
+
+
+# ctest reports this exit status as a skipped test (SKIP_RETURN_CODE).
+SKIPPED_STATUS = 77
+
+
 def check(condition, message):
     if not condition:
         raise TestFailure(message)
+
+
+def lines_after(data, old):
+    """The lines the program added to a file that held old (ending with a
+    line end); fails when an old byte changed or the file ends inside a line."""
+    check(data is not None and data.startswith(old), f"old bytes changed: {(data or b'')[:80]!r}")
+    rest = data[len(old):]
+    check(rest == b"" or rest.endswith(b"\r\n"), f"the file ends inside a line: {rest[-80:]!r}")
+    return rest.split(b"\r\n")[:-1]
+
+
+def added_lines(session, name, old, count, timeout=5):
+    """The lines added to the file that held old, once there are count of
+    them or timeout seconds have passed."""
+    wait_until(lambda: (session.read_file(name) or b"").count(b"\r\n") - old.count(b"\r\n") >= count, timeout)
+    return lines_after(session.read_file(name), old)
 
 
 def wait_until(predicate, timeout, interval=0.05):
@@ -39,8 +70,15 @@ def wait_until(predicate, timeout, interval=0.05):
 
 
 class Session:
-    def __init__(self, binary, files=None, screen="1024x768x24"):
-        self.folder = tempfile.mkdtemp(prefix="tirzelya-e2e-")
+    """folder: a folder of the caller's to run in (a mount point, say), left
+    in place at the end; by default a temporary folder of the session's."""
+
+    def __init__(self, binary, files=None, screen="1024x768x24", folder=None):
+        self.own_folder = folder is None
+        self.folder = folder or tempfile.mkdtemp(prefix="tirzelya-e2e-")
+        # Logs and the runtime folder stay off the program's folder, which
+        # a test may make full or read-only.
+        self.private = tempfile.mkdtemp(prefix="tirzelya-e2e-run-")
         self.binary = os.path.join(self.folder, "tirzelya")
         shutil.copy2(binary, self.binary)
         for name, data in (files or {}).items():
@@ -48,6 +86,7 @@ class Session:
                 f.write(data)
         self.xvfb = None
         self.process = None
+        self.processes = []
         self.env = dict(os.environ)
         self._start_xvfb(screen)
 
@@ -65,21 +104,31 @@ class Session:
         self.env["DISPLAY"] = ":" + display
         self.env.pop("QT_QPA_PLATFORM", None)
         self.env.pop("WAYLAND_DISPLAY", None)
-        self.env.setdefault("XDG_RUNTIME_DIR", self.folder)
+        self.env.setdefault("XDG_RUNTIME_DIR", self.private)
 
     def start(self):
+        """Starts a copy of the program; copies may run side by side on the
+        one X server. self.process is the latest."""
         self.started_at = time.monotonic()
+        log = open(os.path.join(self.private, f"output-{len(self.processes)}.txt"), "w+b")
         self.process = subprocess.Popen([self.binary], cwd=self.folder, env=self.env,
-                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+                                        stdout=log, stderr=subprocess.STDOUT)
+        self.process.log = log
+        self.processes.append(self.process)
+        return self.process
 
     def close(self):
-        if self.process and self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
+        for process in self.processes:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+            process.log.close()
         if self.xvfb:
             self.xvfb.terminate()
             self.xvfb.wait()
-        shutil.rmtree(self.folder, ignore_errors=True)
+        if self.own_folder:
+            shutil.rmtree(self.folder, ignore_errors=True)
+        shutil.rmtree(self.private, ignore_errors=True)
 
     def __enter__(self):
         return self
@@ -88,16 +137,24 @@ class Session:
         self.close()
         return False
 
-    def wait_exit(self, timeout):
+    def wait_exit(self, timeout, process=None):
         try:
-            return self.process.wait(timeout=timeout)
+            return (process or self.process).wait(timeout=timeout)
         except subprocess.TimeoutExpired:
             return None
 
-    def output(self):
-        if self.process.stdout:
-            return self.process.stdout.read().decode(errors="replace")
-        return ""
+    def output(self, process=None):
+        log = (process or self.process).log
+        log.seek(0)
+        return log.read().decode(errors="replace")
+
+    def rss_kib(self, process=None):
+        """Resident memory of a running copy, from /proc."""
+        with open(f"/proc/{(process or self.process).pid}/status") as f:
+            for line in f:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1])
+        raise TestFailure("no VmRSS in /proc")
 
     # --- files --------------------------------------------------------------
 
@@ -114,12 +171,13 @@ class Session:
         result = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True)
         return result.stdout.strip()
 
-    def visible_windows(self, name):
-        out = self.xdotool("search", "--onlyvisible", "--name", name)
+    def visible_windows(self, name, process=None):
+        pid = ["--pid", str(process.pid)] if process else []
+        out = self.xdotool("search", "--onlyvisible", *pid, "--name", name)
         return [int(w) for w in out.split()] if out else []
 
-    def wait_window(self, name, timeout=10):
-        found = wait_until(lambda: self.visible_windows(name), timeout)
+    def wait_window(self, name, timeout=10, process=None):
+        found = wait_until(lambda: self.visible_windows(name, process), timeout)
         check(found, f"no visible window named {name!r} within {timeout} s")
         return found[0]
 
@@ -183,6 +241,95 @@ RED = (255, 0, 0)
 BLUE = (0, 0, 255)
 LIME = (0, 255, 0)
 
+NAME_PROMPT = "^Ввод имени$"
+
+
+def answer_name_prompts(session, count=1, timeout=3):
+    """Presses Enter in name prompts (an untouched box gives the default
+    name) until count were answered or none shows up within timeout; a build
+    that asks no name shows none. Returns how many were answered."""
+    answered = 0
+    while answered < count:
+        prompts = wait_until(lambda: session.visible_windows(NAME_PROMPT), timeout)
+        if not prompts:
+            break
+        session.focus(prompts[0])
+        session.key("Return")
+        check(wait_until(lambda: prompts[0] not in session.visible_windows(NAME_PROMPT), 5),
+              "the name prompt did not close")
+        answered += 1
+    return answered
+
+
+def lose_round(session, game):
+    """Plays a round to the loss screen with a click long before the
+    recolour: F2, the running round on screen, a click on the field."""
+    fx, fy = field_origin(session, game)
+    x, y, w, h = session.geometry(game)
+    box = (fx, fy, x + w, y + h)
+
+    def round_shown():
+        image = session.screenshot()
+        return (image.count(BLUE, *box, step=4) > 40 and image.count(LIME, *box, step=4) == 0
+                and image.count(RED, *box, step=4) < 40)
+
+    session.focus(game)
+    session.key("F2")
+    check(wait_until(round_shown, 5), "no round on screen after F2")
+    session.click(fx + 200, fy + 300)
+    check(wait_until(lambda: session.screenshot().count(RED, fx + 5, fy + 35, fx + 60, fy + 100) > 1000, 5),
+          "no loss screen after an early click")
+
+
+def end_run(session, game, process=None):
+    """Alt+F4 in the game window; the program must end with status 0."""
+    session.focus(game)
+    session.key("alt+F4")
+    status = session.wait_exit(timeout=10, process=process)
+    check(status == 0, f"exit status {status}")
+
+
+class Tmpfs:
+    """A small tmpfs of the test's own on a temporary folder, unmounted at
+    the end. Entering raises Skipped when this machine lets no one mount."""
+
+    def __init__(self, size):
+        self.size = size
+        self.path = None
+
+    def __enter__(self):
+        self.path = tempfile.mkdtemp(prefix="tirzelya-e2e-fs-")
+        try:
+            result = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={self.size},mode=0755", "tmpfs",
+                                     self.path], capture_output=True, text=True)
+            reason = " ".join(result.stderr.split()) if result.returncode != 0 else None
+        except OSError as error:
+            reason = str(error)
+        if reason is not None:
+            os.rmdir(self.path)
+            raise Skipped(f"mounting a tmpfs is not permitted here ({reason})")
+        return self
+
+    def __exit__(self, *exc):
+        if subprocess.run(["umount", self.path], capture_output=True).returncode != 0:
+            subprocess.run(["umount", "-l", self.path], capture_output=True)
+        os.rmdir(self.path)
+        return False
+
+    def remount_read_only(self):
+        subprocess.run(["mount", "-o", "remount,ro", self.path], check=True, capture_output=True)
+
+    def fill(self, name):
+        """Writes the file name until the tmpfs is full, to its last byte."""
+        with open(os.path.join(self.path, name), "wb", buffering=0) as f:
+            for chunk in (1 << 16, 4096, 1):
+                try:
+                    while True:
+                        f.write(bytes(chunk))
+                except OSError as error:
+                    if error.errno != errno.ENOSPC:
+                        raise
+
 
 def field_origin(session, window):
     """Screen position of the field's top-left pixel: the first white row
@@ -203,4 +350,7 @@ def run(test):
     except TestFailure as failure:
         print("FAILED:", failure)
         sys.exit(1)
+    except Skipped as reason:
+        print("SKIPPED:", reason)
+        sys.exit(SKIPPED_STATUS)
     print("passed")

@@ -1,0 +1,40 @@
+"""A folder where the history file belongs: the program leaves the folder and
+what it holds as they were, plays a round and ends with status 0; the
+settings file is still kept."""
+
+import os
+
+from harness import (GAME_TITLE, HISTORY_NAME, SETTINGS_NAME, Session, answer_name_prompts, check, end_run,
+                     lose_round, run)
+
+SETTINGS = ("[Программа: Кварлонная тирзеля]\r\n\r\n[Настройки пользователя программы]\r\n"
+            "dlinax=600\r\ndlinay=500\r\ntim=7000\r\nms=350\r\n").encode("cp1251")
+INSIDE = "записка.txt"
+INSIDE_BYTES = "Игрок :> 01.02.2024 10:15:07\r\n".encode("cp1251")
+
+
+def test(binary):
+    with Session(binary, {SETTINGS_NAME: SETTINGS}) as s:
+        history = os.path.join(s.folder, HISTORY_NAME)
+        os.mkdir(history)
+        with open(os.path.join(history, INSIDE), "wb") as f:
+            f.write(INSIDE_BYTES)
+        entries = sorted(os.listdir(s.folder))
+
+        s.start()
+        game = s.wait_window(GAME_TITLE, timeout=10)
+        # Each line the program cannot append costs its retries.
+        answer_name_prompts(s)
+        lose_round(s, game)
+        end_run(s, game)
+
+        check(os.path.isdir(history), "the history folder is gone")
+        check(os.listdir(history) == [INSIDE], f"the history folder holds {os.listdir(history)}")
+        with open(os.path.join(history, INSIDE), "rb") as f:
+            check(f.read() == INSIDE_BYTES, "a file in the history folder changed")
+        check(sorted(os.listdir(s.folder)) == entries, f"the folder holds {sorted(os.listdir(s.folder))}")
+        check(s.read_file(SETTINGS_NAME) == SETTINGS, f"settings file is {s.read_file(SETTINGS_NAME)!r}")
+
+
+if __name__ == "__main__":
+    run(test)

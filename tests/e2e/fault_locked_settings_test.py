@@ -1,0 +1,37 @@
+"""A settings file held exclusively by another process for the whole run: the
+program starts once its retries are spent, runs with the defaults, leaves
+the file byte for byte as it was, and still records its rounds."""
+
+import fcntl
+import os
+
+from harness import (GAME_TITLE, HISTORY_NAME, LOSS_LINE, NAME_LINE, SETTINGS_NAME, Session, added_lines,
+                     answer_name_prompts, check, end_run, lose_round, run)
+
+SETTINGS = "; мой файл\r\ndlinax=800\r\ndlinay=450\r\nms=200\r\n".encode("cp1251")
+HISTORY = "Игрок :> 01.02.2024 10:15:07\r\n".encode("cp1251")
+
+
+def test(binary):
+    with Session(binary, {SETTINGS_NAME: SETTINGS, HISTORY_NAME: HISTORY}) as s:
+        with open(os.path.join(s.folder, SETTINGS_NAME), "rb") as held:
+            fcntl.flock(held, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            s.start()
+            # Splash time plus at most 300 pauses of 9 ms for the load.
+            game = s.wait_window(GAME_TITLE, timeout=3 + 2.7 + 4)
+            answer_name_prompts(s)
+            _, _, width, _ = s.geometry(game)
+            check(width == 900, f"game window is {width} wide, not the default 600 + 300")
+
+            lose_round(s, game)
+            lines = added_lines(s, HISTORY_NAME, HISTORY, 2)
+            check(len(lines) == 2 and NAME_LINE.fullmatch(lines[0]) and LOSS_LINE.fullmatch(lines[1]),
+                  f"history lines added: {lines!r}")
+            end_run(s, game)
+            check(s.read_file(SETTINGS_NAME) == SETTINGS, f"settings file is {s.read_file(SETTINGS_NAME)!r}")
+            check(sorted(os.listdir(s.folder)) == sorted(["tirzelya", SETTINGS_NAME, HISTORY_NAME]),
+                  f"the folder holds {sorted(os.listdir(s.folder))}")
+
+
+if __name__ == "__main__":
+    run(test)
