@@ -163,6 +163,15 @@ long long FileSize(int file)
     return ::fstat(file, &st) == 0 ? static_cast<long long>(st.st_size) : -1;
 }
 
+bool FileTruncate(int file, long long size)
+{
+    int result;
+    do {
+        result = ::ftruncate(file, static_cast<off_t>(size));
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
 bool FileSync(int file) { return ::fsync(file) == 0; }
 
 void FileClose(int file)

@@ -41,6 +41,8 @@ int FileReadByteAt(int file, long long offset);
 // Writes all bytes; false when any of them could not be written.
 bool FileWrite(int file, const char* data, std::size_t count);
 long long FileSize(int file);
+// Cuts the file back to size bytes.
+bool FileTruncate(int file, long long size);
 // Puts the written bytes on the disk.
 bool FileSync(int file);
 void FileClose(int file);

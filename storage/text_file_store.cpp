@@ -106,7 +106,10 @@ void AppendLine(const std::string& path, const std::string& line)
     }
     bytes += platform::Utf8ToCp1251(OneLine(line));
     bytes += "\r\n";
-    platform::FileWrite(file, bytes.data(), bytes.size());
+    // A full disk can take part of the line; the file then goes back to
+    // its old end, so no part of a line stays in it.
+    if (!platform::FileWrite(file, bytes.data(), bytes.size()) && size >= 0)
+        platform::FileTruncate(file, size);
     platform::FileClose(file);
 }
 

@@ -28,7 +28,7 @@ bool SaveTextFile(const platform::TStringList& list, const std::string& path);
 // Adds one line at the end of the file in one write, after a CR LF when the
 // last byte is not a line end. What the file holds is never read or
 // rewritten; a missing file is created. The line is lost when the file
-// cannot be opened.
+// cannot be opened or the line cannot be written whole.
 void AppendLine(const std::string& path, const std::string& line);
 
 // A line as it goes into a file: CR, LF and NUL become blanks, so one entry

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +27,30 @@ platform::TStringList ListOf(const Lines& lines)
         list.Add(line);
     return list;
 }
+
+// Files of this process may grow to the given size and no further, as on a
+// disk that fills up during a write: the write stops short, the next fails.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) : m_handler(::signal(SIGXFSZ, SIG_IGN))
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        ::signal(SIGXFSZ, m_handler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old {};
+    sighandler_t m_handler;
+};
 
 TEST(SplitPath, FolderNameAndExtension)
 {
@@ -280,6 +306,23 @@ TEST_F(FolderTest, AppendThatCannotOpenLosesTheLineAndNothingElse)
     }
     storage::AppendLine(Path("no/h.txt"), "line");
     EXPECT_FALSE(platform::EntryExists(Path("no")));
+}
+
+TEST_F(FolderTest, AWriteCutShortLeavesNoPartOfTheNewText)
+{
+    const std::string line = "   Поражение! 523 миллисекунд!";
+    for (const std::string old : {"Player :> 01.02.2024 10:15:07\r\n", "a"}) {
+        Write("h.txt", old);
+        Write("s.txt", old);
+        {
+            FileSizeLimit limit(old.size() + 1);
+            storage::AppendLine(Path("h.txt"), line);
+            EXPECT_FALSE(storage::SaveTextFile(ListOf({line, line}), Path("s.txt")));
+        }
+        EXPECT_EQ(Read("h.txt"), old);
+        EXPECT_EQ(Read("s.txt"), old);
+        EXPECT_EQ(Names().size(), 2u) << "no temporary file is left behind";
+    }
 }
 
 }  // namespace
