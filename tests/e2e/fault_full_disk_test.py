@@ -1,0 +1,52 @@
+"""The program on a full disk (a tmpfs of the test's own, filled to its last
+byte): the settings and history files keep every byte, no part of a line
+is written, the game plays on, and once there is room again its lines land
+whole."""
+
+import os
+
+from harness import (GAME_TITLE, HISTORY_NAME, LOSS_LINE, SETTINGS_NAME, Session, Tmpfs, added_lines,
+                     answer_name_prompts, check, end_run, lines_after, lose_round, run)
+
+PAGE = 4096
+SETTINGS = ("[Программа: Кварлонная тирзеля]\r\n\r\n[Настройки пользователя программы]\r\n"
+            "dlinax=700\r\ndlinay=500\r\ntim=7000\r\nms=350\r\n").encode("cp1251")
+
+
+def history():
+    """Old lines that leave ten bytes free in the file's last page, so the
+    next line starts to fit and then meets the full disk."""
+    lines = ("Игрок :> 01.02.2024 10:15:07\r\n" + "   Поражение! 523 миллисекунд!\r\n" * 100).encode("cp1251")
+    lines += b"#" * (PAGE - 10 - len(lines) % PAGE - 2) + b"\r\n"
+    assert len(lines) % PAGE == PAGE - 10
+    return lines
+
+
+def test(binary):
+    old_history = history()
+    size = (os.path.getsize(binary) // PAGE + 1) * PAGE + 64 * 1024
+    with Tmpfs(size) as fs:
+        with Session(binary, {SETTINGS_NAME: SETTINGS, HISTORY_NAME: old_history}, folder=fs.path) as s:
+            fs.fill("filler")
+            entries = sorted(os.listdir(fs.path))
+            s.start()
+            game = s.wait_window(GAME_TITLE, timeout=10)
+            answer_name_prompts(s)
+            _, _, width, _ = s.geometry(game)
+            check(width == 1000, f"game window is {width} wide, not sized from the stored dlinax=700")
+
+            lose_round(s, game)
+            check(lines_after(s.read_file(HISTORY_NAME), old_history) == [], "a line was written on a full disk")
+            check(s.read_file(SETTINGS_NAME) == SETTINGS, f"settings file is {s.read_file(SETTINGS_NAME)!r}")
+            check(sorted(os.listdir(fs.path)) == entries, f"the folder holds {sorted(os.listdir(fs.path))}")
+
+            os.remove(os.path.join(fs.path, "filler"))
+            lose_round(s, game)
+            lines = added_lines(s, HISTORY_NAME, old_history, 1)
+            check(len(lines) == 1 and LOSS_LINE.fullmatch(lines[0]), f"lines added with room: {lines!r}")
+            end_run(s, game)
+            check(s.read_file(SETTINGS_NAME) == SETTINGS, f"settings file is {s.read_file(SETTINGS_NAME)!r}")
+
+
+if __name__ == "__main__":
+    run(test)
