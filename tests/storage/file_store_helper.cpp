@@ -1,19 +1,31 @@
 // A second copy of the program's file work, for the tests that need another
 // process: "append <path> <tag> <count>" appends count lines and exits;
 // "save <path> <lines>" saves two versions of a file in turn until it is
-// killed, and says "ready" after the first save.
+// killed, and says "ready" after the first save; "settings <folder>"
+// rebuilds the folder's settings file, then stores two sets of values in
+// turn as the settings dialog does until it is killed, and says "ready"
+// after the first of them.
 
 #include <unistd.h>
 
 #include <string>
 
 #include "file_store_helper.h"
+#include "platform/application.h"
 #include "platform/random.h"
+#include "storage/game_parameters.h"
+#include "storage/key_value.h"
 #include "storage/text_file_store.h"
+
+namespace {
+
+bool SayReady() { return ::write(STDOUT_FILENO, "ready\n", 6) == 6; }
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 4 && argc != 5)
+    if (argc < 3 || argc > 5)
         return 2;
     platform::Randomize();
     const std::string mode = argv[1];
@@ -25,13 +37,28 @@ int main(int argc, char** argv)
             storage::AppendLine(path, storage_test::AppendedLine(tag, i));
         return 0;
     }
-    if (mode == "save") {
+    if (mode == "save" && argc == 4) {
         const int lines = std::stoi(argv[3]);
         const platform::TStringList versions[] = {storage_test::Version('A', lines), storage_test::Version('B', lines)};
         for (long n = 0;; ++n) {
             if (!storage::SaveTextFile(versions[n % 2], path))
                 return 1;
-            if (n == 0 && ::write(STDOUT_FILENO, "ready\n", 6) != 6)
+            if (n == 0 && !SayReady())
+                return 1;
+        }
+    }
+    if (mode == "settings" && argc == 3) {
+        platform::SetApplicationTitle("Кварлонная тирзеля");
+        storage::RebuildSettingsFile(path);
+        const std::string* keys[] = {&storage::KeyFieldWidth, &storage::KeyFieldHeight, &storage::KeyRecolorDelay,
+                                     &storage::KeyReactionLimit};
+        for (long n = 0;; ++n) {
+            const storage_test::SettingsValues& values = storage_test::StoredSettings[n % 2];
+            for (std::size_t k = 0; k < values.size(); ++k)
+                storage::KeyValueSet(storage::Storage.SettingsList, *keys[k], values[k]);
+            if (!storage::SaveTextFile(storage::Storage.SettingsList, storage::Storage.SettingsPath))
+                return 1;
+            if (n == 0 && !SayReady())
                 return 1;
         }
     }

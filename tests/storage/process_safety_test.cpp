@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "file_store_helper.h"
+#include "platform/cp1251.h"
+#include "storage/game_parameters.h"
 #include "storage_fixture.h"
 
 namespace {
@@ -53,6 +55,19 @@ int Wait(const Child& child)
     return status;
 }
 
+// Starts the helper, lets it save for a while after it is ready, and kills it.
+void KillWhileSaving(const std::vector<std::string>& args, std::mt19937& random)
+{
+    const Child saver = Start(args);
+    ASSERT_GT(saver.pid, 0);
+    char ready[6] = {};
+    ASSERT_EQ(::read(saver.output, ready, sizeof ready), 6);
+    // Somewhere in a later save; the moment is not what is checked.
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 40000));
+    ::kill(saver.pid, SIGKILL);
+    EXPECT_TRUE(WIFSIGNALED(Wait(saver)));
+}
+
 TEST_F(FolderTest, TwoProcessesAppendingLoseAndInterleaveNoLine)
 {
     constexpr int Count = 10000;
@@ -92,18 +107,37 @@ TEST_F(FolderTest, AProcessKilledWhileSavingLeavesAWholeFile)
     const std::string versionB = storage_test::Version('B', Lines).Text();
     std::mt19937 random(12345);
     for (int round = 0; round < 12; ++round) {
-        const Child saver = Start({"save", Path("Программа.ini"), std::to_string(Lines)});
-        ASSERT_GT(saver.pid, 0);
-        char ready[6] = {};
-        ASSERT_EQ(::read(saver.output, ready, sizeof ready), 6);
-        // Somewhere in a later save; the moment is not what is checked.
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % 40000));
-        ::kill(saver.pid, SIGKILL);
-        const int status = Wait(saver);
-        EXPECT_TRUE(WIFSIGNALED(status));
+        KillWhileSaving({"save", Path("Программа.ini"), std::to_string(Lines)}, random);
         const std::string bytes = Read("Программа.ini").value_or("");
         EXPECT_TRUE(bytes == versionA || bytes == versionB)
             << "round " << round << ": " << bytes.size() << " bytes";
+    }
+}
+
+TEST_F(FolderTest, AProcessKilledWhileStoringSettingsLeavesOneWholeSetForTheNextStart)
+{
+    const auto fileBytes = [](const storage_test::SettingsValues& v) {
+        return platform::Utf8ToCp1251("[Программа: Кварлонная тирзеля]\r\n\r\n[Настройки пользователя программы]\r\n"
+                                      "dlinax=" + v[0] + "\r\ndlinay=" + v[1] + "\r\ntim=" + v[2] + "\r\nms=" + v[3]
+                                      + "\r\n");
+    };
+    const std::string versions[] = {fileBytes(storage_test::StoredSettings[0]),
+                                    fileBytes(storage_test::StoredSettings[1])};
+    const std::vector<std::int32_t> parameters[] = {{400, 400, 3000, 100}, {1200, 1200, 20000, 500}};
+    std::mt19937 random(54321);
+    for (int round = 0; round < 12; ++round) {
+        KillWhileSaving({"settings", folder}, random);
+        const std::string bytes = Read("Программа.ini").value_or("");
+        EXPECT_TRUE(bytes == versions[0] || bytes == versions[1]) << "round " << round << ": " << bytes;
+
+        // The next start reads one whole set of values.
+        storage::Storage = {};
+        storage::RebuildSettingsFile(folder);
+        storage::ReadGameParameters();
+        const storage::StorageState& s = storage::Storage;
+        const std::vector<std::int32_t> read = {s.FieldWidth, s.FieldHeight, s.RecolorDelayMs, s.ReactionLimitMs};
+        EXPECT_TRUE(read == parameters[0] || read == parameters[1]) << "round " << round;
+        EXPECT_EQ(Read("Программа.ini"), bytes) << "round " << round;
     }
 }
 
