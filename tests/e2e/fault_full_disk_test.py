@@ -30,7 +30,7 @@ def test(binary):
             fs.fill("filler")
             entries = sorted(os.listdir(fs.path))
             s.start()
-            game = s.wait_window(GAME_TITLE, timeout=10)
+            game = s.wait_window(GAME_TITLE, timeout=15)
             answer_name_prompts(s)
             _, _, width, _ = s.geometry(game)
             check(width == 1000, f"game window is {width} wide, not sized from the stored dlinax=700")

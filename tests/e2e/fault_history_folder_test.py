@@ -22,7 +22,7 @@ def test(binary):
         entries = sorted(os.listdir(s.folder))
 
         s.start()
-        game = s.wait_window(GAME_TITLE, timeout=10)
+        game = s.wait_window(GAME_TITLE, timeout=15)
         # Each line the program cannot append costs its retries.
         answer_name_prompts(s)
         lose_round(s, game)

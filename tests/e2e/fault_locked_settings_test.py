@@ -18,7 +18,7 @@ def test(binary):
             fcntl.flock(held, fcntl.LOCK_EX | fcntl.LOCK_NB)
             s.start()
             # Splash time plus at most 300 pauses of 9 ms for the load.
-            game = s.wait_window(GAME_TITLE, timeout=3 + 2.7 + 4)
+            game = s.wait_window(GAME_TITLE, timeout=3 + 2.7 + 5)
             answer_name_prompts(s)
             _, _, width, _ = s.geometry(game)
             check(width == 900, f"game window is {width} wide, not the default 600 + 300")

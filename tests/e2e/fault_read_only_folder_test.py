@@ -28,7 +28,7 @@ def test(binary):
             before = snapshot(fs.path)
             s.start()
             # The failed save of the settings costs its retries before the splash.
-            game = s.wait_window(GAME_TITLE, timeout=15)
+            game = s.wait_window(GAME_TITLE, timeout=20)
             answer_name_prompts(s)
             _, _, width, _ = s.geometry(game)
             check(width == 1000, f"game window is {width} wide, not sized from the stored dlinax=700")

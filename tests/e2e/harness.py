@@ -172,13 +172,15 @@ class Session:
         return result.stdout.strip()
 
     def visible_windows(self, name, process=None):
-        pid = ["--pid", str(process.pid)] if process else []
+        pid = ["--all", "--pid", str(process.pid)] if process else []
         out = self.xdotool("search", "--onlyvisible", *pid, "--name", name)
         return [int(w) for w in out.split()] if out else []
 
     def wait_window(self, name, timeout=10, process=None):
         found = wait_until(lambda: self.visible_windows(name, process), timeout)
-        check(found, f"no visible window named {name!r} within {timeout} s")
+        ended = [p.returncode for p in self.processes if p.poll() is not None]
+        check(found, f"no visible window named {name!r} within {timeout} s"
+              + (f"; the program ended with status {ended}" if ended else ""))
         return found[0]
 
     def geometry(self, window):
