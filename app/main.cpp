@@ -8,6 +8,7 @@
 #include "app/splash_window.h"
 #include "common/common_unit.h"
 #include "game/game_window.h"
+#include "game/help_window.h"
 #include "platform/application.h"
 
 int main(int argc, char* argv[])
@@ -25,11 +26,15 @@ int main(int argc, char* argv[])
     game::Form2 = form2.get();
     form1->Timer1->start();
 
+    auto form4 = std::make_unique<game::TForm4>();
+    game::Form4 = form4.get();
+
     form1->CenterOnScreen();
     form1->show();
     const int status = QApplication::exec();
 
     common::CommonCleanup();
+    game::Form4 = nullptr;
     game::Form2 = nullptr;
     return status;
 }

@@ -1,5 +1,8 @@
 #include "common/common_unit.h"
 
+#include <vector>
+
+#include "common/input_dialog.h"
 #include "platform/application.h"
 #include "platform/random.h"
 
@@ -15,6 +18,9 @@ void CommonStartup()
     // No critical-error boxes exist on this platform: failing file calls fail at once.
 }
 
-void CommonCleanup() {}
+void CommonCleanup()
+{
+    std::vector<platform::TMaskEdit*>().swap(InputDialogs.InputDialogEdits);
+}
 
 }  // namespace common
