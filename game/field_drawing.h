@@ -1,6 +1,9 @@
 #pragma once
 // What the game draws on its field: the square and the three screens.
 
+#include <string>
+#include <vector>
+
 #include "platform/canvas.h"
 
 namespace game {
@@ -10,8 +13,21 @@ namespace game {
 // colour it erases the whole figure.
 void DrawSquare(platform::TCanvas& canvas, int x, int y, platform::TColor color);
 
-void DrawWelcomeScreen(platform::TCanvas& canvas, int fieldWidth, int fieldHeight);
-void DrawWinScreen(platform::TCanvas& canvas);
-void DrawLossScreen(platform::TCanvas& canvas);
+// One opaque text of a screen.
+struct ScreenText {
+    platform::TColor font;
+    platform::TColor brush;
+    int size;  // points
+    int x;
+    int y;
+    std::string text;
+};
+
+// The screens as lists of texts, drawn in order over whatever the field shows.
+std::vector<ScreenText> WelcomeScreen(int fieldWidth, int fieldHeight);
+std::vector<ScreenText> WinScreen();
+std::vector<ScreenText> LossScreen();
+
+void DrawScreen(platform::TCanvas& canvas, const std::vector<ScreenText>& texts);
 
 }  // namespace game

@@ -141,7 +141,7 @@ void TForm2::Timer1Timer()
             storage::AppendHistoryLine(storage::NameLine(Game.PlayerName, common::NowText()));
         }
         Timer1->start();
-        DrawWelcomeScreen(canvas, Label1->width(), Label1->height());
+        DrawScreen(canvas, WelcomeScreen(Label1->width(), Label1->height()));
         SetStatus(Label2, StatusText("Выберите действие!"));
         SetStatus(Label3, "F2 - новая игра\rF5 - параметры игры");
     }
@@ -155,12 +155,12 @@ void TForm2::Timer1Timer()
     }
 
     if (Game.GameState == StateWon) {
-        DrawWinScreen(canvas);
+        DrawScreen(canvas, WinScreen());
         SetStatus(Label2, StatusText("УРА!"));
     }
 
     if (Game.GameState == StateLost) {
-        DrawLossScreen(canvas);
+        DrawScreen(canvas, LossScreen());
         SetStatus(Label2, StatusText("Вы проиграли!"));
     }
 

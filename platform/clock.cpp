@@ -2,58 +2,76 @@
 
 #include <chrono>
 #include <ctime>
+#include <optional>
 
 namespace platform {
 namespace {
 
-std::function<TDateTime()> g_testClock;
-
 // Days from 1899-12-30 to 1970-01-01.
 constexpr double UnixEpochDays = 25569.0;
 
-TDateTime LocalFromSystem(std::chrono::system_clock::time_point tp)
+TDateTime SystemLocalNow()
 {
-    const auto sinceEpoch = tp.time_since_epoch();
+    const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
     const auto secs = std::chrono::floor<std::chrono::seconds>(sinceEpoch);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch - secs).count();
+    const auto ms = std::chrono::duration<double, std::milli>(sinceEpoch - secs).count();
     const std::time_t t = static_cast<std::time_t>(secs.count());
     std::tm local{};
     localtime_r(&t, &local);
     const double localSeconds = static_cast<double>(t) + static_cast<double>(local.tm_gmtoff);
-    return UnixEpochDays + (localSeconds * 1000.0 + static_cast<double>(ms)) / MsPerDay;
+    return UnixEpochDays + (localSeconds * 1000.0 + ms) / MsPerDay;
+}
+
+double SystemSteadyMs()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 struct Anchor {
-    std::chrono::steady_clock::time_point steady;
+    double steadyMs;
     TDateTime wall;
 };
 
-const Anchor& StartAnchor()
+struct ClockUnitState {
+    std::function<TDateTime()> testClock;
+    ClockSources sources = SystemClockSources();
+    std::optional<Anchor> anchor;
+};
+
+ClockUnitState& Clock()
 {
-    static const Anchor anchor{std::chrono::steady_clock::now(),
-                               LocalFromSystem(std::chrono::system_clock::now())};
-    return anchor;
+    static ClockUnitState state;
+    return state;
 }
 
 }  // namespace
 
+ClockSources SystemClockSources() { return {SystemSteadyMs, SystemLocalNow}; }
+
 TDateTime Now()
 {
-    if (g_testClock)
-        return g_testClock();
-    const Anchor& a = StartAnchor();
-    const auto elapsed = std::chrono::steady_clock::now() - a.steady;
-    const double elapsedMs = std::chrono::duration<double, std::milli>(elapsed).count();
-    return a.wall + elapsedMs / MsPerDay;
+    ClockUnitState& c = Clock();
+    if (c.testClock)
+        return c.testClock();
+    if (!c.anchor)
+        c.anchor = Anchor{c.sources.steadyMs(), c.sources.localWall()};
+    return c.anchor->wall + (c.sources.steadyMs() - c.anchor->steadyMs) / MsPerDay;
 }
 
 TDateTime WallNow()
 {
-    if (g_testClock)
-        return g_testClock();
-    return LocalFromSystem(std::chrono::system_clock::now());
+    ClockUnitState& c = Clock();
+    if (c.testClock)
+        return c.testClock();
+    return c.sources.localWall();
 }
 
-void SetTestClock(std::function<TDateTime()> clock) { g_testClock = std::move(clock); }
+void SetTestClock(std::function<TDateTime()> clock) { Clock().testClock = std::move(clock); }
+
+void SetClockSources(ClockSources sources)
+{
+    Clock().sources = std::move(sources);
+    Clock().anchor.reset();
+}
 
 }  // namespace platform

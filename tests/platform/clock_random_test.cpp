@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "platform/clock.h"
+#include "platform/random.h"
+
+namespace {
+
+using namespace platform;
+
+struct ClockSourcesTest : testing::Test {
+    double steadyMs = 1000;
+    TDateTime wall = 46000.5;
+    void SetUp() override
+    {
+        SetClockSources({[this] { return steadyMs; }, [this] { return wall; }});
+    }
+    void TearDown() override { SetClockSources(SystemClockSources()); }
+};
+
+TEST_F(ClockSourcesTest, IntervalsFollowTheSteadyClockWhenTheWallClockJumps)
+{
+    const TDateTime start = Now();
+    EXPECT_DOUBLE_EQ(start, 46000.5);
+
+    steadyMs += 350;
+    wall += 1.0 / 24;  // daylight saving: an hour forward
+    EXPECT_NEAR((Now() - start) * MsPerDay, 350, 1e-3);
+    EXPECT_DOUBLE_EQ(WallNow(), 46000.5 + 1.0 / 24) << "texts for files use the real wall clock";
+
+    steadyMs += 100;
+    wall -= 2.0 / 24;
+    EXPECT_NEAR((Now() - start) * MsPerDay, 450, 1e-3);
+}
+
+TEST(TestClock, ReplacesBothClocksUntilCleared)
+{
+    SetTestClock([] { return 123.25; });
+    EXPECT_EQ(Now(), 123.25);
+    EXPECT_EQ(WallNow(), 123.25);
+    SetTestClock({});
+    EXPECT_GT(Now(), 40000.0);
+}
+
+TEST(Clock, MillisecondSpan)
+{
+    EXPECT_DOUBLE_EQ(MsSpan(86400000), 1.0);
+    EXPECT_DOUBLE_EQ(MsSpan(5000), 1.0 / 17280);
+}
+
+TEST(Random, WholeNumbersCoverTheirRangeAndNoMore)
+{
+    RandSeed(7);
+    std::set<int> seen;
+    for (int i = 0; i < 5000; ++i) {
+        const int v = Random(50);
+        ASSERT_GE(v, 0);
+        ASSERT_LT(v, 50);
+        seen.insert(v);
+    }
+    EXPECT_EQ(seen.size(), 50u);
+    EXPECT_EQ(Random(0), 0);
+    EXPECT_EQ(Random(-5), 0);
+    EXPECT_EQ(Random(1), 0);
+}
+
+TEST(Random, RealsStayBelowOne)
+{
+    RandSeed(11);
+    double lo = 1, hi = 0;
+    for (int i = 0; i < 10000; ++i) {
+        const double v = RandomReal();
+        ASSERT_GE(v, 0.0);
+        ASSERT_LT(v, 1.0);
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    EXPECT_LT(lo, 0.01);
+    EXPECT_GT(hi, 0.99);
+}
+
+TEST(Random, SameSeedSameSequence)
+{
+    RandSeed(42);
+    const int a = Random(1000000);
+    const double b = RandomReal();
+    RandSeed(42);
+    EXPECT_EQ(Random(1000000), a);
+    EXPECT_EQ(RandomReal(), b);
+}
+
+}  // namespace
