@@ -117,9 +117,11 @@ void InputDialog(const std::string& title, const std::vector<std::string>& promp
         edit->SetPasswordChar(EntryOr(passwordChars, i, char32_t{0}));
         edit->SetEditMask(EntryOr(masks, i, std::string()));
         edit->SetText(EntryOr(defaults, i, std::string()));
+        // The height an edit box has for its font.
+        edit->resize(edit->width(), edit->sizeHint().height());
     }
     for (platform::TMaskEdit* edit : edits)
-        edit->resize(w, edit->sizeHint().height());
+        edit->resize(w, edit->height());
     window->SetClientWidth(w + 2 * Margin);
 
     const platform::TMaskEdit* last = edits.back();
