@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "common/input_dialog.h"
+#include "common/maker_window.h"
 #include "platform/application.h"
+#include "platform/keyboard_state.h"
 #include "platform/random.h"
 
 namespace common {
@@ -16,8 +18,14 @@ void CommonStartup()
     platform::SetHintHidePause(HintHidePauseMs);
     platform::Randomize();
     // No critical-error boxes exist on this platform: failing file calls fail at once.
+
+    // The watcher polls from now on, so the sequence works on the splash window too.
+    platform::InstallKeyboardState();
+    KeySequenceWatcher = tFotoAutor::CreateWatcher().release();
 }
 
+// Releases the input dialog's storage. The watcher is not freed: it lives
+// until the process ends.
 void CommonCleanup()
 {
     std::vector<platform::TMaskEdit*>().swap(InputDialogs.InputDialogEdits);

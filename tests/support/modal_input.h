@@ -20,7 +20,7 @@ namespace testsupport {
 // should open above it and never does is then not acted on later.
 inline void WhenModal(std::function<void(QWidget*)> act, QWidget* over = nullptr)
 {
-    auto* poll = new QTimer;
+    auto* poll = new QTimer(qApp);
     poll->setInterval(5);
     const bool bounded = over != nullptr;
     QObject::connect(poll, &QTimer::timeout, [poll, act = std::move(act), over = QPointer<QWidget>(over), bounded] {
