@@ -10,6 +10,7 @@
 #include "game/game_window.h"
 #include "game/help_window.h"
 #include "platform/application.h"
+#include "storage/settings_dialog.h"
 
 int main(int argc, char* argv[])
 {
@@ -25,6 +26,8 @@ int main(int argc, char* argv[])
     auto form2 = std::make_unique<game::TForm2>();
     game::Form2 = form2.get();
     form1->Timer1->start();
+    auto form3 = std::make_unique<storage::TForm3>();
+    storage::Form3 = form3.get();
 
     auto form4 = std::make_unique<game::TForm4>();
     game::Form4 = form4.get();
@@ -36,5 +39,6 @@ int main(int argc, char* argv[])
     common::CommonCleanup();
     game::Form4 = nullptr;
     game::Form2 = nullptr;
+    storage::Form3 = nullptr;
     return status;
 }

@@ -81,14 +81,13 @@ T EntryOr(const std::vector<T>& list, std::size_t i, T fallback)
 
 void InputDialog(const std::string& title, const std::vector<std::string>& prompts,
                  const std::vector<std::string>& defaults, const std::vector<std::string>& masks,
-                 const std::vector<char32_t>& passwordChars, std::vector<std::string>& lines)
+                 const std::vector<char32_t>& passwordChars, platform::TStringList& lines)
 {
     if (InputDialogs.InputDialogWindow)
         return;
 
     const std::string caption = title.empty() ? platform::ApplicationTitle() : title;
     const std::size_t rows = std::max({std::size_t{1}, prompts.size(), defaults.size(), masks.size()});
-    std::vector<QLabel*> labels(rows, nullptr);
     std::vector<platform::TMaskEdit*>& edits = InputDialogs.InputDialogEdits;
     edits.assign(rows, nullptr);
     std::int32_t w = MinBoxWidth;
@@ -102,7 +101,6 @@ void InputDialog(const std::string& title, const std::vector<std::string>& promp
 
     for (std::size_t i = 0; i < rows; ++i) {
         auto* label = new QLabel(client);
-        labels[i] = label;
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         const FittedText prompt = FitText(label->font(), EntryOr(prompts, i, std::string()), PromptWrapWidth);
@@ -139,10 +137,10 @@ void InputDialog(const std::string& title, const std::vector<std::string>& promp
     InputDialogs.InputDialogState = InputNotConfirmed;
     window->ShowModal();
 
-    lines.clear();
+    lines.Clear();
     if (InputDialogs.InputDialogState == InputConfirmed)
         for (const platform::TMaskEdit* edit : edits)
-            lines.push_back(TrimBlanks(edit->Text()));
+            lines.Add(TrimBlanks(edit->Text()));
 
     window.reset();
     InputDialogs.InputDialogWindow = nullptr;
@@ -172,7 +170,7 @@ void InputDialogCancelClick()
 std::string InputValue(const std::string& title, const std::string& prompt, const std::string& defaultText,
                        const std::string& mask, char32_t passwordChar)
 {
-    std::vector<std::string> lines;
+    platform::TStringList lines;
     InputDialog(title, {prompt}, {defaultText}, {mask}, {passwordChar}, lines);
     return LineAt(lines, 0);
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/line_list.h"
+
 namespace platform {
 class TForm;
 class TMaskEdit;
@@ -36,7 +38,7 @@ extern InputDialogUnitState InputDialogs;
 // An empty title means the application title.
 void InputDialog(const std::string& title, const std::vector<std::string>& prompts,
                  const std::vector<std::string>& defaults, const std::vector<std::string>& masks,
-                 const std::vector<char32_t>& passwordChars, std::vector<std::string>& lines);
+                 const std::vector<char32_t>& passwordChars, platform::TStringList& lines);
 
 // The two buttons of the dialog being shown.
 void InputDialogOkClick();

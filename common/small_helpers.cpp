@@ -13,11 +13,11 @@ std::string TrimBlanks(const std::string& text)
     return text.substr(first, last - first + 1);
 }
 
-std::string LineAt(const std::vector<std::string>& lines, int i)
+std::string LineAt(const platform::TStringList& lines, int i)
 {
-    if (i < 0 || static_cast<std::size_t>(i) >= lines.size())
+    if (i < 0 || i >= lines.Count())
         return {};
-    return lines[static_cast<std::size_t>(i)];
+    return lines[i];
 }
 
 std::int32_t MaxOfInts(std::span<const std::int32_t> values)

@@ -5,7 +5,8 @@
 #include <initializer_list>
 #include <span>
 #include <string>
-#include <vector>
+
+#include "platform/line_list.h"
 
 namespace common {
 
@@ -13,7 +14,7 @@ namespace common {
 std::string TrimBlanks(const std::string& text);
 
 // Line i of the list, counted from 0; empty when i lies outside it.
-std::string LineAt(const std::vector<std::string>& lines, int i);
+std::string LineAt(const platform::TStringList& lines, int i);
 
 // The largest and the smallest value. The list must not be empty.
 std::int32_t MaxOfInts(std::span<const std::int32_t> values);

@@ -40,6 +40,16 @@ platform::TMaskEdit* Box(std::size_t row) { return InputDialogs.InputDialogEdits
 
 int LineHeight(const QWidget* w) { return QFontMetrics(w->font()).height(); }
 
+platform::TStringList ListOf(std::initializer_list<const char*> lines)
+{
+    platform::TStringList list;
+    for (const char* line : lines)
+        list.Add(line);
+    return list;
+}
+
+using Lines = std::vector<std::string>;
+
 struct InputDialogTest : testing::Test {
     void SetUp() override
     {
@@ -79,9 +89,9 @@ Layout CancelAndMeasure(const std::vector<std::string>& prompts)
         seen.boxHasFocus = w->focusWidget() == Box(0);
         ButtonOf(w, "Отмена")->click();
     });
-    std::vector<std::string> lines{"прежняя"};
+    platform::TStringList lines = ListOf({"прежняя"});
     InputDialog("", prompts, {}, {}, {}, lines);
-    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(lines.Count(), 0);
     return seen;
 }
 
@@ -163,7 +173,7 @@ TEST_F(InputDialogTest, NoListsGiveOneEmptyPlainRow)
         lineHeight = LineHeight(w);
         ButtonOf(w, "Отмена")->click();
     });
-    std::vector<std::string> lines;
+    platform::TStringList lines;
     InputDialog("Пусто", {}, {}, {}, {}, lines);
     EXPECT_TRUE(plain);
     EXPECT_TRUE(labelText.isEmpty());
@@ -183,14 +193,14 @@ TEST_F(InputDialogTest, DefaultsMasksAndPasswordCharactersReachTheirRows)
         echo1 = Box(1)->echoMode();
         ButtonOf(w, "OK")->click();
     });
-    std::vector<std::string> lines;
+    platform::TStringList lines;
     InputDialog("Вход", {"Логин:", "Код:"}, {"  гость "}, {"", "000;1;*"}, {0, U'#'}, lines);
     EXPECT_EQ(caption, QStringLiteral("Вход"));
     EXPECT_EQ(shown0, QStringLiteral("  гость "));
     EXPECT_EQ(shown1, QStringLiteral("***"));
     EXPECT_EQ(echo0, QLineEdit::Normal);
     EXPECT_EQ(echo1, QLineEdit::Password);
-    EXPECT_EQ(lines, (std::vector<std::string>{"гость", ""}));
+    EXPECT_EQ(lines.Lines(), (Lines{"гость", ""}));
 }
 
 TEST_F(InputDialogTest, OkWithEveryPlainBoxEmptyWarnsAndStaysOpen)
@@ -222,7 +232,7 @@ TEST_F(InputDialogTest, OkWithEveryPlainBoxEmptyWarnsAndStaysOpen)
         testsupport::TypeText(Box(1), QStringLiteral("  ответ "));
         ButtonOf(dialog, "OK")->click();
     });
-    std::vector<std::string> lines;
+    platform::TStringList lines;
     InputDialog("", {"Первый:", "Второй:", "Третий:"}, {}, {}, {}, lines);
 
     EXPECT_EQ(seen.title, Title);
@@ -232,7 +242,7 @@ TEST_F(InputDialogTest, OkWithEveryPlainBoxEmptyWarnsAndStaysOpen)
     EXPECT_TRUE(seen.dialogOpen);
     EXPECT_EQ(seen.state, InputNotConfirmed);
     EXPECT_EQ(InputDialogs.InputDialogState, InputConfirmed);
-    EXPECT_EQ(lines, (std::vector<std::string>{"", "ответ", ""})) << "every row yields a line";
+    EXPECT_EQ(lines.Lines(), (Lines{"", "ответ", ""})) << "every row yields a line";
 }
 
 TEST_F(InputDialogTest, BoxesKeepingLiteralsNeverCountAsEmpty)
@@ -248,10 +258,10 @@ TEST_F(InputDialogTest, BoxesKeepingLiteralsNeverCountAsEmpty)
             dialog);
         ButtonOf(dialog, "OK")->click();
     });
-    std::vector<std::string> lines;
+    platform::TStringList lines;
     InputDialog("", {"Дата:"}, {}, {"99.99.9999"}, {}, lines);
     EXPECT_FALSE(warned);
-    EXPECT_EQ(lines, (std::vector<std::string>{".  ."}));
+    EXPECT_EQ(lines.Lines(), (Lines{".  ."}));
 }
 
 TEST_F(InputDialogTest, CancelTheCloseBoxAndEscape)
@@ -268,10 +278,10 @@ TEST_F(InputDialogTest, CancelTheCloseBoxAndEscape)
             else
                 w->close();
         });
-        std::vector<std::string> lines{"прежняя"};
+        platform::TStringList lines = ListOf({"прежняя"});
         InputDialog("", {"Имя:"}, {}, {}, {}, lines);
         EXPECT_TRUE(openAfterEscape) << "Escape presses nothing";
-        EXPECT_TRUE(lines.empty());
+        EXPECT_EQ(lines.Count(), 0);
         EXPECT_EQ(InputDialogs.InputDialogState, InputNotConfirmed);
         EXPECT_TRUE(InputDialogs.InputDialogEdits.empty());
     }
@@ -279,7 +289,7 @@ TEST_F(InputDialogTest, CancelTheCloseBoxAndEscape)
 
 TEST_F(InputDialogTest, ASecondCallWhileOneIsOpenDoesNothing)
 {
-    std::vector<std::string> inner{"не тронуто"};
+    platform::TStringList inner = ListOf({"не тронуто"});
     QWidget* activeAfter = nullptr;
     QWidget* first = nullptr;
     WhenModal([&](QWidget* w) {
@@ -288,9 +298,9 @@ TEST_F(InputDialogTest, ASecondCallWhileOneIsOpenDoesNothing)
         activeAfter = QApplication::activeModalWidget();
         ButtonOf(w, "Отмена")->click();
     });
-    std::vector<std::string> outer;
+    platform::TStringList outer;
     InputDialog("Первый", {"Имя:"}, {}, {}, {}, outer);
-    EXPECT_EQ(inner, (std::vector<std::string>{"не тронуто"}));
+    EXPECT_EQ(inner.Lines(), (Lines{"не тронуто"}));
     EXPECT_EQ(activeAfter, first);
 
     bool shownAgain = false;

@@ -29,7 +29,9 @@ TEST(SmallHelpers, TrimBlanksRemovesOnlyOuterBlanks)
 
 TEST(SmallHelpers, LineAtGivesEmptyOutsideTheList)
 {
-    const std::vector<std::string> lines{"первая", "", "третья"};
+    platform::TStringList lines;
+    for (const char* line : {"первая", "", "третья"})
+        lines.Add(line);
     const struct {
         int index;
         const char* line;
@@ -38,7 +40,7 @@ TEST(SmallHelpers, LineAtGivesEmptyOutsideTheList)
     };
     for (const auto& c : cases)
         EXPECT_EQ(LineAt(lines, c.index), c.line) << c.index;
-    EXPECT_EQ(LineAt({}, 0), "");
+    EXPECT_EQ(LineAt(platform::TStringList(), 0), "");
 }
 
 TEST(SmallHelpers, MaxAndMinOfInts)

@@ -3,7 +3,6 @@ typed in mixed case comes out with one capital, a cancelled prompt gives the
 default name, F1 shows the help window, Escape leaves it open and its button
 closes it. Two runs in the same folder, so the history holds both names."""
 
-import sys
 import time
 
 from harness import (GAME_TITLE, HISTORY_NAME, NAME_PROMPT_TITLE, Session, check, run,
@@ -11,8 +10,6 @@ from harness import (GAME_TITLE, HISTORY_NAME, NAME_PROMPT_TITLE, Session, check
 
 HELP_TITLE = 'Справка по программе "Кварлонная тирзеля"'
 PROMPT = "^" + NAME_PROMPT_TITLE + "$"
-# ctest reports this status as a skipped test.
-SKIPPED = 77
 
 
 def wait_prompt(s):
@@ -31,8 +28,7 @@ def end_run(s, game):
 
 def name_lines(s):
     data = s.read_file(HISTORY_NAME)
-    if data is None:
-        return None
+    check(data is not None, "no history file")
     lines = data.decode("cp1251").split("\r\n")
     return [line.split(" :> ")[0] for line in lines if " :> " in line]
 
@@ -68,9 +64,6 @@ def test(binary):
         end_run(s, game)
 
         names = name_lines(s)
-        if names is None:
-            print("skipped: this build writes no history file")
-            sys.exit(SKIPPED)
         check(names == ["Вася", "Игрок"], f"history names {names}")
 
 
