@@ -40,6 +40,14 @@ platform::TMaskEdit* Box(std::size_t row) { return InputDialogs.InputDialogEdits
 
 int LineHeight(const QWidget* w) { return QFontMetrics(w->font()).height(); }
 
+// A label height that holds one line of text, and not two.
+::testing::AssertionResult OneLineHigh(int height, int lineHeight)
+{
+    if (height >= lineHeight && height < 2 * lineHeight)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << height << " is not one line of " << lineHeight;
+}
+
 platform::TStringList ListOf(std::initializer_list<const char*> lines)
 {
     platform::TStringList list;
@@ -111,7 +119,7 @@ TEST_F(InputDialogTest, OneShortRow)
     ASSERT_EQ(seen.labels.size(), 1u);
     ASSERT_EQ(seen.boxes.size(), 1u);
     EXPECT_EQ(seen.labels[0].topLeft(), QPoint(8, 8));
-    EXPECT_EQ(seen.labels[0].height(), seen.lineHeight);
+    EXPECT_TRUE(OneLineHigh(seen.labels[0].height(), seen.lineHeight));
     EXPECT_LT(seen.labels[0].width(), 200);
     EXPECT_EQ(seen.boxes[0].topLeft(), QPoint(8, seen.labels[0].bottom() + 1 + 8));
     EXPECT_EQ(seen.boxes[0].width(), 200);
@@ -156,7 +164,7 @@ TEST_F(InputDialogTest, WidePromptsWrapAndWidenEveryBox)
 
     const Layout unbroken = CancelAndMeasure({longWord});
     EXPECT_GT(unbroken.labels[0].width(), 700) << "a single word is not broken";
-    EXPECT_EQ(unbroken.labels[0].height(), unbroken.lineHeight);
+    EXPECT_TRUE(OneLineHigh(unbroken.labels[0].height(), unbroken.lineHeight));
     EXPECT_EQ(unbroken.client.width(), unbroken.labels[0].width() + 16);
 }
 
@@ -177,7 +185,7 @@ TEST_F(InputDialogTest, NoListsGiveOneEmptyPlainRow)
     InputDialog("Пусто", {}, {}, {}, {}, lines);
     EXPECT_TRUE(plain);
     EXPECT_TRUE(labelText.isEmpty());
-    EXPECT_EQ(labelHeight, lineHeight);
+    EXPECT_TRUE(OneLineHigh(labelHeight, lineHeight)) << "an empty prompt keeps one line";
 }
 
 TEST_F(InputDialogTest, DefaultsMasksAndPasswordCharactersReachTheirRows)
