@@ -1,5 +1,6 @@
-// The settings rebuild from any file bytes: seven lines come out, the
-// parameters are read without a crash, and a second start changes nothing.
+// The settings rebuild from any file bytes: seven lines come out, each key
+// line starts with its key, the parameters are read without a crash, and the
+// file holds exactly the lines kept in memory.
 
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/application.h"
+#include "platform/cp1251.h"
 #include "platform/error_box.h"
 #include "storage/game_parameters.h"
 
@@ -46,11 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     storage::RebuildSettingsFile(Folder().string());
     storage::ReadGameParameters();
-    if (storage::Storage.SettingsList.Count() != 7)
+    const platform::TStringList& lines = storage::Storage.SettingsList;
+    if (lines.Count() != 7 || lines[1] != "")
         std::abort();
-    const std::string first = ReadAll(file);
-    storage::RebuildSettingsFile(Folder().string());
-    if (ReadAll(file) != first)
+    const std::string* keys[] = {&storage::KeyFieldWidth, &storage::KeyFieldHeight, &storage::KeyRecolorDelay,
+                                 &storage::KeyReactionLimit};
+    for (int i = 0; i < 4; ++i)
+        if (lines[3 + i].rfind(*keys[i], 0) != 0)
+            std::abort();
+    if (ReadAll(file) != platform::Utf8ToCp1251(lines.Text()))
         std::abort();
     return 0;
 }

@@ -6,7 +6,7 @@ whole."""
 import os
 
 from harness import (GAME_TITLE, HISTORY_NAME, LOSS_LINE, SETTINGS_NAME, Session, Tmpfs, added_lines,
-                     answer_name_prompts, check, end_run, lines_after, lose_round, run)
+                     answer_name_prompt, check, end_run, lines_after, lose_round, run)
 
 PAGE = 4096
 SETTINGS = ("[Программа: Кварлонная тирзеля]\r\n\r\n[Настройки пользователя программы]\r\n"
@@ -31,7 +31,7 @@ def test(binary):
             entries = sorted(os.listdir(fs.path))
             s.start()
             game = s.wait_window(GAME_TITLE, timeout=15)
-            answer_name_prompts(s)
+            answer_name_prompt(s, "")
             _, _, width, _ = s.geometry(game)
             check(width == 1000, f"game window is {width} wide, not sized from the stored dlinax=700")
 

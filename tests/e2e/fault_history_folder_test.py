@@ -4,7 +4,7 @@ settings file is still kept."""
 
 import os
 
-from harness import (GAME_TITLE, HISTORY_NAME, SETTINGS_NAME, Session, answer_name_prompts, check, end_run,
+from harness import (GAME_TITLE, HISTORY_NAME, SETTINGS_NAME, Session, answer_name_prompt, check, end_run,
                      lose_round, run)
 
 SETTINGS = ("[Программа: Кварлонная тирзеля]\r\n\r\n[Настройки пользователя программы]\r\n"
@@ -24,7 +24,7 @@ def test(binary):
         s.start()
         game = s.wait_window(GAME_TITLE, timeout=15)
         # Each line the program cannot append costs its retries.
-        answer_name_prompts(s)
+        answer_name_prompt(s, "")
         lose_round(s, game)
         end_run(s, game)
 

@@ -6,7 +6,7 @@ import fcntl
 import os
 
 from harness import (GAME_TITLE, HISTORY_NAME, LOSS_LINE, NAME_LINE, SETTINGS_NAME, Session, added_lines,
-                     answer_name_prompts, check, end_run, lose_round, run)
+                     answer_name_prompt, check, end_run, lose_round, run)
 
 SETTINGS = "; мой файл\r\ndlinax=800\r\ndlinay=450\r\nms=200\r\n".encode("cp1251")
 HISTORY = "Игрок :> 01.02.2024 10:15:07\r\n".encode("cp1251")
@@ -19,7 +19,7 @@ def test(binary):
             s.start()
             # Splash time plus at most 300 pauses of 9 ms for the load.
             game = s.wait_window(GAME_TITLE, timeout=3 + 2.7 + 5)
-            answer_name_prompts(s)
+            answer_name_prompt(s, "")
             _, _, width, _ = s.geometry(game)
             check(width == 900, f"game window is {width} wide, not the default 600 + 300")
 

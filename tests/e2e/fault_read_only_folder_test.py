@@ -5,7 +5,7 @@ the same entries with the same bytes as before."""
 
 import os
 
-from harness import (GAME_TITLE, HISTORY_NAME, SETTINGS_NAME, Session, Tmpfs, answer_name_prompts, check,
+from harness import (GAME_TITLE, HISTORY_NAME, SETTINGS_NAME, Session, Tmpfs, answer_name_prompt, check,
                      end_run, lose_round, run)
 
 # Not in the rebuilt form, so a rewrite would show.
@@ -29,7 +29,7 @@ def test(binary):
             s.start()
             # The failed save of the settings costs its retries before the splash.
             game = s.wait_window(GAME_TITLE, timeout=20)
-            answer_name_prompts(s)
+            answer_name_prompt(s, "")
             _, _, width, _ = s.geometry(game)
             check(width == 1000, f"game window is {width} wide, not sized from the stored dlinax=700")
 

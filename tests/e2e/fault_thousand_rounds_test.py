@@ -5,7 +5,7 @@ before them, and the game still answers and ends with status 0."""
 import time
 
 from harness import (GAME_TITLE, HISTORY_NAME, LOSS_LINE, NAME_LINE, Session, added_lines,
-                     answer_name_prompts, check, end_run, field_origin, lose_round, run)
+                     answer_name_prompt, check, end_run, field_origin, lose_round, run)
 
 ROUNDS = 1000
 PER_COMMAND = 50
@@ -16,7 +16,7 @@ def test(binary):
     with Session(binary) as s:
         s.start()
         game = s.wait_window(GAME_TITLE, timeout=15)
-        answer_name_prompts(s)
+        answer_name_prompt(s, "")
         check(len(added_lines(s, HISTORY_NAME, b"", 1)) == 1, "no name line")
         fx, fy = field_origin(s, game)
         s.focus(game)

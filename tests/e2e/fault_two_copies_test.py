@@ -6,7 +6,7 @@ and both end with status 0."""
 import time
 
 from harness import (GAME_TITLE, HISTORY_NAME, LOSS_LINE, NAME_LINE, Session, added_lines,
-                     answer_name_prompts, check, end_run, field_origin, lose_round, run)
+                     answer_name_prompt, check, end_run, field_origin, lose_round, run)
 
 ROUNDS = 200
 PER_COMMAND = 25
@@ -17,7 +17,8 @@ def test(binary):
     with Session(binary, {HISTORY_NAME: HISTORY}, screen="1900x600x24") as s:
         copies = [s.start(), s.start()]
         games = [s.wait_window(GAME_TITLE, timeout=15, process=p) for p in copies]
-        answer_name_prompts(s, count=2)
+        answer_name_prompt(s, "")
+        answer_name_prompt(s, "")
         for game, x in zip(games, (0, 950)):
             s.xdotool("windowmove", "--sync", str(game), str(x), "0")
         fields = [field_origin(s, game) for game in games]

@@ -243,26 +243,6 @@ RED = (255, 0, 0)
 BLUE = (0, 0, 255)
 LIME = (0, 255, 0)
 
-NAME_PROMPT = "^Ввод имени$"
-
-
-def answer_name_prompts(session, count=1, timeout=3):
-    """Presses Enter in name prompts (an untouched box gives the default
-    name) until count were answered or none shows up within timeout; a build
-    that asks no name shows none. Returns how many were answered."""
-    answered = 0
-    while answered < count:
-        prompts = wait_until(lambda: session.visible_windows(NAME_PROMPT), timeout)
-        if not prompts:
-            break
-        session.focus(prompts[0])
-        session.key("Return")
-        check(wait_until(lambda: prompts[0] not in session.visible_windows(NAME_PROMPT), 5),
-              "the name prompt did not close")
-        answered += 1
-    return answered
-
-
 def lose_round(session, game):
     """Plays a round to the loss screen with a click long before the
     recolour: F2, the running round on screen, a click on the field."""
@@ -342,6 +322,22 @@ def field_origin(session, window):
         if image.pixel(x, y + dy) == WHITE and image.pixel(x + 1, y + dy) == WHITE:
             return x, y + dy
     raise TestFailure("field not found in the game window")
+
+
+NAME_PROMPT_TITLE = "Ввод имени"
+
+
+def answer_name_prompt(session, name):
+    """Waits for the name prompt of the first welcome tick, types the name
+    and presses Enter; returns when the prompt has gone. With several copies
+    running, each call answers one of their prompts."""
+    prompt = session.wait_window("^" + NAME_PROMPT_TITLE + "$", timeout=5)
+    session.focus(prompt)
+    if name:
+        session.type_text(name)
+    session.key("Return")
+    check(wait_until(lambda: prompt not in session.visible_windows("^" + NAME_PROMPT_TITLE + "$"), 3),
+          "the name prompt did not close")
 
 
 def run(test):

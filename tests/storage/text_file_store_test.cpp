@@ -18,15 +18,8 @@ namespace {
 
 using storage_test::FolderTest;
 using storage_test::Holder;
-using Lines = std::vector<std::string>;
-
-platform::TStringList ListOf(const Lines& lines)
-{
-    platform::TStringList list;
-    for (const std::string& line : lines)
-        list.Add(line);
-    return list;
-}
+using storage_test::Lines;
+using storage_test::ListOf;
 
 // Files of this process may grow to the given size and no further, as on a
 // disk that fills up during a write: the write stops short, the next fails.
