@@ -1,20 +1,24 @@
 """Two copies of the program from the same binary in the same folder, side by
-side on one X server, playing rounds at the same moments: every line of
-both lands whole in the one history file, the old lines stay as they were,
-and both end with status 0."""
+side on one X server, started together and playing rounds at the same
+moments: every line of both lands whole in the one history file, the old
+lines stay as they were, the settings file both rebuilt is whole, and both
+end with status 0."""
 
+import os
 import time
 
-from harness import (GAME_TITLE, HISTORY_NAME, LOSS_LINE, NAME_LINE, Session, added_lines,
+from harness import (GAME_TITLE, HISTORY_NAME, LOSS_LINE, NAME_LINE, SETTINGS_NAME, Session, added_lines,
                      answer_name_prompt, check, end_run, field_origin, lose_round, run)
 
 ROUNDS = 200
 PER_COMMAND = 25
 HISTORY = "Игрок :> 01.02.2024 10:15:07\r\n   Победа! 287 миллисекунд!\r\n".encode("cp1251")
+SETTINGS = ("[Программа: Кварлонная тирзеля]\r\n\r\n[Настройки пользователя программы]\r\n"
+            "dlinax=600\r\ndlinay=500\r\ntim=7000\r\nms=350\r\n").encode("cp1251")
 
 
 def test(binary):
-    with Session(binary, {HISTORY_NAME: HISTORY}, screen="1900x600x24") as s:
+    with Session(binary, {HISTORY_NAME: HISTORY, SETTINGS_NAME: SETTINGS}, screen="1900x600x24") as s:
         copies = [s.start(), s.start()]
         games = [s.wait_window(GAME_TITLE, timeout=15, process=p) for p in copies]
         answer_name_prompt(s, "")
@@ -46,6 +50,9 @@ def test(binary):
             end_run(s, game, process)
         check(len(added_lines(s, HISTORY_NAME, HISTORY, 4 + 2 * ROUNDS)) == 4 + 2 * ROUNDS,
               "the last rounds left no lines")
+        check(s.read_file(SETTINGS_NAME) == SETTINGS, f"settings file is {s.read_file(SETTINGS_NAME)!r}")
+        check(sorted(os.listdir(s.folder)) == sorted(["tirzelya", SETTINGS_NAME, HISTORY_NAME]),
+              f"the folder holds {sorted(os.listdir(s.folder))}")
 
 
 if __name__ == "__main__":

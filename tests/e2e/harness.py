@@ -94,8 +94,10 @@ class Session:
 
     def _start_xvfb(self, screen):
         read_fd, write_fd = os.pipe()
+        # Without -noreset the server resets whenever its last client leaves
+        # (an xdotool call, say), and a program connecting just then fails.
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", screen, "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         with os.fdopen(read_fd) as r:
@@ -178,9 +180,10 @@ class Session:
 
     def wait_window(self, name, timeout=10, process=None):
         found = wait_until(lambda: self.visible_windows(name, process), timeout)
-        ended = [p.returncode for p in self.processes if p.poll() is not None]
+        copy = process or self.process
+        ended = copy is not None and copy.poll() is not None
         check(found, f"no visible window named {name!r} within {timeout} s"
-              + (f"; the program ended with status {ended}" if ended else ""))
+              + (f"; the program ended with status {copy.returncode}" if ended else ""))
         return found[0]
 
     def geometry(self, window):
@@ -243,6 +246,7 @@ RED = (255, 0, 0)
 BLUE = (0, 0, 255)
 LIME = (0, 255, 0)
 
+
 def lose_round(session, game):
     """Plays a round to the loss screen with a click long before the
     recolour: F2, the running round on screen, a click on the field."""
@@ -302,7 +306,7 @@ class Tmpfs:
         subprocess.run(["mount", "-o", "remount,ro", self.path], check=True, capture_output=True)
 
     def fill(self, name):
-        """Writes the file name until the tmpfs is full, to its last byte."""
+        """Writes a file of that name until the tmpfs is full, to its last byte."""
         with open(os.path.join(self.path, name), "wb", buffering=0) as f:
             for chunk in (1 << 16, 4096, 1):
                 try:
