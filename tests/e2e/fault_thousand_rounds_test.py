@@ -1,6 +1,7 @@
 """A thousand rounds in one run, each F2 and a click before the recolour:
-a loss line for every round, resident memory within 2 MB of what it was
-before them, and the game still answers and ends with status 0."""
+a loss line for every round after the old lines, resident memory within
+2 MB of what it was before them, and the game still answers and ends with
+status 0."""
 
 import time
 
@@ -10,14 +11,15 @@ from harness import (GAME_TITLE, HISTORY_NAME, LOSS_LINE, NAME_LINE, Session, ad
 ROUNDS = 1000
 PER_COMMAND = 50
 GROWTH_LIMIT_KIB = 2 * 1024
+HISTORY = "Игрок :> 01.02.2024 10:15:07\r\n   Победа! 287 миллисекунд!\r\n".encode("cp1251")
 
 
 def test(binary):
-    with Session(binary) as s:
+    with Session(binary, {HISTORY_NAME: HISTORY}) as s:
         s.start()
         game = s.wait_window(GAME_TITLE, timeout=15)
         answer_name_prompt(s, "")
-        check(len(added_lines(s, HISTORY_NAME, b"", 1)) == 1, "no name line")
+        check(len(added_lines(s, HISTORY_NAME, HISTORY, 1)) == 1, "no name line")
         fx, fy = field_origin(s, game)
         s.focus(game)
         s.xdotool("mousemove", str(fx + 200), str(fy + 300))
@@ -28,7 +30,7 @@ def test(binary):
             s.xdotool(*pair * PER_COMMAND)
             # A few ticks between the bursts draw the loss screen too.
             time.sleep(0.1)
-        lines = added_lines(s, HISTORY_NAME, b"", 1 + ROUNDS, timeout=30)
+        lines = added_lines(s, HISTORY_NAME, HISTORY, 1 + ROUNDS, timeout=30)
         after = s.rss_kib()
 
         check(len(lines) == 1 + ROUNDS, f"{len(lines) - 1} lines for {ROUNDS} rounds")
@@ -38,7 +40,7 @@ def test(binary):
         check(after - before <= GROWTH_LIMIT_KIB, f"resident memory grew from {before} to {after} KiB")
 
         lose_round(s, game)
-        check(len(added_lines(s, HISTORY_NAME, b"", 2 + ROUNDS)) == 2 + ROUNDS, "no line for the last round")
+        check(len(added_lines(s, HISTORY_NAME, HISTORY, 2 + ROUNDS)) == 2 + ROUNDS, "no line for the last round")
         end_run(s, game)
         print(f"resident memory {before} KiB before {ROUNDS} rounds, {after} KiB after")
 
