@@ -21,6 +21,28 @@ std::function<void(int)>& RetryPause()
     return pause;
 }
 
+// Whether the last failed open may succeed if tried again: another copy of
+// the program holding the file lets go, a busy system frees up. A folder in
+// the file's place, a read-only file or disk, a missing folder do not pass
+// by waiting, and retrying them would only freeze the window.
+bool g_lastFailureMayPass = false;
+
+bool MayPass(int error)
+{
+    switch (error) {
+    case EWOULDBLOCK:
+    case EBUSY:
+    case ETXTBSY:
+    case EINTR:
+    case EMFILE:
+    case ENFILE:
+    case ENOMEM:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Root may write anything; a file without any write bit still counts as read-only.
 bool Writable(const struct stat& st, const std::string& path)
 {
@@ -39,12 +61,15 @@ int OpenRaw(const std::string& path, int flags, mode_t mode = 0666)
 // Regular file, writable when asked, and the advisory hold taken without waiting.
 int Checked(int fd, const std::string& path, bool needWritable, int lockMode)
 {
-    if (fd < 0)
+    if (fd < 0) {
+        g_lastFailureMayPass = MayPass(errno);
         return InvalidFile;
+    }
     struct stat st {};
-    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (!needWritable || Writable(st, path))
-                    && ::flock(fd, lockMode | LOCK_NB) == 0;
-    if (!ok) {
+    const bool usable = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (!needWritable || Writable(st, path));
+    const bool held = usable && ::flock(fd, lockMode | LOCK_NB) == 0;
+    if (!held) {
+        g_lastFailureMayPass = usable && MayPass(errno);
         ::close(fd);
         return InvalidFile;
     }
@@ -215,9 +240,12 @@ std::vector<FolderEntry> ScanFolder(const std::string& folder)
 int OpenWithRetries(const std::function<int()>& open)
 {
     for (int failed = 0; failed < OpenAttempts;) {
+        g_lastFailureMayPass = true;
         const int file = open();
         if (file != InvalidFile)
             return file;
+        if (!g_lastFailureMayPass)
+            return InvalidFile;
         ++failed;
         const int ms = Random(MaxRetryPauseMs + 1);
         if (RetryPause())

@@ -77,6 +77,8 @@ std::vector<FolderEntry> ScanFolder(const std::string& folder);
 // after each failure (the last one included). InvalidFile when all failed.
 constexpr int OpenAttempts = 300;
 constexpr int MaxRetryPauseMs = 9;
+// A failure that waiting cannot mend (a folder in the file's place, a
+// read-only file or disk, a missing folder) ends the attempts at once.
 int OpenWithRetries(const std::function<int()>& open);
 
 // Tests replace the pause; an empty function restores the real sleep.
