@@ -4,7 +4,10 @@
 #include <chrono>
 #include <thread>
 
+#include <cstdlib>
+
 #include <dirent.h>
+#include <signal.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -147,6 +150,26 @@ int FileCreateTempBeside(const std::string& path, std::string& tempPath)
     }
     tempPath.clear();
     return InvalidFile;
+}
+
+void RemoveStaleTempFiles(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    const std::string prefix = "." + (slash == std::string::npos ? path : path.substr(slash + 1)) + ".";
+    for (const FolderEntry& entry : ScanFolder(folder)) {
+        if (entry.Name.rfind(prefix, 0) != 0)
+            continue;
+        // The name goes on with the process id and a serial: ".name.<pid>.<n>".
+        const std::string rest = entry.Name.substr(prefix.size());
+        const auto dot = rest.find('.');
+        if (dot == 0 || dot == std::string::npos || rest.find_first_not_of("0123456789") != dot
+            || rest.find_first_not_of("0123456789", dot + 1) != std::string::npos || dot + 1 == rest.size())
+            continue;
+        const long pid = std::strtol(rest.substr(0, dot).c_str(), nullptr, 10);
+        if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            ::unlink((folder + (folder.back() == '/' ? "" : "/") + entry.Name).c_str());
+    }
 }
 
 long long FileRead(int file, char* buffer, std::size_t count)

@@ -34,6 +34,10 @@ int FileOpenAppend(const std::string& path);
 // access mode of path when it exists. Its name is stored in tempPath.
 int FileCreateTempBeside(const std::string& path, std::string& tempPath);
 
+// Removes the temporary files of path left by copies of the program that
+// ended during a save: those whose process no longer runs.
+void RemoveStaleTempFiles(const std::string& path);
+
 // Count bytes or fewer; 0 at the end, negative on an error.
 long long FileRead(int file, char* buffer, std::size_t count);
 // One byte at offset; -1 when there is none or on an error.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "file_store_helper.h"
+#include "storage/text_file_store.h"
 #include "storage_fixture.h"
 
 namespace {
@@ -105,6 +106,9 @@ TEST_F(FolderTest, AProcessKilledWhileSavingLeavesAWholeFile)
         EXPECT_TRUE(bytes == versionA || bytes == versionB)
             << "round " << round << ": " << bytes.size() << " bytes";
     }
+    // The next save clears what the killed ones left behind.
+    EXPECT_TRUE(storage::SaveTextFile(storage_test::Version('C', 3), Path("Программа.ini")));
+    EXPECT_EQ(Names(), std::vector<std::string>{"Программа.ini"});
 }
 
 }  // namespace
