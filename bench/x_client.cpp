@@ -1,0 +1,304 @@
+#include "bench/x_client.h"
+
+#include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <thread>
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+namespace bench {
+namespace {
+
+int ErrorCount = 0;
+
+// Windows come and go under us; a request about one that has just vanished
+// is counted, not fatal.
+int CountErrors(Display*, XErrorEvent*)
+{
+    ++ErrorCount;
+    return 0;
+}
+
+constexpr std::uint32_t Red = 0xFF0000;
+constexpr std::uint32_t Blue = 0x0000FF;
+constexpr std::uint32_t Lime = 0x00FF00;
+constexpr std::uint32_t White = 0xFFFFFF;
+
+}  // namespace
+
+double MsBetween(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+XClient::XClient()
+{
+    m_display = XOpenDisplay(nullptr);
+    if (!m_display)
+        throw std::runtime_error("cannot open the X display");
+    XSetErrorHandler(CountErrors);
+    const int screen = DefaultScreen(m_display);
+    m_root = RootWindow(m_display, screen);
+    m_screenWidth = DisplayWidth(m_display, screen);
+    m_screenHeight = DisplayHeight(m_display, screen);
+
+    const Visual* visual = DefaultVisual(m_display, screen);
+    if (DefaultDepth(m_display, screen) != 24 || visual->red_mask != Red || visual->green_mask != Lime
+        || visual->blue_mask != Blue)
+        throw std::runtime_error("the screen is not 24-bit true colour");
+
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(m_display, &event, &error, &major, &minor))
+        throw std::runtime_error("the X server has no XTest");
+    if (!XDamageQueryExtension(m_display, &m_damageEvent, &error))
+        throw std::runtime_error("the X server has no Damage");
+    XDamageQueryVersion(m_display, &major, &minor);
+    m_useShm = XShmQueryExtension(m_display);
+
+    // Map and unmap of top-level windows wake WaitForChange.
+    XSelectInput(m_display, m_root, SubstructureNotifyMask);
+    XSync(m_display, False);
+}
+
+XClient::~XClient()
+{
+    for (auto& [size, shm] : m_shm) {
+        XShmDetach(m_display, &shm.info);
+        shm.image->data = nullptr;
+        XDestroyImage(shm.image);
+        shmdt(shm.info.shmaddr);
+    }
+    XCloseDisplay(m_display);
+}
+
+std::vector<Window> XClient::TopLevels()
+{
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    std::vector<Window> result;
+    if (!XQueryTree(m_display, m_root, &root, &parent, &children, &count))
+        return result;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes a{};
+        if (XGetWindowAttributes(m_display, children[i], &a) && a.map_state == IsViewable)
+            result.push_back(children[i]);
+    }
+    XFree(children);
+    return result;
+}
+
+std::string XClient::Name(Window w)
+{
+    const Atom netName = XInternAtom(m_display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(m_display, "UTF8_STRING", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string name;
+    if (XGetWindowProperty(m_display, w, netName, 0, 1024, False, utf8, &type, &format, &items, &after, &data)
+            == Success
+        && data) {
+        name.assign(reinterpret_cast<const char*>(data), items);
+        XFree(data);
+        return name;
+    }
+    char* plain = nullptr;
+    if (XFetchName(m_display, w, &plain) && plain) {
+        name = plain;
+        XFree(plain);
+    }
+    return name;
+}
+
+Rect XClient::Geometry(Window w)
+{
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(m_display, w, &a))
+        return {};
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(m_display, w, m_root, 0, 0, &x, &y, &child);
+    return {x, y, a.width, a.height};
+}
+
+XClient::ShmImage& XClient::ShmFor(int width, int height)
+{
+    auto found = m_shm.find({width, height});
+    if (found != m_shm.end())
+        return found->second;
+    ShmImage shm;
+    const int screen = DefaultScreen(m_display);
+    shm.image = XShmCreateImage(m_display, DefaultVisual(m_display, screen), DefaultDepth(m_display, screen), ZPixmap,
+                                nullptr, &shm.info, width, height);
+    if (!shm.image)
+        throw std::runtime_error("XShmCreateImage failed");
+    shm.info.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(shm.image->bytes_per_line) * height,
+                            IPC_CREAT | 0600);
+    if (shm.info.shmid < 0)
+        throw std::runtime_error("shmget failed");
+    shm.info.shmaddr = shm.image->data = static_cast<char*>(shmat(shm.info.shmid, nullptr, 0));
+    shm.info.readOnly = False;
+    const int errorsBefore = ErrorCount;
+    XShmAttach(m_display, &shm.info);
+    XSync(m_display, False);
+    // Marked for removal now, so the segment goes away with the last user.
+    shmctl(shm.info.shmid, IPC_RMID, nullptr);
+    if (ErrorCount != errorsBefore)
+        throw std::runtime_error("the X server cannot attach our shared memory");
+    return m_shm.emplace(std::make_pair(width, height), shm).first->second;
+}
+
+const std::vector<std::uint32_t>& XClient::Grab(const Rect& wanted)
+{
+    const int x0 = std::clamp(wanted.x, 0, m_screenWidth);
+    const int y0 = std::clamp(wanted.y, 0, m_screenHeight);
+    const int x1 = std::clamp(wanted.x + wanted.width, x0, m_screenWidth);
+    const int y1 = std::clamp(wanted.y + wanted.height, y0, m_screenHeight);
+    const int width = x1 - x0;
+    const int height = y1 - y0;
+    m_grabWidth = width;
+    m_pixels.assign(static_cast<std::size_t>(width) * height, 0);
+    if (width == 0 || height == 0)
+        return m_pixels;
+
+    XImage* image = nullptr;
+    if (m_useShm) {
+        try {
+            image = ShmFor(width, height).image;
+            if (!XShmGetImage(m_display, m_root, image, x0, y0, AllPlanes))
+                image = nullptr;
+        } catch (const std::runtime_error&) {
+            m_useShm = false;
+            image = nullptr;
+        }
+    }
+    XImage* plain = nullptr;
+    if (!image)
+        image = plain = XGetImage(m_display, m_root, x0, y0, width, height, AllPlanes, ZPixmap);
+    if (!image)
+        throw std::runtime_error("cannot read the screen");
+    if (image->bits_per_pixel != 32)
+        throw std::runtime_error("the screen image is not 32 bits a pixel");
+
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line);
+        std::uint32_t* out = m_pixels.data() + static_cast<std::size_t>(y) * width;
+        for (int x = 0; x < width; ++x)
+            out[x] = row[x] & 0xFFFFFF;
+    }
+    if (plain)
+        XDestroyImage(plain);
+    return m_pixels;
+}
+
+ColorCounts XClient::Count(const Rect& r)
+{
+    ColorCounts c;
+    for (std::uint32_t p : Grab(r)) {
+        c.red += p == Red;
+        c.blue += p == Blue;
+        c.lime += p == Lime;
+        c.white += p == White;
+    }
+    return c;
+}
+
+void XClient::WatchDrawing(Window w)
+{
+    // A window that has gone may leave its number to a new one.
+    ReadEvents();
+    if (m_damage.count(w))
+        return;
+    m_damage[w] = XDamageCreate(m_display, w, XDamageReportNonEmpty);
+    XFlush(m_display);
+}
+
+void XClient::ReadEvents()
+{
+    bool subtracted = false;
+    while (XPending(m_display)) {
+        XEvent e;
+        XNextEvent(m_display, &e);
+        if (e.type == m_damageEvent + XDamageNotify) {
+            // Cleared, so the next drawing is reported again.
+            XDamageSubtract(m_display, reinterpret_cast<XDamageNotifyEvent*>(&e)->damage, None, None);
+            subtracted = true;
+            m_changed = true;
+        } else if (e.type == MapNotify || e.type == UnmapNotify) {
+            m_changed = true;
+        } else if (e.type == DestroyNotify) {
+            // The server freed its damage object with it.
+            m_damage.erase(e.xdestroywindow.window);
+        }
+    }
+    if (subtracted)
+        XFlush(m_display);
+}
+
+bool XClient::WaitForChange(Clock::time_point deadline)
+{
+    for (;;) {
+        ReadEvents();
+        if (m_changed) {
+            m_changed = false;
+            return true;
+        }
+        const double left = MsBetween(Clock::now(), deadline);
+        if (left <= 0)
+            return false;
+        pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
+        poll(&fd, 1, static_cast<int>(std::ceil(left)));
+    }
+}
+
+bool XClient::Focus(Window w, Clock::time_point deadline)
+{
+    XSetInputFocus(m_display, w, RevertToParent, CurrentTime);
+    XSync(m_display, False);
+    for (;;) {
+        Window focused = 0;
+        int revert = 0;
+        XGetInputFocus(m_display, &focused, &revert);
+        if (focused == w)
+            return true;
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+void XClient::Key(KeySym key, KeySym modifier)
+{
+    const KeyCode code = XKeysymToKeycode(m_display, key);
+    const KeyCode mod = modifier == NoSymbol ? 0 : XKeysymToKeycode(m_display, modifier);
+    if (mod)
+        XTestFakeKeyEvent(m_display, mod, True, CurrentTime);
+    XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+    XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+    if (mod)
+        XTestFakeKeyEvent(m_display, mod, False, CurrentTime);
+    XFlush(m_display);
+}
+
+void XClient::MovePointer(int x, int y)
+{
+    XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
+    XSync(m_display, False);
+}
+
+void XClient::Button(bool press)
+{
+    XTestFakeButtonEvent(m_display, 1, press ? True : False, CurrentTime);
+    XFlush(m_display);
+}
+
+}  // namespace bench
