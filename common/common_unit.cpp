@@ -1,6 +1,8 @@
 #include "common/common_unit.h"
 
+#include "common/maker_window.h"
 #include "platform/application.h"
+#include "platform/keyboard_state.h"
 #include "platform/random.h"
 
 namespace common {
@@ -13,8 +15,13 @@ void CommonStartup()
     platform::SetHintHidePause(HintHidePauseMs);
     platform::Randomize();
     // No critical-error boxes exist on this platform: failing file calls fail at once.
+
+    // The watcher polls from now on, so the sequence works on the splash window too.
+    platform::InstallKeyboardState();
+    KeySequenceWatcher = tFotoAutor::CreateWatcher().release();
 }
 
+// The watcher is not freed: it lives until the process ends.
 void CommonCleanup() {}
 
 }  // namespace common

@@ -21,6 +21,8 @@ struct ScreenText {
     int x;
     int y;
     std::string text;
+
+    bool operator==(const ScreenText&) const = default;
 };
 
 // The screens as lists of texts, drawn in order over whatever the field shows.

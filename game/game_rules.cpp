@@ -92,6 +92,8 @@ bool RecolorTest()
     return true;
 }
 
+void RecolourShown() { Game.RecolorAt = platform::Now(); }
+
 bool Click()
 {
     const platform::TDateTime now = platform::Now();

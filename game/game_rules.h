@@ -52,6 +52,8 @@ void StartRound();
 
 // The recolour test of a running round; true when the square turned red now.
 bool RecolorTest();
+// The red square has reached the screen: the reaction is measured from now.
+void RecolourShown();
 
 // A press on the field at the current moment. Returns false when no round
 // was running. Appends the result line to the history file.

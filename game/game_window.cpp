@@ -101,6 +101,16 @@ void TForm2::SetStatus(QLabel* label, const std::string& text)
     label->adjustSize();
 }
 
+void TForm2::DrawScreenOnce(const std::vector<ScreenText>& texts)
+{
+    platform::TCanvas& canvas = Label1->Canvas();
+    if (texts == m_lastScreen && canvas.Generation() == m_lastScreenGeneration)
+        return;
+    DrawScreen(canvas, texts);
+    m_lastScreen = texts;
+    m_lastScreenGeneration = canvas.Generation();
+}
+
 void TForm2::N2Click()
 {
     Game.GameState = StatePlaying;
@@ -135,7 +145,7 @@ void TForm2::Timer1Timer()
             storage::AppendHistoryLine(storage::NameLine(Game.PlayerName, common::NowText()));
         }
         Timer1->start();
-        DrawScreen(canvas, WelcomeScreen(Label1->width(), Label1->height()));
+        DrawScreenOnce(WelcomeScreen(Label1->width(), Label1->height()));
         SetStatus(Label2, StatusText("Выберите действие!"));
         SetStatus(Label3, "F2 - новая игра\rF5 - параметры игры");
     }
@@ -143,18 +153,25 @@ void TForm2::Timer1Timer()
     if (Game.GameState == StatePlaying) {
         DrawSquare(canvas, PixelOf(Game.SquareX), PixelOf(Game.SquareY), Label1->Color());
         MotionStep();
-        if (RecolorTest())
+        const bool recoloured = RecolorTest();
+        if (recoloured)
             SetStatus(Label2, StatusText("Нажимайте!"));
         DrawSquare(canvas, PixelOf(Game.SquareX), PixelOf(Game.SquareY), Game.SquareColor);
+        if (recoloured) {
+            // The reaction runs from the moment the red square reaches the
+            // screen, not from before it was drawn.
+            Label1->RepaintChanged();
+            RecolourShown();
+        }
     }
 
     if (Game.GameState == StateWon) {
-        DrawScreen(canvas, WinScreen());
+        DrawScreenOnce(WinScreen());
         SetStatus(Label2, StatusText("УРА!"));
     }
 
     if (Game.GameState == StateLost) {
-        DrawScreen(canvas, LossScreen());
+        DrawScreenOnce(LossScreen());
         SetStatus(Label2, StatusText("Вы проиграли!"));
     }
 

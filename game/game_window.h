@@ -5,6 +5,10 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <cstdint>
+#include <vector>
+
+#include "game/field_drawing.h"
 #include "platform/form.h"
 #include "platform/paint_label.h"
 
@@ -44,6 +48,12 @@ public:
 private:
     void FormCreate();
     void SetStatus(QLabel* label, const std::string& text);
+    void DrawScreenOnce(const std::vector<ScreenText>& texts);
+
+    // The screen last drawn and the canvas generation right after it: while
+    // both stand, drawing it again would change no pixel.
+    std::vector<ScreenText> m_lastScreen;
+    std::uint64_t m_lastScreenGeneration = 0;
 };
 
 // The single game window, owned by the start-up sequence.

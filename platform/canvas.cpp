@@ -57,6 +57,10 @@ QRect TCanvas::TakeChangedRect()
     return r;
 }
 
-void TCanvas::MarkChanged(const QRect& r) { m_changed |= r; }
+void TCanvas::MarkChanged(const QRect& r)
+{
+    m_changed |= r;
+    ++m_generation;
+}
 
 }  // namespace platform

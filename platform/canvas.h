@@ -3,6 +3,7 @@
 // drawing steps set one by one. Every call records the pixels it changed so
 // the owner can repaint exactly those at once.
 
+#include <cstdint>
 #include <string>
 
 #include <QImage>
@@ -41,11 +42,16 @@ public:
     // The union of everything drawn since the last call; the image's bounds clip it.
     QRect TakeChangedRect();
 
+    // Counts drawing calls, so an owner can tell whether anything was drawn
+    // since it last looked.
+    std::uint64_t Generation() const { return m_generation; }
+
 private:
     void MarkChanged(const QRect& r);
 
     QImage& m_image;
     QRect m_changed;
+    std::uint64_t m_generation = 0;
 };
 
 }  // namespace platform

@@ -15,7 +15,7 @@ void TPaintLabel::SetBounds(int left, int top, int width, int height)
     setGeometry(left, top, width, height);
     if (m_image.size() != size()) {
         m_image = QImage(size(), QImage::Format_RGB32);
-        m_image.fill(ToQColor(m_color));
+        m_canvas.Clear(m_color);
         m_canvas.TakeChangedRect();
     }
 }

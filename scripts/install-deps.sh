@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian packages listed in debian-packages.txt that are missing.
-# Does nothing (and needs no network) when every package is already there.
+# Installs the Debian packages listed in debian-packages.txt (or in the lists
+# given as arguments) that are missing. Does nothing, and needs no network,
+# when every package is already there.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-list="$here/debian-packages.txt"
+lists=("$@")
+[ ${#lists[@]} -gt 0 ] || lists=("$here/debian-packages.txt")
 
 missing=()
 while read -r pkg; do
@@ -11,7 +13,7 @@ while read -r pkg; do
     pkg=${pkg//[[:space:]]/}
     [ -n "$pkg" ] || continue
     dpkg -s "$pkg" 2>/dev/null | grep -q '^Status: install ok installed' || missing+=("$pkg")
-done < "$list"
+done < <(cat "${lists[@]}")
 
 [ ${#missing[@]} -eq 0 ] && exit 0
 

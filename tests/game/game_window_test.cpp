@@ -248,6 +248,21 @@ TEST_F(GameWindowTest, SquareIsErasedAndRedrawnEachTick)
     EXPECT_EQ(field.pixel(x + 30, y + 30), Rgb(platform::clBlue));
 }
 
+TEST_F(GameWindowTest, AnUnchangedScreenIsNotDrawnAgain)
+{
+    form->show();
+    form->Timer1Timer();
+    const std::uint64_t drawn = form->Label1->Canvas().Generation();
+    form->Timer1Timer();
+    form->Timer1Timer();
+    EXPECT_EQ(form->Label1->Canvas().Generation(), drawn);
+
+    form->Label1->RepaintNow();
+    EXPECT_EQ(FieldPixel(140, 200), Rgb(platform::clWhite));
+    form->Timer1Timer();
+    EXPECT_EQ(FieldPixel(140, 200), Rgb(platform::clLime)) << "drawn again once the field was cleared";
+}
+
 TEST_F(GameWindowTest, HelpDuringARoundDropsIt)
 {
     form->show();

@@ -1,0 +1,97 @@
+"""The hidden maker window on the real program: the key sequence typed into
+the game window opens it; Escape alone leaves it open, Shift+Escape closes
+it; on a Russian layout the same physical keys open it again and its button
+closes it; then the game goes on and ends normally."""
+
+import subprocess
+import time
+
+from harness import BLUE, GAME_TITLE, LIME, Session, check, field_origin, run, wait_until
+
+MAKER_TITLE = "Ярослав Кварлонов"
+
+# The chord and the fourteen keys as keysyms of the US layout, and of the
+# Russian layout on the same physical keys (digits are the same on both).
+ARMING = {"us": "k", "ru": "Cyrillic_el"}
+LETTERS = {
+    "us": ["t", "i", "r", "z", "e", "l"],
+    "ru": ["Cyrillic_ie", "Cyrillic_sha", "Cyrillic_ka", "Cyrillic_ya", "Cyrillic_u", "Cyrillic_de"],
+}
+DIGITS = ["7", "3", "5", "1", "9", "0", "2", "4"]
+KEYPAD_DIGITS = ["KP_" + d for d in DIGITS]
+
+# The watcher polls every 10 ms: each key is held as long as a person would.
+HOLD = 0.06
+GAP = 0.04
+
+
+def hold(session, *keys):
+    for k in keys:
+        session.xdotool("keydown", k)
+    time.sleep(HOLD)
+    for k in reversed(keys):
+        session.xdotool("keyup", k)
+    time.sleep(GAP)
+
+
+def type_sequence(session, layout, digits):
+    hold(session, "shift", ARMING[layout])
+    for k in LETTERS[layout] + digits:
+        hold(session, k)
+
+
+def set_layout(session, layout):
+    subprocess.run(["setxkbmap", "-layout", layout], env=session.env, check=True)
+
+
+def test(binary):
+    with Session(binary) as s:
+        s.start()
+        game = s.wait_window(GAME_TITLE, timeout=8)
+        fx, fy = field_origin(s, game)
+        check(wait_until(lambda: s.screenshot().count(LIME, fx + 140, fy + 200, fx + 300, fy + 240) > 100, 3),
+              "welcome screen not drawn")
+        s.focus(game)
+
+        # Without the chord the keys open nothing.
+        for k in LETTERS["us"] + DIGITS:
+            hold(s, k)
+        time.sleep(0.3)
+        check(not s.visible_windows(MAKER_TITLE), "the keys opened the window without the chord")
+
+        type_sequence(s, "us", DIGITS)
+        maker = s.wait_window(MAKER_TITLE, timeout=3)
+        mx, my, mw, mh = s.geometry(maker)
+        check((mw, mh) == (400, 256), f"maker window is {mw}x{mh}")
+        s.save_png("/tmp/tirzelya-e2e-maker.png")
+
+        hold(s, "Escape")
+        time.sleep(0.4)
+        check(s.visible_windows(MAKER_TITLE), "Escape alone closed the maker window")
+
+        hold(s, "shift", "Escape")
+        check(wait_until(lambda: not s.visible_windows(MAKER_TITLE), 3), "Shift+Escape did not close it")
+
+        # The same physical keys on a Russian layout, digits on the keypad.
+        set_layout(s, "ru")
+        s.focus(game)
+        type_sequence(s, "ru", KEYPAD_DIGITS)
+        maker = s.wait_window(MAKER_TITLE, timeout=3)
+        mx, my, _, _ = s.geometry(maker)
+        s.click(mx + 47 + 50, my + 221 + 12)
+        check(wait_until(lambda: not s.visible_windows(MAKER_TITLE), 3), "the button did not close it")
+        set_layout(s, "us")
+
+        # The game goes on: a new round puts the blue square on the field.
+        s.focus(game)
+        s.key("F2")
+        check(wait_until(lambda: s.screenshot().count(BLUE, fx, fy, fx + 600, fy + 500, step=2) > 40, 3),
+              "no round after the maker window closed")
+
+        s.key("alt+F4")
+        status = s.wait_exit(timeout=10)
+        check(status == 0, f"exit status {status}")
+
+
+if __name__ == "__main__":
+    run(test)
