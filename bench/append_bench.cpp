@@ -19,7 +19,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::uintmax_t BigBytes = 100u * 1000 * 1000;
-constexpr int Pairs = 15;
+constexpr int Pairs = 41;
 
 // A history file of about `bytes` bytes of result lines, as a long life of
 // the game leaves it.
@@ -36,7 +36,7 @@ void WriteHistory(const std::string& path, std::uintmax_t bytes)
         throw std::runtime_error("cannot write " + path);
 }
 
-// One append through the game's own history call; its time in ms, and
+// One append through the game's own history call; its time in µs, and
 // whether the file grew.
 double TimedAppend(const std::string& path, const std::string& line, bool& grew)
 {
@@ -44,9 +44,9 @@ double TimedAppend(const std::string& path, const std::string& line, bool& grew)
     const std::uintmax_t before = std::filesystem::file_size(path);
     const Clock::time_point start = Clock::now();
     storage::AppendHistoryLine(line);
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
     grew = grew && std::filesystem::file_size(path) > before;
-    return ms;
+    return us;
 }
 
 int Run(const std::string& summaryPath)
@@ -60,7 +60,7 @@ int Run(const std::string& summaryPath)
     WriteHistory(big, BigBytes);
     const std::string line = storage::WinLine(287);
 
-    std::vector<double> bigMs, emptyMs;
+    std::vector<double> bigUs, emptyUs;
     bool grew = true;
     for (int pair = 0; pair <= Pairs; ++pair) {
         std::ofstream(empty, std::ios::binary | std::ios::trunc).close();
@@ -74,8 +74,8 @@ int Run(const std::string& summaryPath)
             b = TimedAppend(big, line, grew);
         }
         if (pair > 0) {
-            bigMs.push_back(b);
-            emptyMs.push_back(e);
+            bigUs.push_back(b);
+            emptyUs.push_back(e);
         }
     }
     const std::uintmax_t bigSize = std::filesystem::file_size(big);
@@ -84,10 +84,10 @@ int Run(const std::string& summaryPath)
     if (!grew)
         throw std::runtime_error("a file did not grow: the history append wrote nothing");
 
-    const double ratio = bench::Summarise(bigMs).median / bench::Summarise(emptyMs).median;
+    const double ratio = bench::Summarise(bigUs).median / bench::Summarise(emptyUs).median;
     bench::Table table("One history line appended, " + std::to_string(Pairs) + " pairs taken in turns");
-    table.Add("append to an empty file", emptyMs, "ms");
-    table.Add("append to a " + std::to_string(bigSize / 1000000) + " MB file", bigMs, "ms");
+    table.Add("append to an empty file", emptyUs, "µs");
+    table.Add("append to a " + std::to_string(bigSize / 1000000) + " MB file", bigUs, "µs");
     table.Add("ratio of the medians", ratio, "x");
     table.Print();
 

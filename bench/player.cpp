@@ -109,12 +109,24 @@ void StartRound(XClient& x, const GameScreen& game, Clock::time_point deadline)
 
 Clock::time_point WaitRedSquare(XClient& x, const GameScreen& game, Clock::time_point deadline)
 {
+    const auto redSquareIn = [&x](const Rect& r) { return x.Count(r).red >= SquarePixels; };
+    // Drawing reported before now is in the first look at the whole field.
+    x.TakeDrawn();
+    if (redSquareIn(game.field))
+        return Clock::now();
     for (;;) {
-        const ColorCounts c = x.Count(game.field);
-        if (c.lime == 0 && c.red >= SquarePixels)
-            return Clock::now();
         if (!x.WaitForChange(deadline))
             Fail("the square did not turn red");
+        // Only the part drawn on is read: a small grab sees the red sooner.
+        Rect drawn;
+        for (const Rect& r : x.TakeDrawn()) {
+            const Rect part = r.Intersected(game.field);
+            if (part.Empty())
+                continue;
+            drawn = drawn.Empty() ? part : drawn.United(part);
+        }
+        if (!drawn.Empty() && redSquareIn(drawn))
+            return Clock::now();
     }
 }
 

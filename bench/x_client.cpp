@@ -26,6 +26,8 @@ int CountErrors(Display*, XErrorEvent*)
     return 0;
 }
 
+constexpr std::size_t MaxDrawn = 1024;
+
 constexpr std::uint32_t Red = 0xFF0000;
 constexpr std::uint32_t Blue = 0x0000FF;
 constexpr std::uint32_t Lime = 0x00FF00;
@@ -36,6 +38,22 @@ constexpr std::uint32_t White = 0xFFFFFF;
 double MsBetween(Clock::time_point from, Clock::time_point to)
 {
     return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+Rect Rect::Intersected(const Rect& o) const
+{
+    const int x0 = std::max(x, o.x);
+    const int y0 = std::max(y, o.y);
+    const int x1 = std::min(x + width, o.x + o.width);
+    const int y1 = std::min(y + height, o.y + o.height);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+Rect Rect::United(const Rect& o) const
+{
+    const int x0 = std::min(x, o.x);
+    const int y0 = std::min(y, o.y);
+    return {x0, y0, std::max(x + width, o.x + o.width) - x0, std::max(y + height, o.y + o.height) - y0};
 }
 
 XClient::XClient()
@@ -60,7 +78,8 @@ XClient::XClient()
     if (!XDamageQueryExtension(m_display, &m_damageEvent, &error))
         throw std::runtime_error("the X server has no Damage");
     XDamageQueryVersion(m_display, &major, &minor);
-    m_useShm = XShmQueryExtension(m_display);
+    if (XShmQueryExtension(m_display))
+        AttachSharedMemory();
 
     // Map and unmap of top-level windows wake WaitForChange.
     XSelectInput(m_display, m_root, SubstructureNotifyMask);
@@ -69,13 +88,33 @@ XClient::XClient()
 
 XClient::~XClient()
 {
-    for (auto& [size, shm] : m_shm) {
-        XShmDetach(m_display, &shm.info);
-        shm.image->data = nullptr;
-        XDestroyImage(shm.image);
-        shmdt(shm.info.shmaddr);
+    for (auto& [size, image] : m_shmImages) {
+        image->data = nullptr;
+        XDestroyImage(image);
+    }
+    if (m_useShm) {
+        XShmDetach(m_display, &m_shm);
+        shmdt(m_shm.shmaddr);
     }
     XCloseDisplay(m_display);
+}
+
+void XClient::AttachSharedMemory()
+{
+    // One segment the size of the screen; every grab uses a part of it.
+    m_shm.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(m_screenWidth) * m_screenHeight * 4, IPC_CREAT | 0600);
+    if (m_shm.shmid < 0)
+        return;
+    m_shm.shmaddr = static_cast<char*>(shmat(m_shm.shmid, nullptr, 0));
+    m_shm.readOnly = False;
+    const int errorsBefore = ErrorCount;
+    XShmAttach(m_display, &m_shm);
+    XSync(m_display, False);
+    // Marked for removal now, so the segment goes away with its last user.
+    shmctl(m_shm.shmid, IPC_RMID, nullptr);
+    m_useShm = ErrorCount == errorsBefore;
+    if (!m_useShm)
+        shmdt(m_shm.shmaddr);
 }
 
 std::vector<Window> XClient::TopLevels()
@@ -130,31 +169,17 @@ Rect XClient::Geometry(Window w)
     return {x, y, a.width, a.height};
 }
 
-XClient::ShmImage& XClient::ShmFor(int width, int height)
+XImage* XClient::ShmImageOf(int width, int height)
 {
-    auto found = m_shm.find({width, height});
-    if (found != m_shm.end())
-        return found->second;
-    ShmImage shm;
-    const int screen = DefaultScreen(m_display);
-    shm.image = XShmCreateImage(m_display, DefaultVisual(m_display, screen), DefaultDepth(m_display, screen), ZPixmap,
-                                nullptr, &shm.info, width, height);
-    if (!shm.image)
-        throw std::runtime_error("XShmCreateImage failed");
-    shm.info.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(shm.image->bytes_per_line) * height,
-                            IPC_CREAT | 0600);
-    if (shm.info.shmid < 0)
-        throw std::runtime_error("shmget failed");
-    shm.info.shmaddr = shm.image->data = static_cast<char*>(shmat(shm.info.shmid, nullptr, 0));
-    shm.info.readOnly = False;
-    const int errorsBefore = ErrorCount;
-    XShmAttach(m_display, &shm.info);
-    XSync(m_display, False);
-    // Marked for removal now, so the segment goes away with the last user.
-    shmctl(shm.info.shmid, IPC_RMID, nullptr);
-    if (ErrorCount != errorsBefore)
-        throw std::runtime_error("the X server cannot attach our shared memory");
-    return m_shm.emplace(std::make_pair(width, height), shm).first->second;
+    XImage*& image = m_shmImages[{width, height}];
+    if (!image) {
+        const int screen = DefaultScreen(m_display);
+        image = XShmCreateImage(m_display, DefaultVisual(m_display, screen), DefaultDepth(m_display, screen), ZPixmap,
+                                m_shm.shmaddr, &m_shm, width, height);
+        if (!image)
+            throw std::runtime_error("XShmCreateImage failed");
+    }
+    return image;
 }
 
 const std::vector<std::uint32_t>& XClient::Grab(const Rect& wanted)
@@ -166,20 +191,15 @@ const std::vector<std::uint32_t>& XClient::Grab(const Rect& wanted)
     const int width = x1 - x0;
     const int height = y1 - y0;
     m_grabWidth = width;
-    m_pixels.assign(static_cast<std::size_t>(width) * height, 0);
+    m_pixels.resize(static_cast<std::size_t>(width) * height);
     if (width == 0 || height == 0)
         return m_pixels;
 
     XImage* image = nullptr;
     if (m_useShm) {
-        try {
-            image = ShmFor(width, height).image;
-            if (!XShmGetImage(m_display, m_root, image, x0, y0, AllPlanes))
-                image = nullptr;
-        } catch (const std::runtime_error&) {
-            m_useShm = false;
+        image = ShmImageOf(width, height);
+        if (!XShmGetImage(m_display, m_root, image, x0, y0, AllPlanes))
             image = nullptr;
-        }
     }
     XImage* plain = nullptr;
     if (!image)
@@ -218,20 +238,23 @@ void XClient::WatchDrawing(Window w)
     ReadEvents();
     if (m_damage.count(w))
         return;
-    m_damage[w] = XDamageCreate(m_display, w, XDamageReportNonEmpty);
+    // Every drawing reported with its rectangle, as it happens.
+    m_damage[w] = XDamageCreate(m_display, w, XDamageReportRawRectangles);
     XFlush(m_display);
 }
 
 void XClient::ReadEvents()
 {
-    bool subtracted = false;
     while (XPending(m_display)) {
         XEvent e;
         XNextEvent(m_display, &e);
         if (e.type == m_damageEvent + XDamageNotify) {
-            // Cleared, so the next drawing is reported again.
-            XDamageSubtract(m_display, reinterpret_cast<XDamageNotifyEvent*>(&e)->damage, None, None);
-            subtracted = true;
+            const auto& d = *reinterpret_cast<XDamageNotifyEvent*>(&e);
+            // Kept for a reader that may never come; the newest matter.
+            if (m_drawn.size() >= MaxDrawn)
+                m_drawn.erase(m_drawn.begin(), m_drawn.begin() + MaxDrawn / 2);
+            // Top-level windows: their position is on the root window.
+            m_drawn.push_back({d.geometry.x + d.area.x, d.geometry.y + d.area.y, d.area.width, d.area.height});
             m_changed = true;
         } else if (e.type == MapNotify || e.type == UnmapNotify) {
             m_changed = true;
@@ -240,8 +263,12 @@ void XClient::ReadEvents()
             m_damage.erase(e.xdestroywindow.window);
         }
     }
-    if (subtracted)
-        XFlush(m_display);
+}
+
+std::vector<Rect> XClient::TakeDrawn()
+{
+    ReadEvents();
+    return std::exchange(m_drawn, {});
 }
 
 bool XClient::WaitForChange(Clock::time_point deadline)

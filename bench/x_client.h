@@ -2,7 +2,7 @@
 // An X11 client that watches and drives the program's windows as a player
 // would: it finds top-level windows by name, reads the screen's pixels
 // (MIT-SHM when the server offers it), learns through the Damage extension
-// when a window was drawn on, and sends keys and button presses with XTest.
+// where a window was drawn on, and sends keys and button presses with XTest.
 
 #include <chrono>
 #include <cstdint>
@@ -26,6 +26,11 @@ struct Rect {
     int y = 0;
     int width = 0;
     int height = 0;
+
+    bool Empty() const { return width <= 0 || height <= 0; }
+    Rect Intersected(const Rect& o) const;
+    // The smallest rectangle holding both.
+    Rect United(const Rect& o) const;
 };
 
 // Pixels of the pure colours the program draws with.
@@ -45,6 +50,7 @@ public:
     XClient(const XClient&) = delete;
     XClient& operator=(const XClient&) = delete;
 
+    Window Root() const { return m_root; }
     // Mapped children of the root window, bottom to top.
     std::vector<Window> TopLevels();
     // The window's UTF-8 name (_NET_WM_NAME, else WM_NAME); empty when gone.
@@ -58,11 +64,15 @@ public:
     // The pixel at (x, y) of the last grab, relative to its rectangle.
     std::uint32_t Pixel(int x, int y) const { return m_pixels[static_cast<std::size_t>(y) * m_grabWidth + x]; }
 
-    // From now on, drawing on w is reported to WaitForChange.
+    // From now on, drawing on w is reported to WaitForChange and its
+    // rectangles kept for TakeDrawn.
     void WatchDrawing(Window w);
-    // Waits for drawing on a watched window, or a newly mapped top-level
-    // window, until the deadline. True when something happened.
+    // Waits for drawing on a watched window, or a top-level window shown or
+    // hidden, until the deadline. True when something happened.
     bool WaitForChange(Clock::time_point deadline);
+    // Where watched windows were drawn on since the last call, in root
+    // coordinates.
+    std::vector<Rect> TakeDrawn();
 
     // Gives w the keyboard focus and waits until the server confirms it.
     bool Focus(Window w, Clock::time_point deadline);
@@ -73,11 +83,9 @@ public:
     void Button(bool press);
 
 private:
-    struct ShmImage {
-        XImage* image = nullptr;
-        XShmSegmentInfo info{};
-    };
-    ShmImage& ShmFor(int width, int height);
+    void AttachSharedMemory();
+    // An image header of the given size over the one shared segment.
+    XImage* ShmImageOf(int width, int height);
     // Reads the events that have come in; sets m_changed for drawing and
     // for windows shown or hidden.
     void ReadEvents();
@@ -88,8 +96,10 @@ private:
     int m_screenHeight = 0;
     int m_damageEvent = 0;
     bool m_useShm = false;
-    std::map<std::pair<int, int>, ShmImage> m_shm;
+    XShmSegmentInfo m_shm{};
+    std::map<std::pair<int, int>, XImage*> m_shmImages;
     std::map<Window, Damage> m_damage;
+    std::vector<Rect> m_drawn;
     bool m_changed = false;
     std::vector<std::uint32_t> m_pixels;
     int m_grabWidth = 0;
