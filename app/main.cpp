@@ -9,6 +9,7 @@
 #include "common/common_unit.h"
 #include "game/game_window.h"
 #include "platform/application.h"
+#include "storage/settings_dialog.h"
 
 int main(int argc, char* argv[])
 {
@@ -24,6 +25,8 @@ int main(int argc, char* argv[])
     auto form2 = std::make_unique<game::TForm2>();
     game::Form2 = form2.get();
     form1->Timer1->start();
+    auto form3 = std::make_unique<storage::TForm3>();
+    storage::Form3 = form3.get();
 
     form1->CenterOnScreen();
     form1->show();
@@ -31,5 +34,6 @@ int main(int argc, char* argv[])
 
     common::CommonCleanup();
     game::Form2 = nullptr;
+    storage::Form3 = nullptr;
     return status;
 }

@@ -14,6 +14,7 @@
 #include "platform/fonts.h"
 #include "platform/qt_text.h"
 #include "storage/game_parameters.h"
+#include "storage/settings_dialog.h"
 
 namespace game {
 
@@ -122,6 +123,8 @@ void TForm2::N2Click()
 void TForm2::N5Click()
 {
     Game.GameState = StateWelcome;
+    if (storage::Form3)
+        storage::Form3->ShowModal();
     Label1->RepaintNow();
     ApplyLayout();
 }

@@ -1,46 +1,35 @@
 #include "storage/game_parameters.h"
 
-#include <string>
-
+#include "common/parse_int_digits.h"
+#include "platform/error_box.h"
+#include "storage/key_value.h"
 
 namespace storage {
 
 StorageState Storage;
 
-void RebuildSettingsFile() {}
-
-void CreateHistoryFile() {}
-
 void ReadGameParameters()
 {
-    Storage.FieldWidth = DefaultFieldWidth;
-    Storage.FieldHeight = DefaultFieldHeight;
-    Storage.RecolorDelayMs = DefaultRecolorDelayMs;
-    Storage.ReactionLimitMs = DefaultReactionLimitMs;
+    struct Parameter {
+        std::int32_t StorageState::*Field;
+        const std::string& Key;
+        std::int32_t Default;
+    };
+    const Parameter parameters[] = {
+        {&StorageState::FieldWidth, KeyFieldWidth, DefaultFieldWidth},
+        {&StorageState::FieldHeight, KeyFieldHeight, DefaultFieldHeight},
+        {&StorageState::RecolorDelayMs, KeyRecolorDelay, DefaultRecolorDelayMs},
+        {&StorageState::ReactionLimitMs, KeyReactionLimit, DefaultReactionLimitMs},
+    };
+    for (const Parameter& p : parameters) {
+        try {
+            const std::string text = KeyValueGet(Storage.SettingsList, p.Key, std::to_string(p.Default));
+            Storage.*p.Field = common::LowBits32(common::ParseIntDigits(text));
+        } catch (const platform::EConvertError& error) {
+            platform::ShowErrorBox(error.what());
+            Storage.*p.Field = p.Default;
+        }
+    }
 }
-
-std::string NameLine(const std::string& playerName, const std::string& nowText)
-{
-    return playerName + " :> " + nowText;
-}
-
-std::string WinLine(std::int32_t reactionMs)
-{
-    return "   Победа! " + std::to_string(reactionMs) + " миллисекунд!";
-}
-
-std::string LossLine(std::int32_t reactionMs)
-{
-    return "   Поражение! " + std::to_string(reactionMs) + " миллисекунд!";
-}
-
-std::string SettingsLine()
-{
-    return "   Параметры: dlinax = " + std::to_string(Storage.FieldWidth) + "; dlinay = "
-           + std::to_string(Storage.FieldHeight) + "; tim = " + std::to_string(Storage.RecolorDelayMs)
-           + "; ms = " + std::to_string(Storage.ReactionLimitMs);
-}
-
-void AppendHistoryLine(const std::string&) {}
 
 }  // namespace storage

@@ -1,0 +1,22 @@
+#include "common/parse_int_digits.h"
+
+namespace common {
+
+std::int64_t ParseIntDigits(const std::string& text)
+{
+    std::string kept;
+    for (const char c : text) {
+        if ((c >= '0' && c <= '9') || (c == '-' && kept.empty()))
+            kept += c;
+    }
+    if (kept.empty() || kept == "-")
+        return 0;
+    return platform::StrToInt64(kept);
+}
+
+std::int32_t LowBits32(std::int64_t value)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+}
+
+}  // namespace common

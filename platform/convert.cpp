@@ -1,0 +1,29 @@
+#include "platform/convert.h"
+
+#include <limits>
+
+namespace platform {
+
+std::int64_t StrToInt64(const std::string& text)
+{
+    const auto fail = [&]() -> std::int64_t { throw EConvertError("'" + text + "' is not a valid integer value"); };
+    const bool negative = !text.empty() && text[0] == '-';
+    const std::size_t first = negative ? 1 : 0;
+    if (text.size() == first)
+        return fail();
+    // Accumulate the magnitude; the negative side reaches one further.
+    const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : std::numeric_limits<std::int64_t>::max();
+    std::uint64_t magnitude = 0;
+    for (std::size_t i = first; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9')
+            return fail();
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (magnitude > (limit - digit) / 10)
+            return fail();
+        magnitude = magnitude * 10 + digit;
+    }
+    return negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+}
+
+}  // namespace platform

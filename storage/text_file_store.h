@@ -1,0 +1,62 @@
+#pragma once
+// The program's only way to the disk: whole text files in code page 1251,
+// every line ended by CR LF. Each call opens, works and closes; an open
+// that meets another process's hold is retried (platform::OpenWithRetries).
+// Nothing here shows anything to the user.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/line_list.h"
+
+namespace storage {
+
+// Size of the pieces in which a file is read.
+constexpr std::size_t FilePieceBytes = 60 * 1024;
+
+// Replaces the list's lines with the file's. False when the file is missing
+// (the list is emptied) or cannot be opened (the list is unchanged). A NUL
+// byte ends its piece of the file.
+bool LoadTextFile(platform::TStringList& list, const std::string& path);
+
+// Writes the lines to a new file beside path, puts it on the disk and moves
+// it over path, so path holds the old or the new text, never a part. False
+// when any step fails; path is then as it was.
+bool SaveTextFile(const platform::TStringList& list, const std::string& path);
+
+// Adds one line at the end of the file in one write, after a CR LF when the
+// last byte is not a line end. What the file holds is never read or
+// rewritten; a missing file is created. The line is lost when the file
+// cannot be opened.
+void AppendLine(const std::string& path, const std::string& line);
+
+// A line as it goes into a file: CR, LF and NUL become blanks, so one entry
+// stays one line.
+std::string OneLine(std::string line);
+
+// True when the folder of path holds a file of that name (letter case of
+// Latin and Cyrillic letters aside, Ё and ё apart) whose attribute word is
+// accepted. The process's current directory becomes that folder.
+bool FileExistsInFolder(const std::string& path);
+bool IsAcceptedAttributeWord(std::uint32_t word);
+
+// The running program's folder, without a trailing separator.
+std::string ProgramFolder();
+
+struct PathParts {
+    std::string Folder;
+    std::string Name;
+    std::string Extension;
+};
+// Splits at the last "\" or "/" and at the last dot after it.
+PathParts SplitPath(const std::string& path);
+std::string FolderOf(const std::string& path);
+// Name and extension joined by a dot; without an extension, the name
+// without its trailing dots.
+std::string FileNameOf(const std::string& path);
+
+// Latin A-Z and Cyrillic А-Я made lower-case; everything else, Ё included, stays.
+std::string LowerCase1251(const std::string& text);
+
+}  // namespace storage

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/cp1251.h"
+#include "platform/line_list.h"
+#include "storage/game_parameters.h"
+#include "storage_fixture.h"
+
+namespace {
+
+using storage_test::FolderTest;
+using storage_test::Holder;
+using Lines = std::vector<std::string>;
+
+const std::string Header = "[Программа: Кварлонная тирзеля]";
+const std::string Section = "[Настройки пользователя программы]";
+
+class SettingsFileTest : public FolderTest {
+protected:
+    Lines FileLines() const
+    {
+        platform::TStringList list;
+        list.SetText(platform::Cp1251ToUtf8(Read(storage::SettingsFileName).value_or("")));
+        return list.Lines();
+    }
+    void Start()
+    {
+        storage::RebuildSettingsFile(folder);
+        storage::ReadGameParameters();
+    }
+    std::vector<std::int32_t> Parameters() const
+    {
+        const storage::StorageState& s = storage::Storage;
+        return {s.FieldWidth, s.FieldHeight, s.RecolorDelayMs, s.ReactionLimitMs};
+    }
+};
+
+TEST_F(SettingsFileTest, FirstStartWritesTheSevenLinesAsCodePageBytes)
+{
+    Start();
+    EXPECT_EQ(Read(storage::SettingsFileName),
+              "[\xCF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xE0: \xCA\xE2\xE0\xF0\xEB\xEE\xED\xED\xE0\xFF \xF2\xE8\xF0\xE7\xE5\xEB\xFF]\r\n"
+              "\r\n"
+              "[\xCD\xE0\xF1\xF2\xF0\xEE\xE9\xEA\xE8 \xEF\xEE\xEB\xFC\xE7\xEE\xE2\xE0\xF2\xE5\xEB\xFF "
+              "\xEF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xFB]\r\n"
+              "dlinax=600\r\ndlinay=500\r\ntim=7000\r\nms=350\r\n");
+    EXPECT_EQ(Parameters(), (std::vector<std::int32_t>{600, 500, 7000, 350}));
+    EXPECT_EQ(storage::Storage.SettingsPath, folder + "/Программа.ini");
+    EXPECT_EQ(storage::Storage.SettingsList.Lines(), FileLines());
+}
+
+TEST_F(SettingsFileTest, RebuildKeepsStoredValueTextsAndDropsEverythingElse)
+{
+    struct Case {
+        std::string stored;
+        Lines keyLines;
+        std::vector<std::int32_t> parameters;
+    };
+    const Case cases[] = {
+        {"ms=200\r\n", {"dlinax=600", "dlinay=500", "tim=7000", "ms=200"}, {600, 500, 7000, 200}},
+        {"; comment\r\nother=1\r\n[Настройки]\r\ndlinax=800\r\n\r\n",
+         {"dlinax=800", "dlinay=500", "tim=7000", "ms=350"}, {800, 500, 7000, 350}},
+        {"dlinax=700\r\ntim=4000\r\ndlinax=900\r\n", {"dlinax=900", "dlinay=500", "tim=4000", "ms=350"},
+         {900, 500, 4000, 350}},
+        {"x ms=250 y\r\n", {"dlinax=600", "dlinay=500", "tim=7000", "ms=250 y"}, {600, 500, 7000, 250}},
+        {"dlinax=abc\r\n", {"dlinax=abc", "dlinay=500", "tim=7000", "ms=350"}, {0, 500, 7000, 350}},
+        {"dlinax=50\ndlinay=-3\rtim=0", {"dlinax=50", "dlinay=-3", "tim=0", "ms=350"}, {50, -3, 0, 350}},
+        {"dlinax=1 200 px\r\n", {"dlinax=1 200 px", "dlinay=500", "tim=7000", "ms=350"}, {1200, 500, 7000, 350}},
+        {"dlinay=4294967896\r\n", {"dlinax=600", "dlinay=4294967896", "tim=7000", "ms=350"}, {600, 600, 7000, 350}},
+        {"[Программа: Другая игра]\r\n\r\n[Настройки пользователя программы]\r\ndlinax=600\r\n",
+         {"dlinax=600", "dlinay=500", "tim=7000", "ms=350"}, {600, 500, 7000, 350}},
+    };
+    for (const Case& c : cases) {
+        Write(storage::SettingsFileName, platform::Utf8ToCp1251(c.stored));
+        Start();
+        Lines expected = {Header, "", Section};
+        expected.insert(expected.end(), c.keyLines.begin(), c.keyLines.end());
+        EXPECT_EQ(FileLines(), expected) << c.stored;
+        EXPECT_EQ(storage::Storage.SettingsList.Lines(), expected) << c.stored;
+        EXPECT_EQ(Parameters(), c.parameters) << c.stored;
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(SettingsFileTest, AFileThatCannotBeReadIsKeptAndTheDefaultsRun)
+{
+    const std::string stored = "dlinax=1000\r\nms=100\r\n";
+    Write(storage::SettingsFileName, stored);
+    Holder holder(Path(storage::SettingsFileName), LOCK_EX);
+    Start();
+    EXPECT_EQ(Read(storage::SettingsFileName), stored);
+    EXPECT_EQ(Parameters(), (std::vector<std::int32_t>{600, 500, 7000, 350}));
+    EXPECT_EQ(storage::Storage.SettingsList.Count(), 7);
+}
+
+TEST_F(SettingsFileTest, ANumberBeyondSixtyFourBitsTakesItsDefaultAndTheRestIsRead)
+{
+    Write(storage::SettingsFileName, "dlinax=99999999999999999999\r\ndlinay=450\r\ntim=-18446744073709551616\r\nms=200\r\n");
+    Start();
+    EXPECT_EQ(errors, (std::vector<std::string>{"'99999999999999999999' is not a valid integer value",
+                                                "'-18446744073709551616' is not a valid integer value"}));
+    EXPECT_EQ(Parameters(), (std::vector<std::int32_t>{600, 450, 7000, 200}));
+    EXPECT_EQ(FileLines()[3], "dlinax=99999999999999999999");
+}
+
+TEST_F(SettingsFileTest, AFolderThatCannotBeWrittenStillGivesTheParameters)
+{
+    storage::RebuildSettingsFile(folder + "/missing");
+    storage::ReadGameParameters();
+    EXPECT_EQ(Parameters(), (std::vector<std::int32_t>{600, 500, 7000, 350}));
+    EXPECT_EQ(storage::Storage.SettingsList.Count(), 7);
+}
+
+}  // namespace

@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/line_list.h"
+#include "storage/text_file_store.h"
+#include "storage_fixture.h"
+
+namespace {
+
+using storage_test::FolderTest;
+using storage_test::Holder;
+using Lines = std::vector<std::string>;
+
+platform::TStringList ListOf(const Lines& lines)
+{
+    platform::TStringList list;
+    for (const std::string& line : lines)
+        list.Add(line);
+    return list;
+}
+
+TEST(SplitPath, FolderNameAndExtension)
+{
+    struct Case {
+        const char* path;
+        const char* folder;
+        const char* name;
+        const char* extension;
+        const char* fileName;
+    };
+    const Case cases[] = {
+        {"C:\\Games\\game.exe", "C:\\Games", "game", "exe", "game.exe"},
+        {"C:\\game.exe", "C:", "game", "exe", "game.exe"},
+        {"C:\\a.b\\file", "C:\\a.b", "file", "", "file"},
+        {"D:\\x\\archive.tar.gz", "D:\\x", "archive.tar", "gz", "archive.tar.gz"},
+        {"C:\\x\\.cfg", "C:\\x", "", "cfg", ".cfg"},
+        {"C:\\x\\", "C:\\x", "", "", ""},
+        {"C:\\x\\notes", "C:\\x", "notes", "", "notes"},
+        {"C:\\x\\name...", "C:\\x", "name..", "", "name"},
+        {"/home/игрок/Программа.ini", "/home/игрок", "Программа", "ini", "Программа.ini"},
+        {"/a.b/c\\d.e", "/a.b/c", "d", "e", "d.e"},
+        {"/tirzelya", "", "tirzelya", "", "tirzelya"},
+        {"file.txt", "", "file", "txt", "file.txt"},
+    };
+    for (const Case& c : cases) {
+        const storage::PathParts parts = storage::SplitPath(c.path);
+        EXPECT_EQ(parts.Folder, c.folder) << c.path;
+        EXPECT_EQ(parts.Name, c.name) << c.path;
+        EXPECT_EQ(parts.Extension, c.extension) << c.path;
+        EXPECT_EQ(storage::FolderOf(c.path), c.folder) << c.path;
+        EXPECT_EQ(storage::FileNameOf(c.path), c.fileName) << c.path;
+    }
+}
+
+TEST(LowerCase1251, LatinAndCyrillicCapitalsOnly)
+{
+    struct Case {
+        const char* text;
+        const char* lower;
+    };
+    const Case cases[] = {
+        {"ИСТОРИЯ.TXT", "история.txt"},
+        {"АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ", "абвгдежзийклмнопрстуфхцчшщъыьэюя"},
+        {"Ёлка ёлка", "Ёлка ёлка"},
+        {"ЂЃЄІЇ ÀÉ", "ЂЃЄІЇ ÀÉ"},
+        {"Zz09 _-", "zz09 _-"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(storage::LowerCase1251(c.text), c.lower) << c.text;
+}
+
+TEST(AcceptedAttributeWords, TheTableAndNothingElse)
+{
+    int accepted = 0;
+    for (std::uint32_t word = 0; word < 0x4000; ++word)
+        accepted += storage::IsAcceptedAttributeWord(word);
+    EXPECT_EQ(accepted, 38);
+    for (const std::uint32_t word : {0x0u, 0x10u, 0x30u, 0x827u, 0x2027u, 0x123u, 0x2007u, 0x8u, 0x400u, 0x420u})
+        EXPECT_FALSE(storage::IsAcceptedAttributeWord(word)) << std::hex << word;
+    for (const std::uint32_t word : {0x1u, 0x7u, 0x27u, 0x80u, 0x122u, 0x826u, 0x2006u, 0x2822u})
+        EXPECT_TRUE(storage::IsAcceptedAttributeWord(word)) << std::hex << word;
+}
+
+TEST_F(FolderTest, FileExistsInFolderMatchesCaseAsTheCodePageDoes)
+{
+    Write("История.txt", "");
+    Write("ёлка.txt", "");
+    Write("ro.txt", "");
+    ::chmod(Path("ro.txt").c_str(), 0444);
+    Write(".cfg", "");
+    ::mkdir(Path("Папка.txt").c_str(), 0755);
+    ::symlink("История.txt", Path("link.txt").c_str());
+
+    struct Case {
+        std::string path;
+        bool exists;
+    };
+    const Case cases[] = {
+        {Path("История.txt"), true},
+        {Path("ИСТОРИЯ.TXT"), true},
+        {Path("история.txt"), true},
+        {Path("ёлка.txt"), true},
+        {Path("Ёлка.txt"), false},
+        {Path("ro.txt"), true},
+        {Path(".cfg"), true},
+        {Path("Папка.txt"), false},
+        {Path("link.txt"), false},
+        {Path("missing.txt"), false},
+        {Path("no/История.txt"), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(storage::FileExistsInFolder(c.path), c.exists) << c.path;
+}
+
+TEST_F(FolderTest, FileExistsInFolderLeavesTheCurrentDirectoryThere)
+{
+    ::mkdir(Path("sub").c_str(), 0755);
+    storage::FileExistsInFolder(Path("sub/missing.txt"));
+    storage::FileExistsInFolder(Path("gone/missing.txt"));
+    char cwd[PATH_MAX];
+    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+    char* expected = ::realpath(Path("sub").c_str(), nullptr);
+    EXPECT_STREQ(cwd, expected);
+    std::free(expected);
+}
+
+TEST_F(FolderTest, LoadSplitsDecodesAndStopsAtNul)
+{
+    struct Case {
+        std::string bytes;
+        Lines lines;
+    };
+    const std::string piece(storage::FilePieceBytes, 'a');
+    const Case cases[] = {
+        {"", {}},
+        {"a\r\nb", {"a", "b"}},
+        {"a\rb\nc\r\n\r\n", {"a", "b", "c", ""}},
+        {"\xC8\xE3\xF0\xEE\xEA \xA8\xB8 \x98", {"Игрок Ёё \xC2\x98"}},
+        {std::string("ab\0cd\r\nef", 9), {"ab"}},
+        // A NUL drops the rest of its piece only; the next piece is read whole.
+        {std::string("x\0", 2) + piece.substr(2) + "yz\r\nq", {"xyz", "q"}},
+    };
+    for (const Case& c : cases) {
+        Write("f.txt", c.bytes);
+        platform::TStringList list;
+        list.Add("old");
+        EXPECT_TRUE(storage::LoadTextFile(list, Path("f.txt")));
+        EXPECT_EQ(list.Lines(), c.lines) << testing::PrintToString(c.bytes.substr(0, 40));
+    }
+}
+
+TEST_F(FolderTest, LoadOfAMissingFileEmptiesTheList)
+{
+    platform::TStringList list = ListOf({"old"});
+    EXPECT_FALSE(storage::LoadTextFile(list, Path("missing.txt")));
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_TRUE(pauses.empty());
+}
+
+TEST_F(FolderTest, LoadOfAFileHeldExclusivelyRetriesThenKeepsTheList)
+{
+    Write("f.txt", "new\r\n");
+    Holder holder(Path("f.txt"), LOCK_EX);
+    platform::TStringList list = ListOf({"old"});
+    EXPECT_FALSE(storage::LoadTextFile(list, Path("f.txt")));
+    EXPECT_EQ(list.Lines(), Lines{"old"});
+    EXPECT_EQ(pauses.size(), 300u);
+}
+
+TEST_F(FolderTest, SaveWritesCodePageBytesOneLineEachWithCrLf)
+{
+    struct Case {
+        Lines lines;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{"a", "", "b"}, "a\r\n\r\nb\r\n"},
+        {{"Игрок Ёё №"}, "\xC8\xE3\xF0\xEE\xEA \xA8\xB8 \xB9\r\n"},
+        {{"a\rb", "c\nd", std::string("e\0f", 3), "g\r\nh"}, "a b\r\nc d\r\ne f\r\ng  h\r\n"},
+        {{"日本 ok"}, "?? ok\r\n"},
+        {{std::string(70000, 'x')}, std::string(70000, 'x') + "\r\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(storage::SaveTextFile(ListOf(c.lines), Path("f.txt")));
+        EXPECT_EQ(Read("f.txt"), c.bytes);
+        EXPECT_EQ(Names(), Lines{"f.txt"}) << "no temporary file is left behind";
+    }
+}
+
+TEST_F(FolderTest, LoadThenSaveEndsEveryLineWithCrLf)
+{
+    Write("f.txt", "a\rb\nc");
+    platform::TStringList list;
+    ASSERT_TRUE(storage::LoadTextFile(list, Path("f.txt")));
+    ASSERT_TRUE(storage::SaveTextFile(list, Path("f.txt")));
+    EXPECT_EQ(Read("f.txt"), "a\r\nb\r\nc\r\n");
+}
+
+TEST_F(FolderTest, SaveKeepsTheFilesAccessMode)
+{
+    Write("f.txt", "old\r\n");
+    ::chmod(Path("f.txt").c_str(), 0640);
+    ASSERT_TRUE(storage::SaveTextFile(ListOf({"new"}), Path("f.txt")));
+    struct stat st {};
+    ASSERT_EQ(::stat(Path("f.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(FolderTest, SaveThatCannotWriteSaysSoAndLeavesTheOldFile)
+{
+    Write("held.txt", "old\r\n");
+    Write("read.txt", "old\r\n");
+    Write("ro.txt", "old\r\n");
+    ::chmod(Path("ro.txt").c_str(), 0444);
+    ::mkdir(Path("dir.txt").c_str(), 0755);
+    Holder exclusive(Path("held.txt"), LOCK_EX);
+    Holder reader(Path("read.txt"), LOCK_SH);
+
+    for (const char* name : {"held.txt", "read.txt", "ro.txt"}) {
+        pauses.clear();
+        EXPECT_FALSE(storage::SaveTextFile(ListOf({"new"}), Path(name))) << name;
+        EXPECT_EQ(Read(name), "old\r\n") << name;
+        EXPECT_EQ(pauses.size(), 300u) << name;
+    }
+    EXPECT_FALSE(storage::SaveTextFile(ListOf({"new"}), Path("dir.txt")));
+    EXPECT_FALSE(storage::SaveTextFile(ListOf({"new"}), Path("no/f.txt")));
+    EXPECT_EQ(Names().size(), 4u) << "no temporary file is left behind";
+}
+
+TEST_F(FolderTest, AppendAddsOneLineAtTheEndAndKeepsEveryOldByte)
+{
+    struct Case {
+        std::optional<std::string> before;
+        std::string line;
+        std::string after;
+    };
+    const std::string big = std::string(200000, 'z') + std::string("\0", 1) + "tail";
+    const Case cases[] = {
+        {std::nullopt, "line", "line\r\n"},
+        {"", "line", "line\r\n"},
+        {"a\r\n", "line", "a\r\nline\r\n"},
+        {"a", "line", "a\r\nline\r\n"},
+        {"a\r", "line", "a\rline\r\n"},
+        {"a\n", "line", "a\nline\r\n"},
+        {std::string("a\0b", 3), "line", std::string("a\0b", 3) + "\r\nline\r\n"},
+        {std::string("a\r\n\0", 4), "line", std::string("a\r\n\0", 4) + "\r\nline\r\n"},
+        {big, "line", big + "\r\nline\r\n"},
+        {"\x98\xFF\r\n", "Игрок", "\x98\xFF\r\n\xC8\xE3\xF0\xEE\xEA\r\n"},
+        {"", std::string("a\rb\nc\0d", 7), "a b c d\r\n"},
+        {"", "Zoë", "Zo?\r\n"},
+    };
+    for (const Case& c : cases) {
+        ::unlink(Path("h.txt").c_str());
+        if (c.before)
+            Write("h.txt", *c.before);
+        storage::AppendLine(Path("h.txt"), c.line);
+        EXPECT_EQ(Read("h.txt"), c.after) << testing::PrintToString(c.before.value_or("(missing)").substr(0, 20));
+    }
+}
+
+TEST_F(FolderTest, AppendThatCannotOpenLosesTheLineAndNothingElse)
+{
+    Write("held.txt", "old");
+    Write("ro.txt", "old");
+    ::chmod(Path("ro.txt").c_str(), 0444);
+    Holder holder(Path("held.txt"), LOCK_EX);
+    for (const char* name : {"held.txt", "ro.txt"}) {
+        pauses.clear();
+        storage::AppendLine(Path(name), "line");
+        EXPECT_EQ(Read(name), "old") << name;
+        EXPECT_EQ(pauses.size(), 300u) << name;
+    }
+    storage::AppendLine(Path("no/h.txt"), "line");
+    EXPECT_FALSE(platform::EntryExists(Path("no")));
+}
+
+}  // namespace
