@@ -33,16 +33,19 @@ int Run(const std::string& summaryPath, const std::string& binary, int rounds)
     // The pointer rests on the field, so a click is only the button.
     x.MovePointer(screen.field.x + 2, screen.field.y + screen.field.height - 2);
 
-    // A fixed seed: the same delays on every run.
+    // A fixed seed: the same delays on every run. Fractions of a
+    // millisecond too, so the game's whole milliseconds do not line up
+    // with ours.
     std::mt19937 random(20240201);
-    std::uniform_int_distribution<int> delayOf(0, LongestDelayMs);
+    std::uniform_real_distribution<double> delayOf(0, LongestDelayMs);
     std::vector<double> own, reported, error, absError;
     for (int round = 0; round < rounds; ++round) {
         const auto deadline = Clock::now() + std::chrono::seconds(10);
         const std::size_t known = game.HistoryLines().size();
         StartRound(x, screen, deadline);
         const Clock::time_point seen = WaitRedSquare(x, screen, deadline);
-        std::this_thread::sleep_until(seen + std::chrono::milliseconds(delayOf(random)));
+        std::this_thread::sleep_until(seen + std::chrono::duration_cast<Clock::duration>(
+                                                 std::chrono::duration<double, std::milli>(delayOf(random))));
         x.Button(true);
         const Clock::time_point sent = Clock::now();
         x.Button(false);

@@ -53,7 +53,8 @@ run_bench() {
     fi
 }
 
-echo "Benchmarks on $(nproc) cores, $(uname -sr), Xvfb display $DISPLAY"
+cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n1)
+echo "Benchmarks on $(nproc) cores ($cpu), $(uname -sr), load average $(cut -d' ' -f1-3 /proc/loadavg)"
 run_bench reaction_bench "$game"
 run_bench tick_bench
 run_bench startup_close_bench "$game"
