@@ -3,8 +3,11 @@
 // moment each tick's timer event arrives is taken before the game's own
 // handler runs, and the moment that handler has returned after it.
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QEvent>
@@ -91,7 +94,7 @@ int main(int argc, char* argv[])
             ticks.recording = true;
             rounds.start();
             playRound();
-            QTimer::singleShot(PlayMs, &form, [&] {
+            QTimer::singleShot(PlayMs, Qt::PreciseTimer, &form, [&] {
                 ticks.recording = false;
                 rounds.stop();
                 form.close();
