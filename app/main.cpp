@@ -8,6 +8,7 @@
 #include "app/splash_window.h"
 #include "common/common_unit.h"
 #include "game/game_window.h"
+#include "game/help_window.h"
 #include "platform/application.h"
 #include "storage/settings_dialog.h"
 
@@ -28,11 +29,15 @@ int main(int argc, char* argv[])
     auto form3 = std::make_unique<storage::TForm3>();
     storage::Form3 = form3.get();
 
+    auto form4 = std::make_unique<game::TForm4>();
+    game::Form4 = form4.get();
+
     form1->CenterOnScreen();
     form1->show();
     const int status = QApplication::exec();
 
     common::CommonCleanup();
+    game::Form4 = nullptr;
     game::Form2 = nullptr;
     storage::Form3 = nullptr;
     return status;

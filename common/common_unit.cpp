@@ -1,5 +1,8 @@
 #include "common/common_unit.h"
 
+#include <vector>
+
+#include "common/input_dialog.h"
 #include "common/maker_window.h"
 #include "platform/application.h"
 #include "platform/keyboard_state.h"
@@ -21,7 +24,11 @@ void CommonStartup()
     KeySequenceWatcher = tFotoAutor::CreateWatcher().release();
 }
 
-// The watcher is not freed: it lives until the process ends.
-void CommonCleanup() {}
+// Releases the input dialog's storage. The watcher is not freed: it lives
+// until the process ends.
+void CommonCleanup()
+{
+    std::vector<platform::TMaskEdit*>().swap(InputDialogs.InputDialogEdits);
+}
 
 }  // namespace common

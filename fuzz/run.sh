@@ -17,7 +17,7 @@ status=0
 for fuzzer in "$build"/fuzz/fuzz_*; do
     name=$(basename "$fuzzer")
     case "$name" in *_replay) continue ;; esac
-    [ -x "$fuzzer" ] || continue
+    [ -f "$fuzzer" ] && [ -x "$fuzzer" ] || continue
     target=${name#fuzz_}
     mkdir -p "$scratch/$target"
     echo "== $target: $seconds s"

@@ -10,6 +10,7 @@
 #include "common/time_text.h"
 #include "game/field_drawing.h"
 #include "game/game_rules.h"
+#include "game/help_window.h"
 #include "platform/application.h"
 #include "platform/fonts.h"
 #include "platform/qt_text.h"
@@ -131,7 +132,12 @@ void TForm2::N5Click()
 
 void TForm2::N14Click() { close(); }
 
-void TForm2::N16Click() { Game.GameState = StateWelcome; }
+void TForm2::N16Click()
+{
+    Game.GameState = StateWelcome;
+    if (Form4)
+        Form4->ShowModal();
+}
 
 void TForm2::Timer1Timer()
 {

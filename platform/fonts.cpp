@@ -7,7 +7,10 @@ namespace platform {
 QFont SansFont(int pixelHeight, bool bold)
 {
     QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")});
+    // Liberation Sans keeps Arial's narrow widths, so captions fit the
+    // stretches their windows give them; DejaVu Sans is the last resort.
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"),
+                      QStringLiteral("Sans Serif")});
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixelHeight > 0 ? pixelHeight : 1);
     font.setBold(bold);

@@ -1,5 +1,7 @@
 #include "storage/settings_dialog.h"
 
+#include <algorithm>
+
 #include <QShowEvent>
 
 #include "common/parse_int_digits.h"
@@ -26,7 +28,9 @@ QPushButton* Button(QWidget* parent, const char* caption, int left)
 QLabel* Caption(QWidget* parent, const char* text, int top, int width)
 {
     auto* label = new QLabel(QString::fromUtf8(text), parent);
-    label->setGeometry(8, top, width, 13);
+    // Sized to its text, as a caption would be, but never below its designed box.
+    const QSize fit = label->sizeHint();
+    label->setGeometry(8, top, std::max(width, fit.width()), std::max(13, fit.height()));
     return label;
 }
 

@@ -3,8 +3,8 @@ a round to the red square, exit through the fade with status 0."""
 
 import time
 
-from harness import (BLUE, GAME_TITLE, LIME, RED, Session, check, field_origin, run,
-                     wait_until)
+from harness import (BLUE, GAME_TITLE, LIME, RED, Session, answer_name_prompt, check,
+                     field_origin, run, wait_until)
 
 
 def red_square_on(session, fx, fy, width, height):
@@ -22,6 +22,7 @@ def test(binary):
 
         game = s.wait_window(GAME_TITLE, timeout=8)
         check(time.monotonic() - s.started_at >= 2.5, "game window came too early")
+        answer_name_prompt(s, "")
         check(not s.visible_windows("^Form1$"), "splash still visible beside the game window")
         _, _, gw, gh = s.geometry(game)
         check(gw == 900, f"game window is {gw} wide")

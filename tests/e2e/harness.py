@@ -195,6 +195,21 @@ def field_origin(session, window):
     raise TestFailure("field not found in the game window")
 
 
+NAME_PROMPT_TITLE = "Ввод имени"
+
+
+def answer_name_prompt(session, name):
+    """Waits for the name prompt of the first welcome tick, types the name
+    and presses Enter; returns when the prompt has gone."""
+    prompt = session.wait_window("^" + NAME_PROMPT_TITLE + "$", timeout=5)
+    session.focus(prompt)
+    if name:
+        session.type_text(name)
+    session.key("Return")
+    check(wait_until(lambda: not session.visible_windows("^" + NAME_PROMPT_TITLE + "$"), 3),
+          "the name prompt did not close")
+
+
 def run(test):
     """Runs test(binary) and turns a failure into exit status 1."""
     binary = sys.argv[1]

@@ -6,7 +6,8 @@ closes it; then the game goes on and ends normally."""
 import subprocess
 import time
 
-from harness import BLUE, GAME_TITLE, LIME, Session, check, field_origin, run, wait_until
+from harness import (BLUE, GAME_TITLE, LIME, Session, answer_name_prompt, check, field_origin, run,
+                     wait_until)
 
 MAKER_TITLE = "Ярослав Кварлонов"
 
@@ -48,6 +49,7 @@ def test(binary):
     with Session(binary) as s:
         s.start()
         game = s.wait_window(GAME_TITLE, timeout=8)
+        answer_name_prompt(s, "")
         fx, fy = field_origin(s, game)
         check(wait_until(lambda: s.screenshot().count(LIME, fx + 140, fy + 200, fx + 300, fy + 240) > 100, 3),
               "welcome screen not drawn")

@@ -3,13 +3,19 @@
 #include <QAction>
 #include <QMenu>
 #include <QImage>
+#include <QTest>
+
+#include "common/input_dialog.h"
+#include "platform/masked_edit.h"
 
 #include "game/field_drawing.h"
 #include "game/game_rules.h"
 #include "game/game_window.h"
+#include "game/help_window.h"
 #include "platform/application.h"
 #include "platform/random.h"
 #include "storage/game_parameters.h"
+#include "support/modal_input.h"
 
 namespace {
 
@@ -127,6 +133,24 @@ struct GameWindowTest : testing::Test {
         platform::SetTestClock({});
     }
     QRgb FieldPixel(int x, int y) { return form->Label1->grab().toImage().pixel(x, y); }
+
+    // The first welcome tick of a shown window asks the name: typed and
+    // Enter, or the prompt cancelled when nothing is to be typed.
+    bool timerRanDuringPrompt = true;
+    void FirstWelcomeTick(const QString& typed = {})
+    {
+        testsupport::WhenModal([this, typed](QWidget* prompt) {
+            timerRanDuringPrompt = form->Timer1->isActive();
+            if (typed.isEmpty()) {
+                prompt->close();
+                return;
+            }
+            platform::TMaskEdit* box = common::InputDialogs.InputDialogEdits.at(0);
+            testsupport::TypeText(box, typed);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        form->Timer1Timer();
+    }
 };
 
 TEST_F(GameWindowTest, CreationSetsTitleStateAndDefaultLayout)
@@ -196,10 +220,50 @@ TEST_F(GameWindowTest, TicksDoNothingWhileHidden)
     EXPECT_EQ(form->Label2->text(), QString::fromUtf8("Нет имени игрока!"));
 }
 
+TEST_F(GameWindowTest, TheFirstWelcomeTickAsksTheNameWithTheTimerStopped)
+{
+    form->show();
+    FirstWelcomeTick(QStringLiteral("вАСЯ"));
+    EXPECT_FALSE(timerRanDuringPrompt);
+    EXPECT_TRUE(form->Timer1->isActive());
+    EXPECT_EQ(Game.PlayerName, "Вася");
+    EXPECT_EQ(form->Label2->text(), QString::fromUtf8("Вася!\nВыберите действие!"));
+
+    bool askedAgain = false;
+    testsupport::WhenModal(
+        [&](QWidget* prompt) {
+            askedAgain = true;
+            prompt->close();
+        },
+        form.get());
+    form->Timer1Timer();
+    EXPECT_FALSE(askedAgain);
+    EXPECT_EQ(Game.PlayerName, "Вася");
+}
+
+TEST_F(GameWindowTest, HelpCommandShowsTheHelpWindowModally)
+{
+    TForm4 help;
+    Form4 = &help;
+    Game.GameState = StateLost;
+    QWidget* shown = nullptr;
+    std::string stateWhileShown;
+    testsupport::WhenModal([&](QWidget* w) {
+        shown = w;
+        stateWhileShown = Game.GameState;
+        help.Button1->click();
+    });
+    form->N16Click();
+    Form4 = nullptr;
+    EXPECT_EQ(shown, &help);
+    EXPECT_EQ(stateWhileShown, StateWelcome);
+    EXPECT_FALSE(help.isVisible());
+}
+
 TEST_F(GameWindowTest, ARoundFromWelcomeToResult)
 {
     form->show();
-    form->Timer1Timer();
+    FirstWelcomeTick();
     EXPECT_EQ(Game.PlayerName, "Игрок") << "an empty answer gives the default name";
     EXPECT_EQ(form->Label2->text(), QString::fromUtf8("Игрок!\nВыберите действие!"));
     EXPECT_EQ(form->Label3->text(), QString::fromUtf8("F2 - новая игра\nF5 - параметры игры"));
@@ -231,7 +295,7 @@ TEST_F(GameWindowTest, ARoundFromWelcomeToResult)
 TEST_F(GameWindowTest, SquareIsErasedAndRedrawnEachTick)
 {
     form->show();
-    form->Timer1Timer();
+    FirstWelcomeTick();
     form->N2Click();
     form->Timer1Timer();
     const int x0 = PixelOf(Game.SquareX), y0 = PixelOf(Game.SquareY);
@@ -251,7 +315,7 @@ TEST_F(GameWindowTest, SquareIsErasedAndRedrawnEachTick)
 TEST_F(GameWindowTest, AnUnchangedScreenIsNotDrawnAgain)
 {
     form->show();
-    form->Timer1Timer();
+    FirstWelcomeTick();
     const std::uint64_t drawn = form->Label1->Canvas().Generation();
     form->Timer1Timer();
     form->Timer1Timer();
@@ -266,7 +330,7 @@ TEST_F(GameWindowTest, AnUnchangedScreenIsNotDrawnAgain)
 TEST_F(GameWindowTest, HelpDuringARoundDropsIt)
 {
     form->show();
-    form->Timer1Timer();
+    FirstWelcomeTick();
     form->N2Click();
     Game.GameState = StateWelcome;  // what the help command does before its window opens
     now += platform::MsSpan(8000);

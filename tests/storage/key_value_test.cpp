@@ -4,18 +4,12 @@
 #include <vector>
 
 #include "storage/key_value.h"
+#include "storage_fixture.h"
 
 namespace {
 
-using Lines = std::vector<std::string>;
-
-platform::TStringList ListOf(const Lines& lines)
-{
-    platform::TStringList list;
-    for (const std::string& line : lines)
-        list.Add(line);
-    return list;
-}
+using storage_test::Lines;
+using storage_test::ListOf;
 
 TEST(KeyValue, LastLineHoldingTheKeyGivesTheRestOfTheLine)
 {

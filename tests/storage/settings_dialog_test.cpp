@@ -87,7 +87,14 @@ TEST_F(SettingsDialogTest, ControlsSitWhereTheyAreDesigned)
         {form->Edit4, {160, 56, 33, 21}, "Edit4"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(c.widget->geometry(), c.geometry) << c.text;
+        if (qobject_cast<QLabel*>(c.widget)) {
+            // Captions grow to fit their text in whatever face stands in.
+            EXPECT_EQ(c.widget->pos(), c.geometry.topLeft()) << c.text;
+            EXPECT_GE(c.widget->width(), c.geometry.width()) << c.text;
+            EXPECT_GE(c.widget->width(), c.widget->sizeHint().width()) << c.text;
+        } else {
+            EXPECT_EQ(c.widget->geometry(), c.geometry) << c.text;
+        }
         QString text;
         if (auto* button = qobject_cast<QAbstractButton*>(c.widget))
             text = button->text();

@@ -23,6 +23,16 @@
 
 namespace storage_test {
 
+using Lines = std::vector<std::string>;
+
+inline platform::TStringList ListOf(const Lines& lines)
+{
+    platform::TStringList list;
+    for (const std::string& line : lines)
+        list.Add(line);
+    return list;
+}
+
 // A hold on a file as another running copy of the program would take it.
 class Holder {
 public:

@@ -16,15 +16,8 @@ namespace {
 
 using storage_test::FolderTest;
 using storage_test::Holder;
-using Lines = std::vector<std::string>;
-
-platform::TStringList ListOf(const Lines& lines)
-{
-    platform::TStringList list;
-    for (const std::string& line : lines)
-        list.Add(line);
-    return list;
-}
+using storage_test::Lines;
+using storage_test::ListOf;
 
 TEST(SplitPath, FolderNameAndExtension)
 {

@@ -1,0 +1,43 @@
+#include "common/small_helpers.h"
+
+#include <cassert>
+
+namespace common {
+
+std::string TrimBlanks(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    const std::size_t last = text.find_last_not_of(' ');
+    return text.substr(first, last - first + 1);
+}
+
+std::string LineAt(const platform::TStringList& lines, int i)
+{
+    if (i < 0 || i >= lines.Count())
+        return {};
+    return lines[i];
+}
+
+std::int32_t MaxOfInts(std::span<const std::int32_t> values)
+{
+    assert(!values.empty());
+    std::int32_t result = values.front();
+    for (const std::int32_t v : values.subspan(1))
+        if (v > result)
+            result = v;
+    return result;
+}
+
+std::int32_t MinOfInts(std::span<const std::int32_t> values)
+{
+    assert(!values.empty());
+    std::int32_t result = values.front();
+    for (const std::int32_t v : values.subspan(1))
+        if (v < result)
+            result = v;
+    return result;
+}
+
+}  // namespace common

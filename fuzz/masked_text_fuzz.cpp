@@ -1,0 +1,73 @@
+// The mask engine over any mask and any typing: the first line of the input
+// is the mask, the rest is typed, pasted, erased and assigned.
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include <QString>
+
+#include "platform/masked_edit.h"
+
+namespace {
+
+std::size_t CodePoints(const std::string& utf8)
+{
+    const QString q = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    return static_cast<std::size_t>(q.toUcs4().size());
+}
+
+bool BreaksTheLine(char32_t ch) { return ch == U'\r' || ch == U'\n' || ch == U'\t' || ch == 0; }
+
+void Require(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    const std::size_t newline = input.find('\n');
+    const std::string mask = input.substr(0, newline);
+    const std::string typed = newline == std::string::npos ? std::string() : input.substr(newline + 1);
+
+    platform::TMaskedText text;
+    text.SetMask(mask);
+    std::size_t inputs = 0;
+    for (const platform::MaskPosition& p : text.Mask().Positions())
+        inputs += p.slot != platform::MaskSlot::Literal;
+    const std::size_t reported = text.Mask().KeepsLiterals() ? text.Mask().Positions().size() : inputs;
+
+    const auto check = [&] {
+        const std::u32string shown = text.DisplayText();
+        Require(shown.size() == text.Mask().Positions().size());
+        Require(text.Cursor() >= 0 && text.Cursor() <= text.Length());
+        Require(CodePoints(text.Text()) == reported);
+        // Whatever was typed, an input position never holds a line break.
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            if (text.Mask().Positions()[i].slot != platform::MaskSlot::Literal)
+                Require(!BreaksTheLine(shown[i]) || shown[i] == text.Mask().BlankChar());
+    };
+
+    check();
+    for (std::size_t i = 0; i < typed.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(typed[i]);
+        switch (c) {
+        case 0x01: text.Backspace(); break;
+        case 0x02: text.Delete(); break;
+        case 0x03: text.SetCursor(static_cast<int>(i % 40) - 5); break;
+        case 0x04: text.ClearRange(static_cast<int>(i % 30) - 3, static_cast<int>(i % 17)); break;
+        default: text.Paste(typed.substr(i, 1 + i % 3)); break;
+        }
+        check();
+    }
+    text.SetText(typed);
+    check();
+    const std::string once = text.Text();
+    text.SetText(once);
+    Require(text.Text() == once);
+    return 0;
+}

@@ -1,0 +1,62 @@
+// The settings rebuild from any file bytes: seven lines come out, each key
+// line starts with its key, the parameters are read without a crash, and the
+// file holds exactly the lines kept in memory.
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <unistd.h>
+
+#include "platform/application.h"
+#include "platform/cp1251.h"
+#include "platform/error_box.h"
+#include "storage/game_parameters.h"
+
+namespace {
+
+std::string ReadAll(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+const std::filesystem::path& Folder()
+{
+    static const std::filesystem::path folder = [] {
+        auto f = std::filesystem::temp_directory_path() / ("tirzelya-fuzz-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(f);
+        std::atexit([] { std::filesystem::remove_all(Folder()); });
+        platform::SetApplicationTitle("Кварлонная тирзеля");
+        platform::SetErrorBoxHandler([](const std::string&) {});
+        return f;
+    }();
+    return folder;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::filesystem::path file = Folder() / storage::SettingsFileName;
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    storage::RebuildSettingsFile(Folder().string());
+    storage::ReadGameParameters();
+    const platform::TStringList& lines = storage::Storage.SettingsList;
+    if (lines.Count() != 7 || lines[1] != "")
+        std::abort();
+    const std::string* keys[] = {&storage::KeyFieldWidth, &storage::KeyFieldHeight, &storage::KeyRecolorDelay,
+                                 &storage::KeyReactionLimit};
+    for (int i = 0; i < 4; ++i)
+        if (lines[3 + i].rfind(*keys[i], 0) != 0)
+            std::abort();
+    if (ReadAll(file) != platform::Utf8ToCp1251(lines.Text()))
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,71 @@
+"""The name prompt and the help window in the real program: a Cyrillic name
+typed in mixed case comes out with one capital, a cancelled prompt gives the
+default name, F1 shows the help window, Escape leaves it open and its button
+closes it. Two runs in the same folder, so the history holds both names."""
+
+import time
+
+from harness import (GAME_TITLE, HISTORY_NAME, NAME_PROMPT_TITLE, Session, check, run,
+                     wait_until)
+
+HELP_TITLE = 'Справка по программе "Кварлонная тирзеля"'
+PROMPT = "^" + NAME_PROMPT_TITLE + "$"
+
+
+def wait_prompt(s):
+    game = s.wait_window(GAME_TITLE, timeout=8)
+    prompt = s.wait_window(PROMPT, timeout=5)
+    s.focus(prompt)
+    return game, prompt
+
+
+def end_run(s, game):
+    s.focus(game)
+    s.key("alt+F4")
+    status = s.wait_exit(timeout=10)
+    check(status == 0, f"exit status {status}")
+
+
+def name_lines(s):
+    data = s.read_file(HISTORY_NAME)
+    check(data is not None, "no history file")
+    lines = data.decode("cp1251").split("\r\n")
+    return [line.split(" :> ")[0] for line in lines if " :> " in line]
+
+
+def test(binary):
+    with Session(binary) as s:
+        s.start()
+        game, _ = wait_prompt(s)
+        s.type_text("вАСЯ")
+        s.key("Return")
+        check(wait_until(lambda: not s.visible_windows(PROMPT), 3), "Enter did not close the name prompt")
+
+        s.focus(game)
+        s.key("F1")
+        help_window = s.wait_window(HELP_TITLE, timeout=3)
+        x, y, w, h = s.geometry(help_window)
+        check((w, h) == (500, 399), f"help window is {w}x{h}")
+        s.focus(help_window)
+        s.key("Escape")
+        s.key("Return")
+        time.sleep(0.5)
+        check(s.visible_windows(HELP_TITLE), "Escape or Enter in the text closed the help window")
+        s.click(x + 8 + 40, y + 368 + 12)
+        check(wait_until(lambda: not s.visible_windows(HELP_TITLE), 3), "«Понятно!» did not close the help window")
+        end_run(s, game)
+
+        # Second run: a name typed, then «Отмена» (Tab to OK, Tab to it, Space).
+        s.start()
+        game, _ = wait_prompt(s)
+        s.type_text("петя")
+        s.key("Tab", "Tab", "space")
+        check(wait_until(lambda: not s.visible_windows(PROMPT), 3), "«Отмена» did not close the name prompt")
+        end_run(s, game)
+
+        names = name_lines(s)
+        check(names == ["Вася", "Игрок"], f"history names {names}")
+
+
+if __name__ == "__main__":
+    run(test)

@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QTest>
+
+#include "platform/masked_edit.h"
+#include "platform/qt_text.h"
+#include "support/modal_input.h"
+
+namespace {
+
+using namespace platform;
+
+const std::string NameMask = ">c<ccccccccccccccccc";
+
+std::string Blanks(std::size_t n) { return std::string(n, ' '); }
+
+std::string Display(const TMaskedText& t)
+{
+    const std::u32string d = t.DisplayText();
+    return FromQt(QString::fromUcs4(d.data(), static_cast<qsizetype>(d.size())));
+}
+
+TEST(EditMask, NameMaskHasEighteenOptionalPositions)
+{
+    const TEditMask mask(NameMask);
+    ASSERT_EQ(mask.Positions().size(), 18u);
+    EXPECT_EQ(mask.Positions()[0].letterCase, MaskCase::Upper);
+    for (const MaskPosition& p : mask.Positions()) {
+        EXPECT_EQ(p.slot, MaskSlot::AnyChar);
+        EXPECT_FALSE(p.required);
+    }
+    EXPECT_EQ(mask.Positions()[1].letterCase, MaskCase::Lower);
+    EXPECT_EQ(mask.Positions()[17].letterCase, MaskCase::Lower);
+    EXPECT_TRUE(mask.KeepsLiterals());
+    EXPECT_EQ(mask.BlankChar(), U'_');
+}
+
+TEST(EditMask, Fields)
+{
+    const struct {
+        const char* mask;
+        bool masked, keeps;
+        char32_t blank;
+        std::size_t positions;
+    } cases[] = {
+        {"", false, true, U'_', 0},
+        {"99", true, true, U'_', 2},
+        {"99;0", true, false, U'_', 2},
+        {"99;1;*", true, true, U'*', 2},
+        {"99;0; ", true, false, U' ', 2},
+        {"99;;#", true, true, U'#', 2},
+        {"99;1;", true, true, U'_', 2},
+        {"9\\;9;0;ж", true, false, U'ж', 3},
+    };
+    for (const auto& c : cases) {
+        const TEditMask mask(c.mask);
+        EXPECT_EQ(mask.IsMasked(), c.masked) << c.mask;
+        EXPECT_EQ(mask.KeepsLiterals(), c.keeps) << c.mask;
+        EXPECT_EQ(mask.BlankChar(), c.blank) << c.mask;
+        EXPECT_EQ(mask.Positions().size(), c.positions) << c.mask;
+    }
+}
+
+// Typed keys against the reported text and what the box shows.
+TEST(MaskedText, TypingTable)
+{
+    const struct {
+        const char* mask;
+        const char* typed;
+        std::string text;
+        const char* shown;
+    } cases[] = {
+        {">c<ccccccccccccccccc", "", Blanks(18), "__________________"},
+        {">c<ccccccccccccccccc", "вАСЯ", "Вася" + Blanks(14), "Вася______________"},
+        {">c<ccccccccccccccccc", "jOHN", "John" + Blanks(14), "John______________"},
+        {">c<ccccccccccccccccc", " вася", " вася" + Blanks(13), " вася_____________"},
+        {">c<ccccccccccccccccc", "иВАН пЕТРОВ", "Иван петров" + Blanks(7), "Иван петров_______"},
+        {">c<ccccccccccccccccc", "абвгдеёжзийклмнопрст", "Абвгдеёжзийклмнопр", "Абвгдеёжзийклмнопр"},
+        {">c<ccccccccccccccccc", "ß1-Ё", "ß1-ё" + Blanks(14), "ß1-ё______________"},
+        {"000-00", "12345", "123-45", "123-45"},
+        {"000-00", "12a3", "123-  ", "123-__"},
+        {"000-00;0", "12345", "12345", "123-45"},
+        {"000-00;0;*", "1", "1    ", "1**-**"},
+        {"LL\\-aa", "ab1cd", "ab-1c", "ab-1c"},
+        {"LL\\-aa", "a-b", "ab-  ", "ab-__"},
+        {"LL", " a", "a ", "a_"},
+        {"ll", " a", " a", " a"},
+        {"CC", " x", " x", " x"},
+        {"<>Ll", "aB", "aB", "aB"},
+        {"<L>l", "Ab", "aB", "aB"},
+        {"><ll", "AB", "ab", "ab"},
+        {"#99", "-12", "-12", "-12"},
+        {"#99", "+x1", "+1 ", "+1_"},
+        {"a_a", "12", "1 2", "1 2"},
+        {"\\L\\\\9", "5", "L\\5", "L\\5"},
+        {"99ч", "12", "12ч", "12ч"},
+        {"AA", "ж7", "ж7", "ж7"},
+    };
+    for (const auto& c : cases) {
+        TMaskedText t;
+        t.SetMask(c.mask);
+        t.Paste(std::string(c.typed));
+        EXPECT_EQ(t.Text(), c.text) << c.mask << " / " << c.typed;
+        EXPECT_EQ(Display(t), c.shown) << c.mask << " / " << c.typed;
+    }
+}
+
+TEST(MaskedText, LineBreaksTabsAndNulArriveAsBlanks)
+{
+    TMaskedText t;
+    t.SetMask(NameMask);
+    t.Paste(std::u32string(U"аня\r\nи\tоля\0!", 12));
+    EXPECT_EQ(t.Text(), "Аня  и оля !" + Blanks(6));
+
+    TMaskedText digits;
+    digits.SetMask("0000");
+    digits.Paste(std::u32string(U"1\n2\t3", 5));
+    EXPECT_EQ(digits.Text(), "123 ") << "a required digit takes no blank";
+}
+
+TEST(MaskedText, CharactersBeyondTheBasicPlaneFillOnePosition)
+{
+    TMaskedText t;
+    t.SetMask("cc;1;_");
+    t.Paste(std::string("😀x"));
+    EXPECT_EQ(t.Text(), "😀x");
+}
+
+TEST(MaskedText, BackspaceDeleteAndRangesEmptyPositions)
+{
+    TMaskedText t;
+    t.SetMask("000-00");
+    t.Paste(std::string("1234"));
+    EXPECT_EQ(t.Cursor(), 5);
+    t.Backspace();
+    EXPECT_EQ(t.Text(), "123-  ");
+    t.Backspace();
+    EXPECT_EQ(t.Text(), "12 -  ") << "the literal is stepped over";
+    EXPECT_EQ(t.Cursor(), 2);
+    t.Paste(std::string("9"));
+    EXPECT_EQ(t.Text(), "129-  ");
+
+    t.SetCursor(0);
+    t.Delete();
+    EXPECT_EQ(t.Text(), " 29-  ");
+    EXPECT_EQ(t.Cursor(), 0);
+    t.Type(U'7');
+    EXPECT_EQ(t.Text(), "729-  ") << "typing overwrites";
+
+    t.ClearRange(1, 5);
+    EXPECT_EQ(t.Text(), "7  -  ");
+    EXPECT_EQ(t.Cursor(), 1);
+
+    t.SetCursor(0);
+    t.Backspace();
+    EXPECT_EQ(t.Text(), "7  -  ") << "nothing before the first position";
+    t.SetCursor(6);
+    EXPECT_FALSE(t.Type(U'1')) << "no position left";
+}
+
+TEST(MaskedText, AssignedText)
+{
+    const struct {
+        const char* mask;
+        const char* assigned;
+        std::string text;
+    } cases[] = {
+        {"000-00", "123-45", "123-45"},
+        {"000-00", "12", "12 -  "},
+        {"000-00", "1x3-45", "1 3-45"},
+        {"000-00;0", "12345", "12345"},
+        {"!999", "12", " 12"},
+        {"!999;0", "7", "  7"},
+        {">c<ccccccccccccccccc", "пЕТЯ", "Петя" + Blanks(14)},
+        {">c<ccccccccccccccccc", "два\nслова", "Два слова" + Blanks(9)},
+    };
+    for (const auto& c : cases) {
+        TMaskedText t;
+        t.SetMask(c.mask);
+        t.SetText(c.assigned);
+        EXPECT_EQ(t.Text(), c.text) << c.mask << " / " << c.assigned;
+        TMaskedText again;
+        again.SetMask(c.mask);
+        again.SetText(t.Text());
+        EXPECT_EQ(again.Text(), t.Text()) << "the reported text assigns back unchanged: " << c.mask;
+    }
+}
+
+TEST(MaskedText, CompleteWhenEveryRequiredPositionIsFilled)
+{
+    TMaskedText t;
+    t.SetMask("L9a0");
+    EXPECT_FALSE(t.IsComplete());
+    t.Paste(std::string("ж"));
+    t.SetCursor(3);
+    t.Paste(std::string("4"));
+    EXPECT_TRUE(t.IsComplete());
+}
+
+// The box, driven by key presses, pastes and composed input.
+struct MaskEditTest : testing::Test {
+    TMaskEdit edit;
+    void SetUp() override
+    {
+        edit.SetEditMask(NameMask);
+        edit.setFocus();
+    }
+    QString Shown() const { return edit.QLineEdit::text(); }
+};
+
+TEST_F(MaskEditTest, ShowsBlanksAndTypesWithCaseRules)
+{
+    EXPECT_EQ(Shown(), QString(18, QLatin1Char('_')));
+    EXPECT_EQ(edit.Text(), Blanks(18));
+    testsupport::TypeText(&edit, QStringLiteral("вАСЯ"));
+    EXPECT_EQ(edit.Text(), "Вася" + Blanks(14));
+    EXPECT_EQ(Shown(), QStringLiteral("Вася______________"));
+    EXPECT_EQ(edit.cursorPosition(), 4);
+
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    testsupport::TypeText(&edit, QStringLiteral("ЯНА"));
+    EXPECT_EQ(edit.Text(), "Васяна" + Blanks(12));
+
+    QTest::keyClick(&edit, Qt::Key_Home);
+    QTest::keyClick(&edit, Qt::Key_Delete);
+    EXPECT_EQ(edit.Text(), " асяна" + Blanks(12));
+    testsupport::TypeText(&edit, QStringLiteral("щ"));
+    EXPECT_EQ(edit.Text(), "Щасяна" + Blanks(12));
+}
+
+TEST_F(MaskEditTest, TakesNoMoreThanItsPositions)
+{
+    testsupport::TypeText(&edit, QStringLiteral("абвгдеёжзийклмнопрстуф"));
+    EXPECT_EQ(edit.Text(), "Абвгдеёжзийклмнопр");
+    EXPECT_EQ(Shown().size(), 18);
+}
+
+TEST_F(MaskEditTest, TypingOverASelectionEmptiesItFirst)
+{
+    testsupport::TypeText(&edit, QStringLiteral("мария"));
+    edit.selectAll();
+    testsupport::TypeText(&edit, QStringLiteral("о"));
+    EXPECT_EQ(edit.Text(), "О" + Blanks(17));
+}
+
+TEST_F(MaskEditTest, PasteIsTypedCharacterByCharacter)
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("анна\r\nмария\tи"));
+    QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit.Text(), "Анна  мария и" + Blanks(5));
+    EXPECT_EQ(Shown(), QStringLiteral("Анна  мария и_____"));
+}
+
+TEST_F(MaskEditTest, ComposedInputIsTypedWithBlanksForControls)
+{
+    QInputMethodEvent composed;
+    composed.setCommitString(QStringLiteral("ёж\nик"));
+    QCoreApplication::sendEvent(&edit, &composed);
+    EXPECT_EQ(edit.Text(), "Ёж ик" + Blanks(13));
+}
+
+TEST_F(MaskEditTest, EditKeysOfTheLineEditCannotBreakTheMask)
+{
+    testsupport::TypeText(&edit, QStringLiteral("оля"));
+    QTest::keyClick(&edit, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(&edit, Qt::Key_Backspace, Qt::ControlModifier);
+    QTest::keyClick(&edit, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(Shown(), QStringLiteral("Ол________________"));
+    EXPECT_EQ(edit.Text(), "Ол" + Blanks(16));
+}
+
+TEST_F(MaskEditTest, PasswordCharacterHidesEveryPosition)
+{
+    edit.SetPasswordChar(U'*');
+    edit.ensurePolished();
+    testsupport::TypeText(&edit, QStringLiteral("тайна"));
+    EXPECT_EQ(edit.echoMode(), QLineEdit::Password);
+    EXPECT_EQ(edit.displayText(), QString(18, QLatin1Char('*')));
+    EXPECT_EQ(edit.Text(), "Тайна" + Blanks(13));
+    edit.SetPasswordChar(0);
+    EXPECT_EQ(edit.displayText(), QStringLiteral("Тайна_____________"));
+}
+
+TEST(MaskEdit, WithoutAMaskItIsAPlainLineEdit)
+{
+    TMaskEdit edit;
+    edit.SetText("  как есть ");
+    EXPECT_EQ(edit.Text(), "  как есть ");
+    edit.clear();
+    testsupport::TypeText(&edit, QStringLiteral("аБв"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("!"));
+    QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit.Text(), "аБв!");
+    QTest::keyClick(&edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(edit.Text(), "аБв") << "its own undo works";
+}
+
+}  // namespace
