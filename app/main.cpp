@@ -12,9 +12,12 @@
 #include "platform/application.h"
 #include "storage/settings_dialog.h"
 
-int main(int argc, char* argv[])
+int main(int, char* argv[])
 {
-    QApplication application(argc, argv);
+    // The command line is ignored: Qt's own options (-style, -reverse ...)
+    // would change the windows.
+    int qtArgc = 1;
+    QApplication application(qtArgc, argv);
     // The splash window is hidden while the game window runs; the program
     // ends when the fade says so, not when a window closes.
     QApplication::setQuitOnLastWindowClosed(false);

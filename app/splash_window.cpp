@@ -1,5 +1,7 @@
 #include "app/splash_window.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QPixmap>
 
@@ -50,8 +52,9 @@ TForm1::TForm1(QWidget* parent) : TForm(parent)
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
 
     Label1 = new QLabel(QStringLiteral("Программа закрывается..."), Client());
-    Label1->setGeometry(8, 144, 384, 37);
     Label1->setFont(platform::SansFont(32));
+    // The stand-in face runs a little wider than the designed 384 pixels.
+    Label1->setGeometry(8, 144, std::max(384, Label1->sizeHint().width()), 37);
     Label1->setStyleSheet(QStringLiteral("color: #ff0000; background: transparent;"));
     Label1->setVisible(false);
 

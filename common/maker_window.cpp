@@ -181,7 +181,8 @@ bool tFotoAutor::PositionKeyHeld(int position) const
 
 void tFotoAutor::WatchKeys()
 {
-    if (Held(platform::VK_SHIFT) && Held(ArmingKey)) {
+    // The letter first: it is a table lookup, while Shift asks the display.
+    if (Held(ArmingKey) && Held(platform::VK_SHIFT)) {
         SequenceFlags[0] = true;
         LastKeyMoment = platform::Now();
     }
@@ -273,7 +274,7 @@ void tFotoAutor::CloseMakerWindow()
 
 void tFotoAutor::WatchCloseKeys()
 {
-    if (Held(platform::VK_SHIFT) && Held(platform::VK_ESCAPE))
+    if (Held(platform::VK_ESCAPE) && Held(platform::VK_SHIFT))
         CloseMakerWindow();
 }
 

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "common/time_text.h"
+#include "platform/form.h"
 #include "platform/random.h"
 #include "storage/game_parameters.h"
 
@@ -15,17 +16,17 @@ GameUnitState Game;
 
 namespace {
 
+// The field as the window can show it: a hand-edited size beyond what the
+// window system takes is cut to that.
+std::int64_t ShownSize(std::int32_t size) { return std::min<std::int64_t>(size, platform::MaxWindowExtent); }
+
 // The far bound of an axis; an empty range collapses to 0.
 double MaxPosition(std::int32_t size)
 {
-    return static_cast<double>(std::max<std::int64_t>(0, std::int64_t{size} - SquareSpan));
+    return static_cast<double>(std::max<std::int64_t>(0, ShownSize(size) - SquareSpan));
 }
 
-int RangeBelow(std::int32_t size)
-{
-    return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{size} - SquareSpan, 0,
-                                                     std::numeric_limits<int>::max()));
-}
+int RangeBelow(std::int32_t size) { return static_cast<int>(std::max<std::int64_t>(0, ShownSize(size) - SquareSpan)); }
 
 void Bounce(double& pos, double& step, double max)
 {

@@ -28,6 +28,8 @@ constexpr int TickMs = 50;
 QLabel* StatusLabel(QWidget* parent, int top, const char* color)
 {
     auto* label = new QLabel(parent);
+    // The player's name is shown as typed, never as markup.
+    label->setTextFormat(Qt::PlainText);
     label->setFont(platform::SansFont(19));
     label->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(color)));
     label->move(0, top);

@@ -11,6 +11,9 @@ const std::string& ApplicationTitle();
 
 // Full path of the running program's file, UTF-8.
 std::string ExeName();
+// Tests place the program elsewhere, so its files go to a folder of theirs;
+// an empty path restores the real one.
+void SetExeNameForTest(const std::string& path);
 
 // How long a control's tooltip stays up, in milliseconds.
 void SetHintHidePause(int ms);

@@ -4,7 +4,10 @@
 #include <chrono>
 #include <thread>
 
+#include <cstdlib>
+
 #include <dirent.h>
+#include <signal.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -19,6 +22,28 @@ std::function<void(int)>& RetryPause()
 {
     static std::function<void(int)> pause;
     return pause;
+}
+
+// Whether the last failed open may succeed if tried again: another copy of
+// the program holding the file lets go, a busy system frees up. A folder in
+// the file's place, a read-only file or disk, a missing folder do not pass
+// by waiting, and retrying them would only freeze the window.
+bool g_lastFailureMayPass = false;
+
+bool MayPass(int error)
+{
+    switch (error) {
+    case EWOULDBLOCK:
+    case EBUSY:
+    case ETXTBSY:
+    case EINTR:
+    case EMFILE:
+    case ENFILE:
+    case ENOMEM:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // Root may write anything; a file without any write bit still counts as read-only.
@@ -39,12 +64,15 @@ int OpenRaw(const std::string& path, int flags, mode_t mode = 0666)
 // Regular file, writable when asked, and the advisory hold taken without waiting.
 int Checked(int fd, const std::string& path, bool needWritable, int lockMode)
 {
-    if (fd < 0)
+    if (fd < 0) {
+        g_lastFailureMayPass = MayPass(errno);
         return InvalidFile;
+    }
     struct stat st {};
-    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (!needWritable || Writable(st, path))
-                    && ::flock(fd, lockMode | LOCK_NB) == 0;
-    if (!ok) {
+    const bool usable = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (!needWritable || Writable(st, path));
+    const bool held = usable && ::flock(fd, lockMode | LOCK_NB) == 0;
+    if (!held) {
+        g_lastFailureMayPass = usable && MayPass(errno);
         ::close(fd);
         return InvalidFile;
     }
@@ -122,6 +150,26 @@ int FileCreateTempBeside(const std::string& path, std::string& tempPath)
     }
     tempPath.clear();
     return InvalidFile;
+}
+
+void RemoveStaleTempFiles(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    const std::string prefix = "." + (slash == std::string::npos ? path : path.substr(slash + 1)) + ".";
+    for (const FolderEntry& entry : ScanFolder(folder)) {
+        if (entry.Name.rfind(prefix, 0) != 0)
+            continue;
+        // The name goes on with the process id and a serial: ".name.<pid>.<n>".
+        const std::string rest = entry.Name.substr(prefix.size());
+        const auto dot = rest.find('.');
+        if (dot == 0 || dot == std::string::npos || rest.find_first_not_of("0123456789") != dot
+            || rest.find_first_not_of("0123456789", dot + 1) != std::string::npos || dot + 1 == rest.size())
+            continue;
+        const long pid = std::strtol(rest.substr(0, dot).c_str(), nullptr, 10);
+        if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            ::unlink((folder + (folder.back() == '/' ? "" : "/") + entry.Name).c_str());
+    }
 }
 
 long long FileRead(int file, char* buffer, std::size_t count)
@@ -224,9 +272,12 @@ std::vector<FolderEntry> ScanFolder(const std::string& folder)
 int OpenWithRetries(const std::function<int()>& open)
 {
     for (int failed = 0; failed < OpenAttempts;) {
+        g_lastFailureMayPass = true;
         const int file = open();
         if (file != InvalidFile)
             return file;
+        if (!g_lastFailureMayPass)
+            return InvalidFile;
         ++failed;
         const int ms = Random(MaxRetryPauseMs + 1);
         if (RetryPause())

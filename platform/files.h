@@ -34,6 +34,10 @@ int FileOpenAppend(const std::string& path);
 // access mode of path when it exists. Its name is stored in tempPath.
 int FileCreateTempBeside(const std::string& path, std::string& tempPath);
 
+// Removes the temporary files of path left by copies of the program that
+// ended during a save: those whose process no longer runs.
+void RemoveStaleTempFiles(const std::string& path);
+
 // Count bytes or fewer; 0 at the end, negative on an error.
 long long FileRead(int file, char* buffer, std::size_t count);
 // One byte at offset; -1 when there is none or on an error.
@@ -79,6 +83,8 @@ std::vector<FolderEntry> ScanFolder(const std::string& folder);
 // after each failure (the last one included). InvalidFile when all failed.
 constexpr int OpenAttempts = 300;
 constexpr int MaxRetryPauseMs = 9;
+// A failure that waiting cannot mend (a folder in the file's place, a
+// read-only file or disk, a missing folder) ends the attempts at once.
 int OpenWithRetries(const std::function<int()>& open);
 
 // Tests replace the pause; an empty function restores the real sleep.

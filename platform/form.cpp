@@ -83,6 +83,13 @@ void TForm::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    // Alt+F4 acts as the close box even where no window manager binds it.
+    if (event->key() == Qt::Key_F4 && event->modifiers() == Qt::AltModifier
+        && windowFlags().testFlag(Qt::WindowCloseButtonHint)) {
+        event->accept();
+        close();
+        return;
+    }
     QDialog::keyPressEvent(event);
 }
 

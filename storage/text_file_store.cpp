@@ -76,6 +76,7 @@ bool SaveTextFile(const platform::TStringList& list, const std::string& path)
     const int hold = platform::OpenWithRetries([&] { return platform::FileCreateExclusive(path); });
     if (hold == platform::InvalidFile)
         return false;
+    platform::RemoveStaleTempFiles(path);
     std::string tempPath;
     const int file = platform::FileCreateTempBeside(path, tempPath);
     bool saved = false;

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <fstream>
+#include <iterator>
 #include <set>
 
+#include <QTemporaryDir>
+
 #include "game/game_rules.h"
+#include "platform/cp1251.h"
+#include "platform/line_list.h"
 #include "platform/random.h"
 #include "storage/game_parameters.h"
 
@@ -15,6 +21,7 @@ using storage::Storage;
 
 struct RoundTest : testing::Test {
     platform::TDateTime now = 46000.25;
+    QTemporaryDir folder;
 
     void SetUp() override
     {
@@ -27,8 +34,17 @@ struct RoundTest : testing::Test {
         Storage.FieldHeight = 500;
         Storage.RecolorDelayMs = 7000;
         Storage.ReactionLimitMs = 350;
+        Storage.HistoryPath = folder.filePath(QStringLiteral("История.txt")).toStdString();
     }
     void TearDown() override { platform::SetTestClock({}); }
+
+    std::vector<std::string> HistoryLines() const
+    {
+        std::ifstream in(Storage.HistoryPath, std::ios::binary);
+        platform::TStringList lines;
+        lines.SetText(platform::Cp1251ToUtf8(std::string(std::istreambuf_iterator<char>(in), {})));
+        return lines.Lines();
+    }
 
     void Advance(double ms) { now += MsSpan(ms); }
 
@@ -67,7 +83,11 @@ TEST_F(RoundTest, ReactionDecidesTheRound)
         EXPECT_EQ(Game.RunTicks, c.shownMs) << c.reactionMs;
         EXPECT_EQ(MsToText(Game.RunTicks), c.text);
         EXPECT_GE(Game.RecolorAt, 0);
+        const std::string line = (c.state == StateWon ? "   Победа! " : "   Поражение! ")
+                                 + std::to_string(c.shownMs) + " миллисекунд!";
+        EXPECT_EQ(HistoryLines().back(), line);
     }
+    EXPECT_EQ(HistoryLines().size(), std::size(cases)) << "one line a round";
 }
 
 TEST_F(RoundTest, RecolourComesInTheFirstTickAfterThePlannedMoment)
@@ -93,6 +113,7 @@ TEST_F(RoundTest, EarlyClickLosesAndCarriesItsSign)
     EXPECT_EQ(Game.GameState, StateLost);
     EXPECT_EQ(Game.RunTicks, 2500);
     EXPECT_LT(Game.RecolorAt, 0);
+    EXPECT_EQ(HistoryLines(), std::vector<std::string>{"   Поражение! 2500 миллисекунд!"}) << "no sign in the file";
 }
 
 TEST_F(RoundTest, ClickBeforeTheRecolourTickCountsFromThePlannedMoment)
@@ -123,6 +144,7 @@ TEST_F(RoundTest, ClicksOutsideARoundChangeNothing)
         EXPECT_EQ(Game.RecolorAt, 123);
         EXPECT_EQ(Game.RunTicks, 45);
     }
+    EXPECT_TRUE(HistoryLines().empty());
 }
 
 TEST_F(RoundTest, NewRoundReplacesARunningOne)
@@ -135,6 +157,7 @@ TEST_F(RoundTest, NewRoundReplacesARunningOne)
     EXPECT_EQ(Game.SquareColor, platform::clBlue);
     EXPECT_GT(Game.RecolorAt, firstPlan);
     EXPECT_DOUBLE_EQ(Game.RecolorAt, now + MsSpan(7000));
+    EXPECT_TRUE(HistoryLines().empty()) << "a replaced round writes nothing";
 }
 
 TEST(StatusText, NameOverTheSecondLine)
@@ -178,7 +201,7 @@ TEST_F(MotionTest, BouncesAreStrictAndLeaveTheSquareOnTheBound)
         {600, 100.25, -0.25, 100.0, -0.25},
         {50, 0.0, 5.0, 0.0, -5.0},           // no room: held at 0
         {INT32_MIN, 0.0, -3.0, 0.0, 3.0},
-        {INT32_MAX, 2147483580.0, 9.0, 2147483587.0, -9.0},
+        {INT32_MAX, 8130.0, 9.0, 8132.0, -9.0},  // beyond what a window can show
     };
     for (const auto& c : cases) {
         Storage.FieldWidth = c.width;
@@ -257,7 +280,7 @@ TEST_F(MotionTest, StartPositionLiesInTheField)
     const struct {
         std::int32_t w, h;
         double maxX, maxY;
-    } cases[] = {{600, 500, 539, 439}, {61, 61, 0, 0}, {50, -7, 0, 0}, {INT32_MIN, INT32_MAX, 0, 2147483586.0}};
+    } cases[] = {{600, 500, 539, 439}, {61, 61, 0, 0}, {50, -7, 0, 0}, {INT32_MIN, INT32_MAX, 0, 8131}};
     for (const auto& c : cases) {
         Storage.FieldWidth = c.w;
         Storage.FieldHeight = c.h;

@@ -1,20 +1,27 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include <QAction>
-#include <QMenu>
 #include <QImage>
+#include <QMenu>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "common/input_dialog.h"
-#include "platform/masked_edit.h"
-
+#include "common/time_text.h"
 #include "game/field_drawing.h"
 #include "game/game_rules.h"
 #include "game/game_window.h"
 #include "game/help_window.h"
 #include "platform/application.h"
+#include "platform/cp1251.h"
+#include "platform/line_list.h"
+#include "platform/masked_edit.h"
 #include "platform/random.h"
 #include "storage/game_parameters.h"
+#include "storage/settings_dialog.h"
 #include "support/modal_input.h"
 
 namespace {
@@ -117,8 +124,13 @@ struct GameWindowTest : testing::Test {
     platform::TDateTime now = 46000.25;
     std::unique_ptr<TForm2> form;
 
+    // The window keeps its two files beside the program: here, a folder of the test's.
+    QTemporaryDir folder;
+
     void SetUp() override
     {
+        ASSERT_TRUE(folder.isValid());
+        platform::SetExeNameForTest(folder.filePath(QStringLiteral("tirzelya")).toStdString());
         platform::SetApplicationTitle("Кварлонная тирзеля");
         platform::SetTestClock([this] { return now; });
         platform::RandSeed(5);
@@ -131,8 +143,17 @@ struct GameWindowTest : testing::Test {
         Form2 = nullptr;
         form.reset();
         platform::SetTestClock({});
+        platform::SetExeNameForTest({});
     }
     QRgb FieldPixel(int x, int y) { return form->Label1->grab().toImage().pixel(x, y); }
+
+    std::vector<std::string> HistoryLines() const
+    {
+        std::ifstream in(Storage.HistoryPath, std::ios::binary);
+        platform::TStringList lines;
+        lines.SetText(platform::Cp1251ToUtf8(std::string(std::istreambuf_iterator<char>(in), {})));
+        return lines.Lines();
+    }
 
     // The first welcome tick of a shown window asks the name: typed and
     // Enter, or the prompt cancelled when nothing is to be typed.
@@ -264,6 +285,7 @@ TEST_F(GameWindowTest, ARoundFromWelcomeToResult)
 {
     form->show();
     FirstWelcomeTick();
+    const std::string namedAt = common::NowText();
     EXPECT_EQ(Game.PlayerName, "Игрок") << "an empty answer gives the default name";
     EXPECT_EQ(form->Label2->text(), QString::fromUtf8("Игрок!\nВыберите действие!"));
     EXPECT_EQ(form->Label3->text(), QString::fromUtf8("F2 - новая игра\nF5 - параметры игры"));
@@ -290,6 +312,11 @@ TEST_F(GameWindowTest, ARoundFromWelcomeToResult)
     EXPECT_EQ(FieldPixel(5, 35), Rgb(platform::clLime));
     form->Label1MouseDown();
     EXPECT_EQ(Game.GameState, StateWon) << "clicks after the result are ignored";
+
+    const auto lines = HistoryLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "Игрок :> " + namedAt);
+    EXPECT_EQ(lines[1], "   Победа! 200 миллисекунд!");
 }
 
 TEST_F(GameWindowTest, SquareIsErasedAndRedrawnEachTick)
@@ -327,18 +354,68 @@ TEST_F(GameWindowTest, AnUnchangedScreenIsNotDrawnAgain)
     EXPECT_EQ(FieldPixel(140, 200), Rgb(platform::clLime)) << "drawn again once the field was cleared";
 }
 
-TEST_F(GameWindowTest, HelpDuringARoundDropsIt)
+TEST_F(GameWindowTest, HelpDuringARoundDropsItWithoutClearingTheField)
 {
+    TForm4 help;
+    Form4 = &help;
     form->show();
     FirstWelcomeTick();
     form->N2Click();
-    Game.GameState = StateWelcome;  // what the help command does before its window opens
+    form->Timer1Timer();
+    const int x = PixelOf(Game.SquareX), y = PixelOf(Game.SquareY);
+    testsupport::WhenModal([&](QWidget*) { help.Button1->click(); });
+    form->N16Click();
+    Form4 = nullptr;
+
+    EXPECT_EQ(Game.GameState, StateWelcome);
+    EXPECT_EQ(FieldPixel(x + 30, y + 30), Rgb(platform::clBlue)) << "the old square stays";
     now += platform::MsSpan(8000);
     form->Timer1Timer();
-    EXPECT_EQ(Game.GameState, StateWelcome);
     EXPECT_EQ(Game.SquareColor, platform::clBlue) << "no recolour outside a round";
+    EXPECT_EQ(FieldPixel(140, 200), Rgb(platform::clLime)) << "the welcome screen is drawn over it";
     form->Label1MouseDown();
     EXPECT_EQ(Game.GameState, StateWelcome);
+    EXPECT_EQ(HistoryLines().size(), 1u) << "only the name line";
+}
+
+TEST_F(GameWindowTest, SettingsDuringARoundDropItAndApplyTheNewSize)
+{
+    storage::TForm3 settings;
+    storage::Form3 = &settings;
+    form->show();
+    FirstWelcomeTick();
+    form->N2Click();
+    form->Timer1Timer();
+    std::string stateWhileShown;
+    testsupport::WhenModal([&](QWidget*) {
+        stateWhileShown = Game.GameState;
+        settings.Edit1->setText(QStringLiteral("400"));
+        settings.Edit2->setText(QStringLiteral("450"));
+        settings.Button1->click();
+    });
+    form->N5Click();
+    storage::Form3 = nullptr;
+
+    EXPECT_EQ(stateWhileShown, StateWelcome);
+    EXPECT_EQ(form->ClientWidth(), 700);
+    EXPECT_EQ(form->ClientHeight(), 450);
+    EXPECT_EQ(form->Label1->size(), QSize(400, 450));
+    const QImage field = form->Label1->grab().toImage();
+    EXPECT_EQ(field.pixelColor(field.width() / 2, field.height() / 2), Qt::white) << "the field is cleared";
+    form->Timer1Timer();
+    EXPECT_EQ(FieldPixel(40, 175), Rgb(platform::clLime)) << "the welcome screen for the new size";
+    const auto lines = HistoryLines();
+    ASSERT_EQ(lines.size(), 2u) << "the name line and the settings line, no result";
+    EXPECT_EQ(lines[1], "   Параметры: dlinax = 400; dlinay = 450; tim = 7000; ms = 350");
+}
+
+TEST_F(GameWindowTest, ANameIsShownAsTypedNeverAsMarkup)
+{
+    form->show();
+    FirstWelcomeTick(QStringLiteral("<b>вася<br>"));
+    EXPECT_EQ(form->Label2->text(), QString::fromUtf8("<b>вася<br>!\nВыберите действие!"));
+    EXPECT_EQ(form->Label2->textFormat(), Qt::PlainText);
+    EXPECT_GE(form->Label2->height(), 2 * form->Label2->fontMetrics().height()) << "two lines";
 }
 
 }  // namespace

@@ -126,6 +126,8 @@ TEST_F(HelpWindowTest, WhatClosesIt)
         {"a click on the button", Target::Memo, [](TForm4* f) { QTest::mouseClick(f->Button1, Qt::LeftButton); },
          true},
         {"the close box", Target::Memo, [](TForm4* f) { f->close(); }, true},
+        {"Alt+F4 in the memo", Target::Memo,
+         [](TForm4* f) { QTest::keyClick(f->Memo1, Qt::Key_F4, Qt::AltModifier); }, true},
     };
     bool firstShowing = true;
     for (const auto& c : cases) {

@@ -14,6 +14,7 @@
 #include "file_store_helper.h"
 #include "platform/cp1251.h"
 #include "storage/game_parameters.h"
+#include "storage/text_file_store.h"
 #include "storage_fixture.h"
 
 namespace {
@@ -112,6 +113,9 @@ TEST_F(FolderTest, AProcessKilledWhileSavingLeavesAWholeFile)
         EXPECT_TRUE(bytes == versionA || bytes == versionB)
             << "round " << round << ": " << bytes.size() << " bytes";
     }
+    // The next save clears what the killed ones left behind.
+    EXPECT_TRUE(storage::SaveTextFile(storage_test::Version('C', 3), Path("Программа.ini")));
+    EXPECT_EQ(Names(), std::vector<std::string>{"Программа.ini"});
 }
 
 TEST_F(FolderTest, AProcessKilledWhileStoringSettingsLeavesOneWholeSetForTheNextStart)

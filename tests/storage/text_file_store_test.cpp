@@ -243,14 +243,21 @@ TEST_F(FolderTest, SaveThatCannotWriteSaysSoAndLeavesTheOldFile)
     Holder exclusive(Path("held.txt"), LOCK_EX);
     Holder reader(Path("read.txt"), LOCK_SH);
 
-    for (const char* name : {"held.txt", "read.txt", "ro.txt"}) {
+    // Another copy's hold is waited out; what waiting cannot mend fails at once.
+    const struct {
+        const char* name;
+        std::size_t pauses;
+    } cases[] = {{"held.txt", 300}, {"read.txt", 300}, {"ro.txt", 0}};
+    for (const auto& c : cases) {
         pauses.clear();
-        EXPECT_FALSE(storage::SaveTextFile(ListOf({"new"}), Path(name))) << name;
-        EXPECT_EQ(Read(name), "old\r\n") << name;
-        EXPECT_EQ(pauses.size(), 300u) << name;
+        EXPECT_FALSE(storage::SaveTextFile(ListOf({"new"}), Path(c.name))) << c.name;
+        EXPECT_EQ(Read(c.name), "old\r\n") << c.name;
+        EXPECT_EQ(pauses.size(), c.pauses) << c.name;
     }
+    pauses.clear();
     EXPECT_FALSE(storage::SaveTextFile(ListOf({"new"}), Path("dir.txt")));
     EXPECT_FALSE(storage::SaveTextFile(ListOf({"new"}), Path("no/f.txt")));
+    EXPECT_TRUE(pauses.empty());
     EXPECT_EQ(Names().size(), 4u) << "no temporary file is left behind";
 }
 
@@ -291,14 +298,22 @@ TEST_F(FolderTest, AppendThatCannotOpenLosesTheLineAndNothingElse)
     Write("ro.txt", "old");
     ::chmod(Path("ro.txt").c_str(), 0444);
     Holder holder(Path("held.txt"), LOCK_EX);
-    for (const char* name : {"held.txt", "ro.txt"}) {
+    ::mkdir(Path("dir.txt").c_str(), 0755);
+    const struct {
+        const char* name;
+        std::size_t pauses;
+    } cases[] = {{"held.txt", 300}, {"ro.txt", 0}};
+    for (const auto& c : cases) {
         pauses.clear();
-        storage::AppendLine(Path(name), "line");
-        EXPECT_EQ(Read(name), "old") << name;
-        EXPECT_EQ(pauses.size(), 300u) << name;
+        storage::AppendLine(Path(c.name), "line");
+        EXPECT_EQ(Read(c.name), "old") << c.name;
+        EXPECT_EQ(pauses.size(), c.pauses) << c.name;
     }
+    pauses.clear();
+    storage::AppendLine(Path("dir.txt"), "line");
     storage::AppendLine(Path("no/h.txt"), "line");
     EXPECT_FALSE(platform::EntryExists(Path("no")));
+    EXPECT_TRUE(pauses.empty()) << "a folder in the way is no reason to wait";
 }
 
 TEST_F(FolderTest, AWriteCutShortLeavesNoPartOfTheNewText)

@@ -1,0 +1,201 @@
+#include "bench/game_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace bench {
+namespace {
+
+std::string ReadWhole(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The value after "key:" in a /proc status file, in its own unit.
+std::uint64_t StatusField(const std::string& text, const std::string& key)
+{
+    const auto at = text.find(key + ":");
+    if (at == std::string::npos)
+        return 0;
+    return std::strtoull(text.c_str() + at + key.size() + 1, nullptr, 10);
+}
+
+}  // namespace
+
+std::string Cp1251(const std::string& utf8)
+{
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        if (b < 0x80) {
+            out += static_cast<char>(b);
+            ++i;
+            continue;
+        }
+        if ((b & 0xE0) != 0xC0 || i + 1 >= utf8.size())
+            throw std::runtime_error("Cp1251: unexpected text");
+        const unsigned code = ((b & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
+        i += 2;
+        if (code >= 0x410 && code <= 0x44F)
+            out += static_cast<char>(0xC0 + (code - 0x410));
+        else if (code == 0x401)
+            out += static_cast<char>(0xA8);
+        else if (code == 0x451)
+            out += static_cast<char>(0xB8);
+        else
+            throw std::runtime_error("Cp1251: a letter outside the Russian alphabet");
+    }
+    return out;
+}
+
+std::string SettingsFile(int fieldWidth, int fieldHeight, int recolorDelayMs, int reactionLimitMs)
+{
+    const std::string lines[] = {
+        "[Программа: " + GameTitle + "]",
+        "",
+        "[Настройки пользователя программы]",
+        "dlinax=" + std::to_string(fieldWidth),
+        "dlinay=" + std::to_string(fieldHeight),
+        "tim=" + std::to_string(recolorDelayMs),
+        "ms=" + std::to_string(reactionLimitMs),
+    };
+    std::string text;
+    for (const std::string& line : lines)
+        text += Cp1251(line) + "\r\n";
+    return text;
+}
+
+GameProcess::GameProcess(const std::string& binary, const std::vector<std::pair<std::string, std::string>>& files)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/game-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a folder for the program");
+    m_folder = pattern;
+    m_binary = m_folder + "/" + std::filesystem::path(binary).filename().string();
+    std::filesystem::copy_file(binary, m_binary);
+    for (const auto& [name, data] : files) {
+        std::ofstream out(m_folder + "/" + name, std::ios::binary);
+        out << data;
+    }
+}
+
+GameProcess::~GameProcess()
+{
+    if (Running()) {
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+    }
+    if (m_pidFd >= 0)
+        close(m_pidFd);
+    std::error_code ignored;
+    std::filesystem::remove_all(m_folder, ignored);
+}
+
+void GameProcess::Start()
+{
+    const std::string log = m_folder + "/output.log";
+    m_startedAt = Clock::now();
+    m_pid = fork();
+    if (m_pid < 0)
+        throw std::runtime_error("fork failed");
+    if (m_pid == 0) {
+        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out >= 0) {
+            dup2(out, STDOUT_FILENO);
+            dup2(out, STDERR_FILENO);
+        }
+        if (chdir(m_folder.c_str()) != 0)
+            _exit(126);
+        execl(m_binary.c_str(), m_binary.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    m_pidFd = static_cast<int>(syscall(SYS_pidfd_open, m_pid, 0));
+}
+
+std::optional<int> GameProcess::WaitExit(Clock::time_point deadline)
+{
+    while (!m_exited) {
+        if (waitpid(m_pid, &m_status, WNOHANG) == m_pid) {
+            m_endedAt = Clock::now();
+            m_exited = true;
+            break;
+        }
+        const double left = std::chrono::duration<double, std::milli>(deadline - Clock::now()).count();
+        if (left <= 0)
+            return std::nullopt;
+        if (m_pidFd >= 0) {
+            // Readable the moment the process has ended.
+            pollfd fd{m_pidFd, POLLIN, 0};
+            poll(&fd, 1, static_cast<int>(std::ceil(left)));
+        } else {
+            usleep(500);
+        }
+    }
+    return WIFEXITED(m_status) ? WEXITSTATUS(m_status) : 128 + WTERMSIG(m_status);
+}
+
+std::vector<std::string> GameProcess::HistoryLines() const
+{
+    const std::string text = ReadWhole(m_folder + "/" + HistoryName);
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+std::uint64_t GameProcess::CpuTicks() const
+{
+    const std::string stat = ReadWhole("/proc/" + std::to_string(m_pid) + "/stat");
+    // The fields after the command name, which is in parentheses and may hold blanks.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    std::uint64_t utime = 0, stime = 0;
+    for (int n = 3; fields >> field; ++n) {
+        if (n == 14)
+            utime = std::stoull(field);
+        if (n == 15) {
+            stime = std::stoull(field);
+            break;
+        }
+    }
+    return utime + stime;
+}
+
+std::uint64_t GameProcess::RssKb() const
+{
+    return StatusField(ReadWhole("/proc/" + std::to_string(m_pid) + "/status"), "VmRSS");
+}
+
+std::optional<int> ReactionOfLine(const std::string& line)
+{
+    static const std::string prefixes[] = {Cp1251("   Победа! "), Cp1251("   Поражение! ")};
+    static const std::string suffix = Cp1251(" миллисекунд!");
+    for (const std::string& prefix : prefixes) {
+        if (line.size() <= prefix.size() + suffix.size() || line.compare(0, prefix.size(), prefix) != 0
+            || line.compare(line.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        const std::string digits = line.substr(prefix.size(), line.size() - prefix.size() - suffix.size());
+        if (digits.find_first_not_of("0123456789") != std::string::npos)
+            return std::nullopt;
+        return std::stoi(digits);
+    }
+    return std::nullopt;
+}
+
+}  // namespace bench

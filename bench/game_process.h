@@ -1,0 +1,72 @@
+#pragma once
+// The real program, run as a player runs it: a copy of the binary in a
+// fresh folder under $TMPDIR (it keeps its settings and history files
+// beside itself), with whatever files the benchmark lays there first.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline const std::string SettingsName = "Программа.ini";
+inline const std::string HistoryName = "История.txt";
+inline const std::string GameTitle = "Кварлонная тирзеля";
+
+// UTF-8 text in code page 1251; only ASCII and the Russian letters occur
+// in what the benchmarks write and look for.
+std::string Cp1251(const std::string& utf8);
+
+// A settings file as a player edits it by hand: the seven lines of the
+// program's own file, CR LF after each, in code page 1251.
+std::string SettingsFile(int fieldWidth, int fieldHeight, int recolorDelayMs, int reactionLimitMs);
+
+class GameProcess {
+public:
+    GameProcess(const std::string& binary, const std::vector<std::pair<std::string, std::string>>& files = {});
+    ~GameProcess();
+    GameProcess(const GameProcess&) = delete;
+    GameProcess& operator=(const GameProcess&) = delete;
+
+    // Starts the copy; StartedAt() is the moment just before fork.
+    void Start();
+    pid_t Pid() const { return m_pid; }
+    Clock::time_point StartedAt() const { return m_startedAt; }
+
+    // Waits for the end of the process until the deadline. Its exit status,
+    // or nothing when it still runs; EndedAt() is the moment it was seen ended.
+    std::optional<int> WaitExit(Clock::time_point deadline);
+    Clock::time_point EndedAt() const { return m_endedAt; }
+    bool Running() const { return m_pid > 0 && !m_exited; }
+
+    // Complete lines of the history file (cp1251, without CR LF).
+    std::vector<std::string> HistoryLines() const;
+
+    // CPU time used so far in clock ticks (utime + stime of /proc/<pid>/stat).
+    std::uint64_t CpuTicks() const;
+    // Resident memory (VmRSS of /proc/<pid>/status) in kB.
+    std::uint64_t RssKb() const;
+
+private:
+    std::string m_folder;
+    std::string m_binary;
+    pid_t m_pid = -1;
+    int m_pidFd = -1;
+    bool m_exited = false;
+    int m_status = 0;
+    Clock::time_point m_startedAt;
+    Clock::time_point m_endedAt;
+};
+
+// The reaction time of a history result line ("   Победа! N миллисекунд!"
+// or "   Поражение! N миллисекунд!"), or nothing for any other line.
+std::optional<int> ReactionOfLine(const std::string& cp1251Line);
+
+}  // namespace bench

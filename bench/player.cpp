@@ -1,0 +1,145 @@
+#include "bench/player.h"
+
+#include <stdexcept>
+#include <thread>
+
+#include <X11/keysym.h>
+
+namespace bench {
+namespace {
+
+constexpr int SplashWidth = 400;
+constexpr int SplashHeight = 300;
+
+[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what); }
+
+// The field's top-left pixel: the first row under the menu bar that is
+// white at the window's left edge.
+bool LocateField(XClient& x, Window w, int width, int height, Rect& field)
+{
+    const Rect window = x.Geometry(w);
+    if (window.width < width || window.height < height)
+        return false;
+    x.Grab({window.x, window.y, 2, window.height - height + 1});
+    for (int dy = 0; dy <= window.height - height; ++dy) {
+        if (x.Pixel(0, dy) == 0xFFFFFF && x.Pixel(1, dy) == 0xFFFFFF) {
+            field = {window.x, window.y + dy, width, height};
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+Clock::time_point WaitSplashPainted(XClient& x, Clock::time_point deadline)
+{
+    for (;;) {
+        for (Window w : x.TopLevels()) {
+            if (x.Name(w) != "Form1")
+                continue;
+            // Watched before the first look, so drawing after it is reported
+            // and drawing before it is in the grab.
+            x.WatchDrawing(w);
+            const Rect r = x.Geometry(w);
+            if (r.width != SplashWidth || r.height != SplashHeight)
+                continue;
+            const ColorCounts c = x.Count(r);
+            if (c.red >= SquarePixels && c.blue >= SquarePixels && c.white >= r.width * r.height / 4)
+                return Clock::now();
+        }
+        if (!x.WaitForChange(deadline))
+            Fail("the splash picture did not appear");
+    }
+}
+
+GameScreen EnterGame(XClient& x, int fieldWidth, int fieldHeight, Clock::time_point deadline)
+{
+    GameScreen game;
+    for (;;) {
+        // The game window is the largest window with the title; the name
+        // prompt may carry the title too.
+        if (!game.window) {
+            int area = 0;
+            for (Window w : x.TopLevels()) {
+                const Rect r = x.Geometry(w);
+                if (x.Name(w) == GameTitle && r.width * r.height > area) {
+                    area = r.width * r.height;
+                    game.window = w;
+                }
+            }
+            if (game.window)
+                x.WatchDrawing(game.window);
+        }
+        if (game.window && !game.field.width)
+            LocateField(x, game.window, fieldWidth, fieldHeight, game.field);
+        if (game.field.width) {
+            Window prompt = 0;
+            for (Window w : x.TopLevels())
+                if (w != game.window && x.Name(w) != "Form1")
+                    prompt = w;
+            if (prompt) {
+                x.WatchDrawing(prompt);
+                if (x.Focus(prompt, deadline)) {
+                    x.Key(XK_Return);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                }
+            } else if (x.Count(game.field).lime >= SquarePixels) {
+                if (!x.Focus(game.window, deadline))
+                    Fail("the game window did not take the keyboard");
+                return game;
+            }
+        }
+        if (!x.WaitForChange(deadline))
+            Fail(game.window ? "no welcome screen in the game window" : "the game window did not appear");
+    }
+}
+
+void StartRound(XClient& x, const GameScreen& game, Clock::time_point deadline)
+{
+    x.Key(XK_F2);
+    for (;;) {
+        const ColorCounts c = x.Count(game.field);
+        if (c.lime == 0 && c.red == 0 && c.blue >= SquarePixels)
+            return;
+        if (!x.WaitForChange(deadline))
+            Fail("no new round after F2");
+    }
+}
+
+Clock::time_point WaitRedSquare(XClient& x, const GameScreen& game, Clock::time_point deadline)
+{
+    const auto redSquareIn = [&x](const Rect& r) { return x.Count(r).red >= SquarePixels; };
+    // Drawing reported before now is in the first look at the whole field.
+    x.TakeDrawn();
+    if (redSquareIn(game.field))
+        return Clock::now();
+    for (;;) {
+        if (!x.WaitForChange(deadline))
+            Fail("the square did not turn red");
+        // Only the part drawn on is read: a small grab sees the red sooner.
+        Rect drawn;
+        for (const Rect& r : x.TakeDrawn()) {
+            const Rect part = r.Intersected(game.field);
+            if (part.Empty())
+                continue;
+            drawn = drawn.Empty() ? part : drawn.United(part);
+        }
+        if (!drawn.Empty() && redSquareIn(drawn))
+            return Clock::now();
+    }
+}
+
+std::string WaitHistoryLine(const GameProcess& game, std::size_t known, Clock::time_point deadline)
+{
+    for (;;) {
+        const std::vector<std::string> lines = game.HistoryLines();
+        if (lines.size() > known)
+            return lines.back();
+        if (Clock::now() > deadline)
+            Fail("no new line in the history file");
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+}  // namespace bench

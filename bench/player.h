@@ -1,0 +1,40 @@
+#pragma once
+// What a player does with the game window, seen only through the screen:
+// wait for the window, answer the name prompt, start rounds, wait for the
+// red square. Pure colours tell the screens apart: the welcome screen and
+// the win screen have lime, the loss screen red ground, a round only the
+// square on white.
+
+#include "bench/game_process.h"
+#include "bench/x_client.h"
+
+namespace bench {
+
+struct GameScreen {
+    Window window = 0;
+    Rect field;
+};
+
+// Pixels of one colour that make a square or a screen, not a stray edge:
+// the square's filled middle alone has 45 x 45.
+constexpr int SquarePixels = 1500;
+
+// Waits for the splash window ("Form1") to show its picture. Returns the
+// moment the grab saw it. Throws at the deadline.
+Clock::time_point WaitSplashPainted(XClient& x, Clock::time_point deadline);
+
+// Waits for the game window, answers the name prompt with Return when one
+// appears, waits for the welcome screen and gives the window the keyboard.
+// Throws at the deadline.
+GameScreen EnterGame(XClient& x, int fieldWidth, int fieldHeight, Clock::time_point deadline);
+
+// F2, then waits until the field is cleared and the new blue square is on it.
+void StartRound(XClient& x, const GameScreen& game, Clock::time_point deadline);
+
+// Waits until the square on the field is red; the moment the grab showed it.
+Clock::time_point WaitRedSquare(XClient& x, const GameScreen& game, Clock::time_point deadline);
+
+// Waits until the history file holds more than `known` lines; the last one.
+std::string WaitHistoryLine(const GameProcess& game, std::size_t known, Clock::time_point deadline);
+
+}  // namespace bench

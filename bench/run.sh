@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Builds and runs the benchmarks against the built program, under a private
+# Xvfb server, each in a temporary folder, and ends with one summary block:
+# one figure a line, "name: value unit".
+#
+#   bash bench/run.sh [BUILD_DIR]
+set -uo pipefail
+
+build=$(cd "${1:-build}" && pwd)
+game="$build/tirzelya"
+[ -x "$game" ] || { echo "no program at $game: build it first" >&2; exit 1; }
+cmake --build "$build" --target benchmarks -j "${JOBS:-2}" >/dev/null || {
+    echo "the benchmarks did not build (are the X11, XTest and Damage headers installed?)" >&2
+    exit 1
+}
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tirzelya-bench-XXXXXX")
+xvfb_pid=
+cleanup() {
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Our own X server; it names its display on the descriptor we give it.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    grep -q . "$work/display" 2>/dev/null && break
+    sleep 0.05
+done
+display=$(head -n1 "$work/display")
+[ -n "$display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+
+export DISPLAY=":$display"
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+export TMPDIR="$work"
+summary="$work/summary.txt"
+: >"$summary"
+
+failed=()
+# run_bench NAME ARGS...: a copy of the program in its own folder, since
+# those linking the game write its files beside themselves.
+run_bench() {
+    local name=$1
+    shift
+    mkdir "$work/$name"
+    cp "$build/bench/$name" "$work/$name/"
+    if ! (cd "$work/$name" && "./$name" "$summary" "$@"); then
+        failed+=("$name")
+    fi
+}
+
+cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n1)
+echo "Benchmarks on $(nproc) cores ($cpu), $(uname -sr), load average $(cut -d' ' -f1-3 /proc/loadavg)"
+run_bench reaction_bench "$game"
+run_bench tick_bench
+run_bench startup_close_bench "$game"
+run_bench resources_bench "$game"
+run_bench append_bench
+
+echo
+echo "Summary"
+order=(reaction_error_median_ms reaction_error_p95_ms reaction_error_max_ms tick_interval_p95_dev_ms fade_ms
+       idle_cpu_percent rss_welcome_mb rss_after_200_rounds_mb rss_growth_mb rss_mb append_ratio_100mb splash_ms)
+for name in "${order[@]}"; do
+    grep "^$name: " "$summary"
+done
+# Figures outside the usual list (other round counts) follow.
+grep -v -E "^($(IFS='|'; echo "${order[*]}")): " "$summary"
+
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "failed: ${failed[*]}" >&2
+    exit 1
+fi

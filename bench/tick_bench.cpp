@@ -1,0 +1,132 @@
+// The game timer's regularity while rounds are played. The real game
+// window runs on the xcb platform (under the benchmarks' X server); the
+// moment each tick's timer event arrives is taken before the game's own
+// handler runs, and the moment that handler has returned after it.
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+
+#include "bench/stats.h"
+#include "common/common_unit.h"
+#include "game/game_rules.h"
+#include "game/game_window.h"
+#include "platform/application.h"
+#include "storage/game_parameters.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int TickMs = 50;
+constexpr int PlayMs = 20000;
+// A round every two seconds: red after 0.7 s, a click at 1.5 s, then the
+// result screen until the next round.
+constexpr int RoundMs = 2000;
+constexpr int RecolorDelayMs = 700;
+constexpr int ClickAfterMs = 1500;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// Notes when the timer's events arrive, before QTimer turns them into its
+// timeout signal and the game's handler.
+class TickRecorder : public QObject {
+public:
+    bool recording = false;
+    std::vector<Clock::time_point> arrived;
+    std::vector<Clock::time_point> handled;
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (recording && event->type() == QEvent::Timer)
+            arrived.push_back(Clock::now());
+        return false;
+    }
+};
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s SUMMARY_FILE\n", argv[0]);
+        return 2;
+    }
+    const std::string summaryPath = argv[1];
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    common::CommonStartup();
+    platform::SetApplicationTitle("Кварлонная тирзеля");
+    game::TForm2 form;
+    game::Form2 = &form;
+    // A name already given: the first welcome tick asks nothing.
+    game::Game.PlayerName = "Bench";
+    storage::Storage.RecolorDelayMs = RecolorDelayMs;
+
+    TickRecorder ticks;
+    form.Timer1->installEventFilter(&ticks);
+    QObject::connect(form.Timer1, &QTimer::timeout, &form, [&ticks] {
+        if (ticks.recording)
+            ticks.handled.push_back(Clock::now());
+    });
+
+    QTimer rounds;
+    rounds.setTimerType(Qt::PreciseTimer);
+    rounds.setInterval(RoundMs);
+    const auto playRound = [&form] {
+        form.N2Click();
+        QTimer::singleShot(ClickAfterMs, Qt::PreciseTimer, &form, [&form] { form.Label1MouseDown(); });
+    };
+    QObject::connect(&rounds, &QTimer::timeout, &form, playRound);
+
+    // The game window runs modally, as it does in the program; play starts
+    // once it is shown and ends by closing it.
+    QTimer::singleShot(0, &form, [&] {
+        QTimer::singleShot(500, &form, [&] {
+            ticks.recording = true;
+            rounds.start();
+            playRound();
+            QTimer::singleShot(PlayMs, Qt::PreciseTimer, &form, [&] {
+                ticks.recording = false;
+                rounds.stop();
+                form.close();
+            });
+        });
+        form.ShowModal();
+        QApplication::quit();
+    });
+    QApplication::exec();
+    common::CommonCleanup();
+    game::Form2 = nullptr;
+
+    std::vector<double> intervals, deviation, work;
+    for (std::size_t i = 1; i < ticks.arrived.size(); ++i) {
+        const double interval = Ms(ticks.arrived[i] - ticks.arrived[i - 1]);
+        intervals.push_back(interval);
+        deviation.push_back(std::abs(interval - TickMs));
+    }
+    for (std::size_t i = 0; i < ticks.arrived.size() && i < ticks.handled.size(); ++i)
+        work.push_back(Ms(ticks.handled[i] - ticks.arrived[i]));
+    if (intervals.size() < 10) {
+        std::fprintf(stderr, "tick_bench: only %zu ticks recorded\n", ticks.arrived.size());
+        return 1;
+    }
+
+    bench::Table table("Game timer over " + std::to_string(PlayMs / 1000) + " s of rounds ("
+                       + std::to_string(ticks.arrived.size()) + " ticks)");
+    table.Add("interval between ticks", intervals, "ms");
+    table.Add("|interval - 50 ms|", deviation, "ms");
+    table.Add("game's work in a tick", work, "ms");
+    table.Print();
+
+    bench::Summary(summaryPath).Add("tick_interval_p95_dev_ms", bench::Summarise(deviation).p95, "ms", 2);
+    return 0;
+}

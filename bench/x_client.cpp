@@ -1,0 +1,331 @@
+#include "bench/x_client.h"
+
+#include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <thread>
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+namespace bench {
+namespace {
+
+int ErrorCount = 0;
+
+// Windows come and go under us; a request about one that has just vanished
+// is counted, not fatal.
+int CountErrors(Display*, XErrorEvent*)
+{
+    ++ErrorCount;
+    return 0;
+}
+
+constexpr std::size_t MaxDrawn = 1024;
+
+constexpr std::uint32_t Red = 0xFF0000;
+constexpr std::uint32_t Blue = 0x0000FF;
+constexpr std::uint32_t Lime = 0x00FF00;
+constexpr std::uint32_t White = 0xFFFFFF;
+
+}  // namespace
+
+double MsBetween(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+Rect Rect::Intersected(const Rect& o) const
+{
+    const int x0 = std::max(x, o.x);
+    const int y0 = std::max(y, o.y);
+    const int x1 = std::min(x + width, o.x + o.width);
+    const int y1 = std::min(y + height, o.y + o.height);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+Rect Rect::United(const Rect& o) const
+{
+    const int x0 = std::min(x, o.x);
+    const int y0 = std::min(y, o.y);
+    return {x0, y0, std::max(x + width, o.x + o.width) - x0, std::max(y + height, o.y + o.height) - y0};
+}
+
+XClient::XClient()
+{
+    m_display = XOpenDisplay(nullptr);
+    if (!m_display)
+        throw std::runtime_error("cannot open the X display");
+    XSetErrorHandler(CountErrors);
+    const int screen = DefaultScreen(m_display);
+    m_root = RootWindow(m_display, screen);
+    m_screenWidth = DisplayWidth(m_display, screen);
+    m_screenHeight = DisplayHeight(m_display, screen);
+
+    const Visual* visual = DefaultVisual(m_display, screen);
+    if (DefaultDepth(m_display, screen) != 24 || visual->red_mask != Red || visual->green_mask != Lime
+        || visual->blue_mask != Blue)
+        throw std::runtime_error("the screen is not 24-bit true colour");
+
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(m_display, &event, &error, &major, &minor))
+        throw std::runtime_error("the X server has no XTest");
+    if (!XDamageQueryExtension(m_display, &m_damageEvent, &error))
+        throw std::runtime_error("the X server has no Damage");
+    XDamageQueryVersion(m_display, &major, &minor);
+    if (XShmQueryExtension(m_display))
+        AttachSharedMemory();
+
+    // Map and unmap of top-level windows wake WaitForChange.
+    XSelectInput(m_display, m_root, SubstructureNotifyMask);
+    XSync(m_display, False);
+}
+
+XClient::~XClient()
+{
+    for (auto& [size, image] : m_shmImages) {
+        image->data = nullptr;
+        XDestroyImage(image);
+    }
+    if (m_useShm) {
+        XShmDetach(m_display, &m_shm);
+        shmdt(m_shm.shmaddr);
+    }
+    XCloseDisplay(m_display);
+}
+
+void XClient::AttachSharedMemory()
+{
+    // One segment the size of the screen; every grab uses a part of it.
+    m_shm.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(m_screenWidth) * m_screenHeight * 4, IPC_CREAT | 0600);
+    if (m_shm.shmid < 0)
+        return;
+    m_shm.shmaddr = static_cast<char*>(shmat(m_shm.shmid, nullptr, 0));
+    m_shm.readOnly = False;
+    const int errorsBefore = ErrorCount;
+    XShmAttach(m_display, &m_shm);
+    XSync(m_display, False);
+    // Marked for removal now, so the segment goes away with its last user.
+    shmctl(m_shm.shmid, IPC_RMID, nullptr);
+    m_useShm = ErrorCount == errorsBefore;
+    if (!m_useShm)
+        shmdt(m_shm.shmaddr);
+}
+
+std::vector<Window> XClient::TopLevels()
+{
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    std::vector<Window> result;
+    if (!XQueryTree(m_display, m_root, &root, &parent, &children, &count))
+        return result;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes a{};
+        if (XGetWindowAttributes(m_display, children[i], &a) && a.map_state == IsViewable)
+            result.push_back(children[i]);
+    }
+    XFree(children);
+    return result;
+}
+
+std::string XClient::Name(Window w)
+{
+    const Atom netName = XInternAtom(m_display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(m_display, "UTF8_STRING", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string name;
+    if (XGetWindowProperty(m_display, w, netName, 0, 1024, False, utf8, &type, &format, &items, &after, &data)
+            == Success
+        && data) {
+        name.assign(reinterpret_cast<const char*>(data), items);
+        XFree(data);
+        return name;
+    }
+    char* plain = nullptr;
+    if (XFetchName(m_display, w, &plain) && plain) {
+        name = plain;
+        XFree(plain);
+    }
+    return name;
+}
+
+Rect XClient::Geometry(Window w)
+{
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(m_display, w, &a))
+        return {};
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(m_display, w, m_root, 0, 0, &x, &y, &child);
+    return {x, y, a.width, a.height};
+}
+
+XImage* XClient::ShmImageOf(int width, int height)
+{
+    XImage*& image = m_shmImages[{width, height}];
+    if (!image) {
+        const int screen = DefaultScreen(m_display);
+        image = XShmCreateImage(m_display, DefaultVisual(m_display, screen), DefaultDepth(m_display, screen), ZPixmap,
+                                m_shm.shmaddr, &m_shm, width, height);
+        if (!image)
+            throw std::runtime_error("XShmCreateImage failed");
+    }
+    return image;
+}
+
+const std::vector<std::uint32_t>& XClient::Grab(const Rect& wanted)
+{
+    const int x0 = std::clamp(wanted.x, 0, m_screenWidth);
+    const int y0 = std::clamp(wanted.y, 0, m_screenHeight);
+    const int x1 = std::clamp(wanted.x + wanted.width, x0, m_screenWidth);
+    const int y1 = std::clamp(wanted.y + wanted.height, y0, m_screenHeight);
+    const int width = x1 - x0;
+    const int height = y1 - y0;
+    m_grabWidth = width;
+    m_pixels.resize(static_cast<std::size_t>(width) * height);
+    if (width == 0 || height == 0)
+        return m_pixels;
+
+    XImage* image = nullptr;
+    if (m_useShm) {
+        image = ShmImageOf(width, height);
+        if (!XShmGetImage(m_display, m_root, image, x0, y0, AllPlanes))
+            image = nullptr;
+    }
+    XImage* plain = nullptr;
+    if (!image)
+        image = plain = XGetImage(m_display, m_root, x0, y0, width, height, AllPlanes, ZPixmap);
+    if (!image)
+        throw std::runtime_error("cannot read the screen");
+    if (image->bits_per_pixel != 32)
+        throw std::runtime_error("the screen image is not 32 bits a pixel");
+
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line);
+        std::uint32_t* out = m_pixels.data() + static_cast<std::size_t>(y) * width;
+        for (int x = 0; x < width; ++x)
+            out[x] = row[x] & 0xFFFFFF;
+    }
+    if (plain)
+        XDestroyImage(plain);
+    return m_pixels;
+}
+
+ColorCounts XClient::Count(const Rect& r)
+{
+    ColorCounts c;
+    for (std::uint32_t p : Grab(r)) {
+        c.red += p == Red;
+        c.blue += p == Blue;
+        c.lime += p == Lime;
+        c.white += p == White;
+    }
+    return c;
+}
+
+void XClient::WatchDrawing(Window w)
+{
+    // A window that has gone may leave its number to a new one.
+    ReadEvents();
+    if (m_damage.count(w))
+        return;
+    // Every drawing reported with its rectangle, as it happens.
+    m_damage[w] = XDamageCreate(m_display, w, XDamageReportRawRectangles);
+    XFlush(m_display);
+}
+
+void XClient::ReadEvents()
+{
+    while (XPending(m_display)) {
+        XEvent e;
+        XNextEvent(m_display, &e);
+        if (e.type == m_damageEvent + XDamageNotify) {
+            const auto& d = *reinterpret_cast<XDamageNotifyEvent*>(&e);
+            // Kept for a reader that may never come; the newest matter.
+            if (m_drawn.size() >= MaxDrawn)
+                m_drawn.erase(m_drawn.begin(), m_drawn.begin() + MaxDrawn / 2);
+            // Top-level windows: their position is on the root window.
+            m_drawn.push_back({d.geometry.x + d.area.x, d.geometry.y + d.area.y, d.area.width, d.area.height});
+            m_changed = true;
+        } else if (e.type == MapNotify || e.type == UnmapNotify) {
+            m_changed = true;
+        } else if (e.type == DestroyNotify) {
+            // The server freed its damage object with it.
+            m_damage.erase(e.xdestroywindow.window);
+        }
+    }
+}
+
+std::vector<Rect> XClient::TakeDrawn()
+{
+    ReadEvents();
+    return std::exchange(m_drawn, {});
+}
+
+bool XClient::WaitForChange(Clock::time_point deadline)
+{
+    for (;;) {
+        ReadEvents();
+        if (m_changed) {
+            m_changed = false;
+            return true;
+        }
+        const double left = MsBetween(Clock::now(), deadline);
+        if (left <= 0)
+            return false;
+        pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
+        poll(&fd, 1, static_cast<int>(std::ceil(left)));
+    }
+}
+
+bool XClient::Focus(Window w, Clock::time_point deadline)
+{
+    XSetInputFocus(m_display, w, RevertToParent, CurrentTime);
+    XSync(m_display, False);
+    for (;;) {
+        Window focused = 0;
+        int revert = 0;
+        XGetInputFocus(m_display, &focused, &revert);
+        if (focused == w)
+            return true;
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+void XClient::Key(KeySym key, KeySym modifier)
+{
+    const KeyCode code = XKeysymToKeycode(m_display, key);
+    const KeyCode mod = modifier == NoSymbol ? 0 : XKeysymToKeycode(m_display, modifier);
+    if (mod)
+        XTestFakeKeyEvent(m_display, mod, True, CurrentTime);
+    XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+    XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+    if (mod)
+        XTestFakeKeyEvent(m_display, mod, False, CurrentTime);
+    XFlush(m_display);
+}
+
+void XClient::MovePointer(int x, int y)
+{
+    XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
+    XSync(m_display, False);
+}
+
+void XClient::Button(bool press)
+{
+    XTestFakeButtonEvent(m_display, 1, press ? True : False, CurrentTime);
+    XFlush(m_display);
+}
+
+}  // namespace bench

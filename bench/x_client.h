@@ -1,0 +1,108 @@
+#pragma once
+// An X11 client that watches and drives the program's windows as a player
+// would: it finds top-level windows by name, reads the screen's pixels
+// (MIT-SHM when the server offers it), learns through the Damage extension
+// where a window was drawn on, and sends keys and button presses with XTest.
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/Xdamage.h>
+
+namespace bench {
+
+using Clock = std::chrono::steady_clock;
+
+double MsBetween(Clock::time_point from, Clock::time_point to);
+
+struct Rect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+
+    bool Empty() const { return width <= 0 || height <= 0; }
+    Rect Intersected(const Rect& o) const;
+    // The smallest rectangle holding both.
+    Rect United(const Rect& o) const;
+};
+
+// Pixels of the pure colours the program draws with.
+struct ColorCounts {
+    int red = 0;
+    int blue = 0;
+    int lime = 0;
+    int white = 0;
+};
+
+class XClient {
+public:
+    // Opens $DISPLAY; throws std::runtime_error when it cannot, or when
+    // XTest or Damage is missing.
+    XClient();
+    ~XClient();
+    XClient(const XClient&) = delete;
+    XClient& operator=(const XClient&) = delete;
+
+    Window Root() const { return m_root; }
+    // Mapped children of the root window, bottom to top.
+    std::vector<Window> TopLevels();
+    // The window's UTF-8 name (_NET_WM_NAME, else WM_NAME); empty when gone.
+    std::string Name(Window w);
+    // The window's inside in root coordinates.
+    Rect Geometry(Window w);
+
+    // The screen's pixels in r (clipped to the screen), as 0xRRGGBB rows.
+    const std::vector<std::uint32_t>& Grab(const Rect& r);
+    ColorCounts Count(const Rect& r);
+    // The pixel at (x, y) of the last grab, relative to its rectangle.
+    std::uint32_t Pixel(int x, int y) const { return m_pixels[static_cast<std::size_t>(y) * m_grabWidth + x]; }
+
+    // From now on, drawing on w is reported to WaitForChange and its
+    // rectangles kept for TakeDrawn.
+    void WatchDrawing(Window w);
+    // Waits for drawing on a watched window, or a top-level window shown or
+    // hidden, until the deadline. True when something happened.
+    bool WaitForChange(Clock::time_point deadline);
+    // Where watched windows were drawn on since the last call, in root
+    // coordinates.
+    std::vector<Rect> TakeDrawn();
+
+    // Gives w the keyboard focus and waits until the server confirms it.
+    bool Focus(Window w, Clock::time_point deadline);
+    // Presses and releases a key, with a modifier held around it when given.
+    void Key(KeySym key, KeySym modifier = NoSymbol);
+    void MovePointer(int x, int y);
+    // Sends a press or release of the left button and flushes it.
+    void Button(bool press);
+
+private:
+    void AttachSharedMemory();
+    // An image header of the given size over the one shared segment.
+    XImage* ShmImageOf(int width, int height);
+    // Reads the events that have come in; sets m_changed for drawing and
+    // for windows shown or hidden.
+    void ReadEvents();
+
+    Display* m_display = nullptr;
+    Window m_root = 0;
+    int m_screenWidth = 0;
+    int m_screenHeight = 0;
+    int m_damageEvent = 0;
+    bool m_useShm = false;
+    XShmSegmentInfo m_shm{};
+    std::map<std::pair<int, int>, XImage*> m_shmImages;
+    std::map<Window, Damage> m_damage;
+    std::vector<Rect> m_drawn;
+    bool m_changed = false;
+    std::vector<std::uint32_t> m_pixels;
+    int m_grabWidth = 0;
+};
+
+}  // namespace bench
