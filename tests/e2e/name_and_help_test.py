@@ -3,6 +3,7 @@ typed in mixed case comes out with one capital, a cancelled prompt gives the
 default name, F1 shows the help window, Escape leaves it open and its button
 closes it. Two runs in the same folder, so the history holds both names."""
 
+import subprocess
 import time
 
 from harness import (GAME_TITLE, HISTORY_NAME, NAME_PROMPT_TITLE, Session, check, run,
@@ -35,6 +36,10 @@ def name_lines(s):
 
 def test(binary):
     with Session(binary) as s:
+        # On a Russian layout xdotool types the names with real keys; on the
+        # US layout it remaps a spare key for each letter, and a busy program
+        # can read a key with the mapping before, dropping or changing letters.
+        subprocess.run(["setxkbmap", "-layout", "ru"], env=s.env, check=True)
         s.start()
         game, _ = wait_prompt(s)
         s.type_text("вАСЯ")
