@@ -105,14 +105,5 @@ int Run(const std::string& summaryPath, const std::string& binary, int rounds)
 
 int main(int argc, char* argv[])
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s SUMMARY_FILE GAME_BINARY [ROUNDS]\n", argv[0]);
-        return 2;
-    }
-    try {
-        return Run(argv[1], argv[2], argc > 3 ? std::stoi(argv[3]) : 200);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "resources_bench: %s\n", e.what());
-        return 1;
-    }
+    return bench::GameBenchMain(argc, argv, "resources_bench", "ROUNDS", 200, Run);
 }

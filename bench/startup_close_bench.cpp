@@ -54,14 +54,5 @@ int Run(const std::string& summaryPath, const std::string& binary, int runs)
 
 int main(int argc, char* argv[])
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s SUMMARY_FILE GAME_BINARY [RUNS]\n", argv[0]);
-        return 2;
-    }
-    try {
-        return Run(argv[1], argv[2], argc > 3 ? std::stoi(argv[3]) : 5);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "startup_close_bench: %s\n", e.what());
-        return 1;
-    }
+    return bench::GameBenchMain(argc, argv, "startup_close_bench", "RUNS", 5, Run);
 }

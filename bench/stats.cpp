@@ -62,4 +62,19 @@ void Summary::Add(const std::string& name, double value, const std::string& unit
     out << name << ": " << text << ' ' << unit << '\n';
 }
 
+int GameBenchMain(int argc, char* argv[], const char* name, const char* countName, int defaultCount,
+                  const std::function<int(const std::string&, const std::string&, int)>& run)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s SUMMARY_FILE GAME_BINARY [%s]\n", argv[0], countName);
+        return 2;
+    }
+    try {
+        return run(argv[1], argv[2], argc > 3 ? std::stoi(argv[3]) : defaultCount);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", name, e.what());
+        return 1;
+    }
+}
+
 }  // namespace bench

@@ -3,6 +3,7 @@
 // percentile and maximum, a small table for the reader, and the summary
 // lines that bench/run.sh gathers ("name: value unit").
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,5 +48,11 @@ public:
 private:
     std::string m_path;
 };
+
+// The entry of a benchmark that drives the game: SUMMARY_FILE GAME_BINARY
+// [COUNT]. Runs run(summary, binary, count) and turns an exception into
+// exit status 1, a wrong call into 2.
+int GameBenchMain(int argc, char* argv[], const char* name, const char* countName, int defaultCount,
+                  const std::function<int(const std::string&, const std::string&, int)>& run);
 
 }  // namespace bench
