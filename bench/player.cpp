@@ -53,6 +53,18 @@ Clock::time_point WaitSplashPainted(XClient& x, Clock::time_point deadline)
     }
 }
 
+std::string RoundsSettingsFile()
+{
+    return SettingsFile(RoundsFieldWidth, RoundsFieldHeight, RoundsRecolorDelayMs, RoundsReactionLimitMs);
+}
+
+GameScreen EnterGameForRounds(XClient& x)
+{
+    const GameScreen screen = EnterGame(x, RoundsFieldWidth, RoundsFieldHeight, Clock::now() + std::chrono::seconds(20));
+    x.MovePointer(screen.field.x + 2, screen.field.y + screen.field.height - 2);
+    return screen;
+}
+
 GameScreen EnterGame(XClient& x, int fieldWidth, int fieldHeight, Clock::time_point deadline)
 {
     GameScreen game;

@@ -28,6 +28,19 @@ Clock::time_point WaitSplashPainted(XClient& x, Clock::time_point deadline);
 // Throws at the deadline.
 GameScreen EnterGame(XClient& x, int fieldWidth, int fieldHeight, Clock::time_point deadline);
 
+// The game the round benchmarks play: the default field, a short delay.
+constexpr int RoundsFieldWidth = 600;
+constexpr int RoundsFieldHeight = 500;
+constexpr int RoundsRecolorDelayMs = 300;
+constexpr int RoundsReactionLimitMs = 350;
+
+// The settings file for that game, written before it starts.
+std::string RoundsSettingsFile();
+
+// EnterGame on that field, then the pointer rests on the field, so a click
+// is only the button.
+GameScreen EnterGameForRounds(XClient& x);
+
 // F2, then waits until the field is cleared and the new blue square is on it.
 void StartRound(XClient& x, const GameScreen& game, Clock::time_point deadline);
 

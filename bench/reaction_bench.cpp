@@ -17,21 +17,15 @@
 
 namespace {
 
-constexpr int FieldWidth = 600;
-constexpr int FieldHeight = 500;
-constexpr int RecolorDelayMs = 300;
-constexpr int ReactionLimitMs = 350;
 constexpr int LongestDelayMs = 400;
 
 int Run(const std::string& summaryPath, const std::string& binary, int rounds)
 {
     using namespace bench;
     XClient x;
-    GameProcess game(binary, {{SettingsName, SettingsFile(FieldWidth, FieldHeight, RecolorDelayMs, ReactionLimitMs)}});
+    GameProcess game(binary, {{SettingsName, RoundsSettingsFile()}});
     game.Start();
-    const GameScreen screen = EnterGame(x, FieldWidth, FieldHeight, Clock::now() + std::chrono::seconds(20));
-    // The pointer rests on the field, so a click is only the button.
-    x.MovePointer(screen.field.x + 2, screen.field.y + screen.field.height - 2);
+    const GameScreen screen = EnterGameForRounds(x);
 
     // A fixed seed: the same delays on every run. Fractions of a
     // millisecond too, so the game's whole milliseconds do not line up

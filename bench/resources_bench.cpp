@@ -14,10 +14,6 @@
 
 namespace {
 
-constexpr int FieldWidth = 600;
-constexpr int FieldHeight = 500;
-constexpr int RecolorDelayMs = 300;
-constexpr int ReactionLimitMs = 350;
 constexpr auto IdleTime = std::chrono::seconds(10);
 
 double Mb(std::uint64_t kb) { return static_cast<double>(kb) / 1024.0; }
@@ -47,10 +43,9 @@ int Run(const std::string& summaryPath, const std::string& binary, int rounds)
 {
     using namespace bench;
     XClient x;
-    GameProcess game(binary, {{SettingsName, SettingsFile(FieldWidth, FieldHeight, RecolorDelayMs, ReactionLimitMs)}});
+    GameProcess game(binary, {{SettingsName, RoundsSettingsFile()}});
     game.Start();
-    const GameScreen screen = EnterGame(x, FieldWidth, FieldHeight, Clock::now() + std::chrono::seconds(20));
-    x.MovePointer(screen.field.x + 2, screen.field.y + screen.field.height - 2);
+    const GameScreen screen = EnterGameForRounds(x);
     std::this_thread::sleep_for(std::chrono::seconds(1));
 
     // The welcome screen as a player leaves it: the window has the keyboard.
