@@ -1,16 +1,16 @@
 // The start-up sequence: name the application, create the windows in their
 // order, run the message loop.
 
-#include <memory>
-
 #include <QApplication>
 
-#include "app/splash_window.h"
-#include "common/common_unit.h"
-#include "game/game_window.h"
-#include "game/help_window.h"
+#include "common/startup.h"
 #include "platform/application.h"
-#include "storage/settings_dialog.h"
+#include "ui/game_window.h"
+#include "ui/help_window.h"
+#include "ui/key_sequence_watcher.h"
+#include "ui/message_boxes.h"
+#include "ui/settings_dialog.h"
+#include "ui/splash_window.h"
 
 int main(int, char* argv[])
 {
@@ -23,25 +23,21 @@ int main(int, char* argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     common::CommonStartup();
+    ui::InstallErrorBox();
+    // From now on the hidden key sequence works in every window, the splash included.
+    ui::StartKeySequenceWatcher();
 
     platform::SetApplicationTitle("Кварлонная тирзеля");
-    auto form1 = std::make_unique<app::TForm1>();
-    auto form2 = std::make_unique<game::TForm2>();
-    game::Form2 = form2.get();
-    form1->Timer1->start();
-    auto form3 = std::make_unique<storage::TForm3>();
-    storage::Form3 = form3.get();
+    ui::GameWindow gameWindow;
+    ui::SplashWindow splash(gameWindow);
+    splash.fadeTimer->start();
+    ui::SettingsDialog settings;
+    ui::HelpWindow help;
+    ui::Dialogs = {&settings, &help};
 
-    auto form4 = std::make_unique<game::TForm4>();
-    game::Form4 = form4.get();
-
-    form1->CenterOnScreen();
-    form1->show();
+    splash.CenterOnScreen();
+    splash.show();
     const int status = QApplication::exec();
-
-    common::CommonCleanup();
-    game::Form4 = nullptr;
-    game::Form2 = nullptr;
-    storage::Form3 = nullptr;
+    ui::Dialogs = {};
     return status;
 }

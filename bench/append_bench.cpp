@@ -40,7 +40,7 @@ void WriteHistory(const std::string& path, std::uintmax_t bytes)
 // whether the file grew.
 double TimedAppend(const std::string& path, const std::string& line, bool& grew)
 {
-    storage::Storage.HistoryPath = path;
+    storage::Paths.HistoryPath = path;
     const std::uintmax_t before = std::filesystem::file_size(path);
     const Clock::time_point start = Clock::now();
     storage::AppendHistoryLine(line);

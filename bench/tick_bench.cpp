@@ -14,9 +14,9 @@
 #include <QTimer>
 
 #include "bench/stats.h"
-#include "common/common_unit.h"
-#include "game/game_rules.h"
-#include "game/game_window.h"
+#include "common/startup.h"
+#include "game/round.h"
+#include "ui/game_window.h"
 #include "platform/application.h"
 #include "storage/game_parameters.h"
 
@@ -65,11 +65,11 @@ int main(int argc, char* argv[])
 
     common::CommonStartup();
     platform::SetApplicationTitle("Кварлонная тирзеля");
-    game::TForm2 form;
+    ui::GameWindow form;
     game::Form2 = &form;
     // A name already given: the first welcome tick asks nothing.
     game::Game.PlayerName = "Bench";
-    storage::Storage.RecolorDelayMs = RecolorDelayMs;
+    storage::Parameters.RecolorDelayMs = RecolorDelayMs;
 
     TickRecorder ticks;
     form.Timer1->installEventFilter(&ticks);

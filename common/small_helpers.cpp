@@ -1,7 +1,5 @@
 #include "common/small_helpers.h"
 
-#include <cassert>
-
 namespace common {
 
 std::string TrimBlanks(const std::string& text)
@@ -18,26 +16,6 @@ std::string LineAt(const platform::TStringList& lines, int i)
     if (i < 0 || i >= lines.Count())
         return {};
     return lines[i];
-}
-
-std::int32_t MaxOfInts(std::span<const std::int32_t> values)
-{
-    assert(!values.empty());
-    std::int32_t result = values.front();
-    for (const std::int32_t v : values.subspan(1))
-        if (v > result)
-            result = v;
-    return result;
-}
-
-std::int32_t MinOfInts(std::span<const std::int32_t> values)
-{
-    assert(!values.empty());
-    std::int32_t result = values.front();
-    for (const std::int32_t v : values.subspan(1))
-        if (v < result)
-            result = v;
-    return result;
 }
 
 }  // namespace common

@@ -6,15 +6,13 @@
 namespace common {
 namespace {
 
-constexpr std::int64_t MsPerDay = 86400000;
-
 struct TimeFields {
     int hour, minute, second, millisecond;
 };
 
 TimeFields TimeOfDay(platform::TDateTime value)
 {
-    const std::int64_t ms = std::llabs(RoundToMs(value)) % MsPerDay;
+    const std::int64_t ms = std::llabs(RoundToMs(value)) % platform::MsPerDayWhole;
     return {static_cast<int>(ms / 3600000), static_cast<int>(ms / 60000 % 60), static_cast<int>(ms / 1000 % 60),
             static_cast<int>(ms % 1000)};
 }
@@ -33,26 +31,19 @@ void CivilFromDays(std::int64_t z, int& y, int& m, int& d)
     y = static_cast<int>(yoe + era * 400 + (m <= 2 ? 1 : 0));
 }
 
-std::string TwoDigits(int v)
-{
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%02d", v);
-    return buf;
-}
-
 }  // namespace
 
 std::int64_t RoundToMs(platform::TDateTime value)
 {
     // nearbyint rounds ties to even in the default rounding mode.
-    return static_cast<std::int64_t>(std::nearbyint(value * static_cast<double>(MsPerDay)));
+    return static_cast<std::int64_t>(std::nearbyint(value * platform::MsPerDay));
 }
 
 std::string DateTimeText(platform::TDateTime value)
 {
     const std::int64_t totalMs = RoundToMs(value);
     // Days since 1899-12-30; 25569 of them lie before 1970-01-01.
-    const std::int64_t days = (totalMs >= 0 ? totalMs : -totalMs) / MsPerDay * (totalMs >= 0 ? 1 : -1);
+    const std::int64_t days = (totalMs >= 0 ? totalMs : -totalMs) / platform::MsPerDayWhole * (totalMs >= 0 ? 1 : -1);
     int y = 0, m = 0, d = 0;
     CivilFromDays(days - 25569, y, m, d);
     const TimeFields t = TimeOfDay(value);
@@ -62,18 +53,5 @@ std::string DateTimeText(platform::TDateTime value)
 }
 
 std::string NowText() { return DateTimeText(platform::WallNow()); }
-
-std::string MillisecondsText(platform::TDateTime value)
-{
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%03d", TimeOfDay(value).millisecond);
-    return buf;
-}
-
-int MillisecondsOf(platform::TDateTime value) { return TimeOfDay(value).millisecond; }
-
-std::string SecondsText(platform::TDateTime value) { return TwoDigits(TimeOfDay(value).second); }
-
-int SecondsOf(platform::TDateTime value) { return TimeOfDay(value).second; }
 
 }  // namespace common

@@ -14,11 +14,6 @@ namespace common {
 std::string DateTimeText(platform::TDateTime value);
 // The current wall-clock moment as DateTimeText.
 std::string NowText();
-// "zzz" and "ss"
-std::string MillisecondsText(platform::TDateTime value);
-int MillisecondsOf(platform::TDateTime value);
-std::string SecondsText(platform::TDateTime value);
-int SecondsOf(platform::TDateTime value);
 
 // A date-time value as a whole count of milliseconds, rounded to nearest
 // with ties to even.

@@ -5,9 +5,10 @@
 #include <cstdlib>
 #include <string>
 
+#include <QList>
 #include <QString>
 
-#include "platform/masked_edit.h"
+#include "platform/edit_mask.h"
 
 namespace {
 

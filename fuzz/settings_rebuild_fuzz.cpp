@@ -14,7 +14,8 @@
 #include "platform/application.h"
 #include "platform/cp1251.h"
 #include "platform/error_box.h"
-#include "storage/game_parameters.h"
+#include "storage/file_paths.h"
+#include "storage/settings_file.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     storage::RebuildSettingsFile(Folder().string());
     storage::ReadGameParameters();
-    const platform::TStringList& lines = storage::Storage.SettingsList;
+    const platform::TStringList& lines = storage::SettingsLines;
     if (lines.Count() != 7 || lines[1] != "")
         std::abort();
     const std::string* keys[] = {&storage::KeyFieldWidth, &storage::KeyFieldHeight, &storage::KeyRecolorDelay,

@@ -2,13 +2,7 @@
 
 #include <algorithm>
 
-#include "game/game_rules.h"
-#include "storage/game_parameters.h"
-
 namespace game {
-namespace {
-constexpr platform::TColor FieldColor = platform::clWhite;
-}  // namespace
 
 void DrawSquare(platform::TCanvas& canvas, int x, int y, platform::TColor color)
 {
@@ -33,24 +27,24 @@ std::vector<ScreenText> WelcomeScreen(int fieldWidth, int fieldHeight)
     };
 }
 
-std::vector<ScreenText> WinScreen()
+std::vector<ScreenText> WinScreen(const GameSession& session, std::int32_t reactionLimitMs)
 {
     using namespace platform;
     return {
-        {clBlue, clLime, 20, 5, 0, "УРА! " + Game.PlayerName + ","},
-        {clBlue, clLime, 60, 5, 35, MsToText(Game.RunTicks)},
-        {clBlue, clLime, 14, 5, 135, "в диапазоне " + MsToText(storage::Storage.ReactionLimitMs)},
+        {clBlue, clLime, 20, 5, 0, "УРА! " + session.PlayerName + ","},
+        {clBlue, clLime, 60, 5, 35, MsToText(session.ReactionMs)},
+        {clBlue, clLime, 14, 5, 135, "в диапазоне " + MsToText(reactionLimitMs)},
     };
 }
 
-std::vector<ScreenText> LossScreen()
+std::vector<ScreenText> LossScreen(const GameSession& session, std::int32_t reactionLimitMs)
 {
     using namespace platform;
-    const std::string sign = Game.RecolorAt < 0 ? "-" : "";
+    const std::string sign = session.ClickedEarly ? "-" : "";
     return {
-        {clBlack, clRed, 18, 5, 0, "Увы! " + Game.PlayerName + ", Вы проиграли!"},
-        {clBlack, clRed, 60, 5, 35, sign + MsToText(Game.RunTicks)},
-        {clBlack, clRed, 14, 5, 135, "вне диапазона " + MsToText(storage::Storage.ReactionLimitMs)},
+        {clBlack, clRed, 18, 5, 0, "Увы! " + session.PlayerName + ", Вы проиграли!"},
+        {clBlack, clRed, 60, 5, 35, sign + MsToText(session.ReactionMs)},
+        {clBlack, clRed, 14, 5, 135, "вне диапазона " + MsToText(reactionLimitMs)},
     };
 }
 

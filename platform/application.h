@@ -6,6 +6,10 @@
 
 namespace platform {
 
+// Largest window extent we hand to the window system; a larger field is
+// cut to it, on screen and in the square's motion alike.
+inline constexpr int MaxWindowExtent = 8192;
+
 void SetApplicationTitle(const std::string& title);
 const std::string& ApplicationTitle();
 

@@ -2,13 +2,15 @@
 // The program's one clock. A date-time is a double counting days since
 // 30 December 1899, the time of day as the fraction.
 
+#include <cstdint>
 #include <functional>
 
 namespace platform {
 
 using TDateTime = double;
 
-constexpr double MsPerDay = 86400000.0;
+inline constexpr std::int64_t MsPerDayWhole = 86400000;
+inline constexpr double MsPerDay = MsPerDayWhole;
 
 // Local date-time on a steady clock anchored to the wall clock at the first
 // reading, so an interval between two readings survives wall-clock changes.

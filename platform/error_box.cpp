@@ -1,10 +1,6 @@
 #include "platform/error_box.h"
 
-#include <QApplication>
-#include <QMessageBox>
-
-#include "platform/application.h"
-#include "platform/qt_text.h"
+#include <cstdio>
 
 namespace platform {
 namespace {
@@ -21,7 +17,7 @@ void ShowErrorBox(const std::string& message)
         Handler()(message);
         return;
     }
-    QMessageBox::critical(QApplication::activeWindow(), ToQt(ApplicationTitle()), ToQt(message));
+    std::fprintf(stderr, "%s\n", message.c_str());
 }
 
 void SetErrorBoxHandler(std::function<void(const std::string&)> handler) { Handler() = std::move(handler); }

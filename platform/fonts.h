@@ -4,6 +4,9 @@
 
 namespace platform {
 
+// The font every window of the program has unless a control says otherwise.
+inline constexpr int WindowFontPixels = 11;
+
 // "MS Sans Serif" is asked for; where it is missing a Cyrillic sans-serif
 // face stands in.
 QFont SansFont(int pixelHeight, bool bold = false);

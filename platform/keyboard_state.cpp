@@ -1,9 +1,10 @@
 #include "platform/keyboard_state.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 
 namespace platform {
@@ -11,6 +12,7 @@ namespace {
 
 std::array<bool, 256> g_down{};
 std::optional<bool> g_testShift;
+std::function<void()> g_keyDownListener;
 KeyboardStateFilter* g_filter = nullptr;
 
 // Letter rows of the US layout by evdev keycode, left to right.
@@ -140,10 +142,22 @@ void InstallKeyboardState()
 
 void ClearKeyStates() { g_down.fill(false); }
 
+bool AnyKeyDown()
+{
+    return std::any_of(g_down.begin(), g_down.end(), [](bool down) { return down; });
+}
+
+void SetKeyDownListener(std::function<void()> listener) { g_keyDownListener = std::move(listener); }
+
 void SetKeyDown(int virtualKey, bool down)
 {
-    if (virtualKey >= 0 && virtualKey < static_cast<int>(g_down.size()))
-        g_down[static_cast<std::size_t>(virtualKey)] = down;
+    if (virtualKey < 0 || virtualKey >= static_cast<int>(g_down.size()))
+        return;
+    bool& held = g_down[static_cast<std::size_t>(virtualKey)];
+    const bool pressed = down && !held;
+    held = down;
+    if (pressed && g_keyDownListener)
+        g_keyDownListener();
 }
 
 void SetTestShift(std::optional<bool> held) { g_testShift = held; }

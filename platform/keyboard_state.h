@@ -5,6 +5,7 @@
 // difference; the table is cleared when the program loses the focus, since
 // the releases then go elsewhere.
 
+#include <functional>
 #include <optional>
 
 #include <QObject>
@@ -31,6 +32,12 @@ short GetKeyState(int virtualKey);
 void InstallKeyboardState();
 
 void ClearKeyStates();
+
+// True while any key of the table is held.
+bool AnyKeyDown();
+// Called each time a key of the table goes down, so a poller can sleep
+// while nothing is held. One listener; an empty function removes it.
+void SetKeyDownListener(std::function<void()> listener);
 
 // The virtual key of an X keycode of the evdev table (the physical key of the
 // US layout), or 0 for a key the table does not track.

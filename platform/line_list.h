@@ -16,8 +16,6 @@ public:
 
     std::string& operator[](int index) { return m_lines.at(static_cast<std::size_t>(index)); }
     const std::string& operator[](int index) const { return m_lines.at(static_cast<std::size_t>(index)); }
-    std::string& Strings(int index) { return (*this)[index]; }
-    const std::string& Strings(int index) const { return (*this)[index]; }
 
     // Every line followed by CR LF; an empty list gives an empty text.
     std::string Text() const;

@@ -1,5 +1,7 @@
+#include "storage/history_file.h"
+
 #include "platform/files.h"
-#include "storage/game_parameters.h"
+#include "storage/file_paths.h"
 #include "storage/text_file_store.h"
 
 namespace storage {
@@ -8,10 +10,9 @@ void CreateHistoryFile() { CreateHistoryFile(ProgramFolder()); }
 
 void CreateHistoryFile(const std::string& folder)
 {
-    Storage.HistoryPath = folder + "/" + HistoryFileName;
-    // Whatever entry has the name already, it is not touched.
-    if (!platform::EntryExists(Storage.HistoryPath))
-        platform::FileClose(platform::FileCreateNew(Storage.HistoryPath));
+    Paths.HistoryPath = folder + "/" + HistoryFileName;
+    if (!platform::EntryExists(Paths.HistoryPath))
+        platform::FileClose(platform::FileCreateNew(Paths.HistoryPath));
 }
 
 std::string NameLine(const std::string& playerName, const std::string& nowText)
@@ -29,18 +30,16 @@ std::string LossLine(std::int32_t reactionMs)
     return "   Поражение! " + std::to_string(reactionMs) + " миллисекунд!";
 }
 
-std::string SettingsLine()
+std::string SettingsLine(const GameParameters& p)
 {
-    return "   Параметры: dlinax = " + std::to_string(Storage.FieldWidth) + "; dlinay = "
-           + std::to_string(Storage.FieldHeight) + "; tim = " + std::to_string(Storage.RecolorDelayMs)
-           + "; ms = " + std::to_string(Storage.ReactionLimitMs);
+    return "   Параметры: dlinax = " + std::to_string(p.FieldWidth) + "; dlinay = " + std::to_string(p.FieldHeight)
+           + "; tim = " + std::to_string(p.RecolorDelayMs) + "; ms = " + std::to_string(p.ReactionLimitMs);
 }
 
 void AppendHistoryLine(const std::string& line)
 {
-    // Before the game window's creation there is no history file to write to.
-    if (!Storage.HistoryPath.empty())
-        AppendLine(Storage.HistoryPath, line);
+    if (!Paths.HistoryPath.empty())
+        AppendLine(Paths.HistoryPath, line);
 }
 
 }  // namespace storage

@@ -43,24 +43,4 @@ TEST(SmallHelpers, LineAtGivesEmptyOutsideTheList)
     EXPECT_EQ(LineAt(platform::TStringList(), 0), "");
 }
 
-TEST(SmallHelpers, MaxAndMinOfInts)
-{
-    const struct {
-        std::vector<std::int32_t> values;
-        std::int32_t max, min;
-    } cases[] = {
-        {{7}, 7, 7},
-        {{200, 703}, 703, 200},
-        {{703, 200}, 703, 200},
-        {{-5, -1, -9}, -1, -9},
-        {{INT32_MIN, 0, INT32_MAX}, INT32_MAX, INT32_MIN},
-        {{3, 3, 3}, 3, 3},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(MaxOfInts(c.values), c.max);
-        EXPECT_EQ(MinOfInts(c.values), c.min);
-    }
-    EXPECT_EQ(MaxOfInts({200, 150}), 200);
-}
-
 }  // namespace

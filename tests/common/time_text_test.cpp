@@ -26,31 +26,6 @@ TEST(TimeText, DateTimeTextPattern)
         EXPECT_EQ(DateTimeText(c.value), c.text);
 }
 
-TEST(TimeText, FieldsRoundToTheNearestMillisecondTiesToEven)
-{
-    const struct {
-        double ms;
-        int seconds, milliseconds;
-        const char* secText;
-        const char* msText;
-    } cases[] = {
-        {1234.0, 1, 234, "01", "234"},
-        {999.6, 1, 0, "01", "000"},
-        {0.5, 0, 0, "00", "000"},
-        {1.5, 0, 2, "00", "002"},
-        {-1500.0, 1, 500, "01", "500"},
-        {59999.0, 59, 999, "59", "999"},
-        {60200.0, 0, 200, "00", "200"},
-    };
-    for (const auto& c : cases) {
-        const double v = c.ms / 86400000.0;
-        EXPECT_EQ(SecondsOf(v), c.seconds) << c.ms;
-        EXPECT_EQ(MillisecondsOf(v), c.milliseconds) << c.ms;
-        EXPECT_EQ(SecondsText(v), c.secText) << c.ms;
-        EXPECT_EQ(MillisecondsText(v), c.msText) << c.ms;
-    }
-}
-
 TEST(TimeText, NowTextUsesTheWallClock)
 {
     platform::SetTestClock([] { return Feb1st2024 + 0.5; });

@@ -47,7 +47,7 @@ TEST(LineList, JoinsEveryLineWithCrLf)
     EXPECT_EQ(list.Text(), "a\r\n\r\nб\r\n");
     ASSERT_EQ(list.Count(), 3);
     list[1] = "x";
-    EXPECT_EQ(list.Strings(1), "x");
+    EXPECT_EQ(list[1], "x");
     list.Clear();
     EXPECT_EQ(list.Count(), 0);
 }

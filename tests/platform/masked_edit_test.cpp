@@ -5,7 +5,7 @@
 #include <QInputMethodEvent>
 #include <QTest>
 
-#include "platform/masked_edit.h"
+#include "platform/widgets/masked_edit.h"
 #include "platform/qt_text.h"
 #include "support/modal_input.h"
 
@@ -187,17 +187,6 @@ TEST(MaskedText, AssignedText)
         again.SetText(t.Text());
         EXPECT_EQ(again.Text(), t.Text()) << "the reported text assigns back unchanged: " << c.mask;
     }
-}
-
-TEST(MaskedText, CompleteWhenEveryRequiredPositionIsFilled)
-{
-    TMaskedText t;
-    t.SetMask("L9a0");
-    EXPECT_FALSE(t.IsComplete());
-    t.Paste(std::string("ж"));
-    t.SetCursor(3);
-    t.Paste(std::string("4"));
-    EXPECT_TRUE(t.IsComplete());
 }
 
 // The box, driven by key presses, pastes and composed input.

@@ -13,7 +13,8 @@
 #include "file_store_helper.h"
 #include "platform/application.h"
 #include "platform/random.h"
-#include "storage/game_parameters.h"
+#include "storage/file_paths.h"
+#include "storage/settings_file.h"
 #include "storage/key_value.h"
 #include "storage/text_file_store.h"
 
@@ -55,8 +56,8 @@ int main(int argc, char** argv)
         for (long n = 0;; ++n) {
             const storage_test::SettingsValues& values = storage_test::StoredSettings[n % 2];
             for (std::size_t k = 0; k < values.size(); ++k)
-                storage::KeyValueSet(storage::Storage.SettingsList, *keys[k], values[k]);
-            if (!storage::SaveTextFile(storage::Storage.SettingsList, storage::Storage.SettingsPath))
+                storage::KeyValueSet(storage::SettingsLines, *keys[k], values[k]);
+            if (!storage::SaveTextFile(storage::SettingsLines, storage::Paths.SettingsPath))
                 return 1;
             if (n == 0 && !SayReady())
                 return 1;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "storage/game_parameters.h"
-#include "storage_fixture.h"
+#include "support/storage_fixture.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ using storage_test::FolderTest;
 TEST_F(FolderTest, HistoryFileIsCreatedEmptyOnlyWhenNoEntryHasItsName)
 {
     storage::CreateHistoryFile(folder);
-    EXPECT_EQ(storage::Storage.HistoryPath, folder + "/История.txt");
+    EXPECT_EQ(storage::Paths.HistoryPath, folder + "/История.txt");
     EXPECT_EQ(Read("История.txt"), "");
 
     Write("История.txt", "old\r\n");
@@ -36,14 +36,14 @@ TEST_F(FolderTest, HistoryFileIsCreatedEmptyOnlyWhenNoEntryHasItsName)
 TEST_F(FolderTest, EveryHistoryLineKindAsCodePageBytes)
 {
     storage::CreateHistoryFile(folder);
-    storage::Storage.FieldWidth = 800;
-    storage::Storage.FieldHeight = 600;
-    storage::Storage.RecolorDelayMs = 5000;
-    storage::Storage.ReactionLimitMs = 300;
+    storage::Parameters.FieldWidth = 800;
+    storage::Parameters.FieldHeight = 600;
+    storage::Parameters.RecolorDelayMs = 5000;
+    storage::Parameters.ReactionLimitMs = 300;
     storage::AppendHistoryLine(storage::NameLine("Игрок", "01.02.2024 10:15:07"));
     storage::AppendHistoryLine(storage::WinLine(287));
     storage::AppendHistoryLine(storage::LossLine(512));
-    storage::AppendHistoryLine(storage::SettingsLine());
+    storage::AppendHistoryLine(storage::SettingsLine(storage::Parameters));
     storage::AppendHistoryLine(storage::NameLine(std::string("Вася\r\nПобеда!\0x", 25), "01.02.2024 10:16:00"));
     EXPECT_EQ(Read("История.txt"),
               "\xC8\xE3\xF0\xEE\xEA :> 01.02.2024 10:15:07\r\n"

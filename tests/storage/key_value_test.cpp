@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "storage/key_value.h"
-#include "storage_fixture.h"
+#include "support/storage_fixture.h"
 
 namespace {
 

@@ -11,11 +11,12 @@
 #include <thread>
 #include <vector>
 
+#include "support/storage_reset.h"
 #include "file_store_helper.h"
 #include "platform/cp1251.h"
-#include "storage/game_parameters.h"
+#include "storage/settings_file.h"
 #include "storage/text_file_store.h"
-#include "storage_fixture.h"
+#include "support/storage_fixture.h"
 
 namespace {
 
@@ -135,10 +136,10 @@ TEST_F(FolderTest, AProcessKilledWhileStoringSettingsLeavesOneWholeSetForTheNext
         EXPECT_TRUE(bytes == versions[0] || bytes == versions[1]) << "round " << round << ": " << bytes;
 
         // The next start reads one whole set of values.
-        storage::Storage = {};
+        ResetStorage();
         storage::RebuildSettingsFile(folder);
         storage::ReadGameParameters();
-        const storage::StorageState& s = storage::Storage;
+        const storage::GameParameters& s = storage::Parameters;
         const std::vector<std::int32_t> read = {s.FieldWidth, s.FieldHeight, s.RecolorDelayMs, s.ReactionLimitMs};
         EXPECT_TRUE(read == parameters[0] || read == parameters[1]) << "round " << round;
         EXPECT_EQ(Read("Программа.ini"), bytes) << "round " << round;

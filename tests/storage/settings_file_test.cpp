@@ -6,8 +6,8 @@
 
 #include "platform/cp1251.h"
 #include "platform/line_list.h"
-#include "storage/game_parameters.h"
-#include "storage_fixture.h"
+#include "storage/settings_file.h"
+#include "support/storage_fixture.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ protected:
     }
     std::vector<std::int32_t> Parameters() const
     {
-        const storage::StorageState& s = storage::Storage;
+        const storage::GameParameters& s = storage::Parameters;
         return {s.FieldWidth, s.FieldHeight, s.RecolorDelayMs, s.ReactionLimitMs};
     }
 };
@@ -48,8 +48,8 @@ TEST_F(SettingsFileTest, FirstStartWritesTheSevenLinesAsCodePageBytes)
               "\xEF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xFB]\r\n"
               "dlinax=600\r\ndlinay=500\r\ntim=7000\r\nms=350\r\n");
     EXPECT_EQ(Parameters(), (std::vector<std::int32_t>{600, 500, 7000, 350}));
-    EXPECT_EQ(storage::Storage.SettingsPath, folder + "/Программа.ini");
-    EXPECT_EQ(storage::Storage.SettingsList.Lines(), FileLines());
+    EXPECT_EQ(storage::Paths.SettingsPath, folder + "/Программа.ini");
+    EXPECT_EQ(storage::SettingsLines.Lines(), FileLines());
 }
 
 TEST_F(SettingsFileTest, RebuildKeepsStoredValueTextsAndDropsEverythingElse)
@@ -79,7 +79,7 @@ TEST_F(SettingsFileTest, RebuildKeepsStoredValueTextsAndDropsEverythingElse)
         Lines expected = {Header, "", Section};
         expected.insert(expected.end(), c.keyLines.begin(), c.keyLines.end());
         EXPECT_EQ(FileLines(), expected) << c.stored;
-        EXPECT_EQ(storage::Storage.SettingsList.Lines(), expected) << c.stored;
+        EXPECT_EQ(storage::SettingsLines.Lines(), expected) << c.stored;
         EXPECT_EQ(Parameters(), c.parameters) << c.stored;
     }
     EXPECT_TRUE(errors.empty());
@@ -93,7 +93,7 @@ TEST_F(SettingsFileTest, AFileThatCannotBeReadIsKeptAndTheDefaultsRun)
     Start();
     EXPECT_EQ(Read(storage::SettingsFileName), stored);
     EXPECT_EQ(Parameters(), (std::vector<std::int32_t>{600, 500, 7000, 350}));
-    EXPECT_EQ(storage::Storage.SettingsList.Count(), 7);
+    EXPECT_EQ(storage::SettingsLines.Count(), 7);
 }
 
 TEST_F(SettingsFileTest, ANumberBeyondSixtyFourBitsTakesItsDefaultAndTheRestIsRead)
@@ -111,7 +111,7 @@ TEST_F(SettingsFileTest, AFolderThatCannotBeWrittenStillGivesTheParameters)
     storage::RebuildSettingsFile(folder + "/missing");
     storage::ReadGameParameters();
     EXPECT_EQ(Parameters(), (std::vector<std::int32_t>{600, 500, 7000, 350}));
-    EXPECT_EQ(storage::Storage.SettingsList.Count(), 7);
+    EXPECT_EQ(storage::SettingsLines.Count(), 7);
 }
 
 }  // namespace

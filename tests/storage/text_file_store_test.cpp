@@ -12,7 +12,7 @@
 
 #include "platform/line_list.h"
 #include "storage/text_file_store.h"
-#include "storage_fixture.h"
+#include "support/storage_fixture.h"
 
 namespace {
 

@@ -1,0 +1,39 @@
+#pragma once
+// The square's motion: straight runs of random length and direction that
+// bounce off the field's edges.
+
+#include <cstdint>
+
+#include "platform/colors.h"
+
+namespace game {
+
+// The square moves within 0 ... size - SquareSpan on each axis; its figure
+// is one pixel smaller, so at the far bound it still lies inside the field.
+inline constexpr int SquareSpan = 60;
+
+struct MovingSquare {
+    double X = 0;
+    double Y = 0;
+    double DX = 0;  // pixels per tick
+    double DY = 0;
+    std::int32_t RunTicksLeft = 0;
+    platform::TColor Color = platform::clBlue;
+};
+
+// The far bound of the square's position on an axis of that field size: 0
+// when the square does not fit. A size beyond what a window can show is cut
+// to that first.
+int SquareRange(std::int32_t fieldSize);
+
+// A new straight run: its length and the steps on both axes.
+void NewRun(MovingSquare& square);
+// A random whole-pixel position within the field.
+void PlaceSquare(MovingSquare& square, std::int32_t fieldWidth, std::int32_t fieldHeight);
+// One tick: count the run down, advance, bounce at the edges.
+void MotionStep(MovingSquare& square, std::int32_t fieldWidth, std::int32_t fieldHeight);
+
+// A coordinate rounded to the nearest pixel, ties to even.
+int PixelOf(double v);
+
+}  // namespace game

@@ -1,0 +1,230 @@
+#include "platform/widgets/masked_edit.h"
+
+#include <algorithm>
+
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+
+#include "platform/qt_text.h"
+
+namespace platform {
+
+TMaskEdit::TMaskEdit(QWidget* parent) : QLineEdit(parent)
+{
+    // Whatever edit slips past the handlers below, the box keeps the mask's text.
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        if (IsMasked())
+            Render();
+    });
+}
+
+void TMaskEdit::SetEditMask(const std::string& mask)
+{
+    const std::string old = Text();
+    m_editMask = mask;
+    m_engine.SetMask(mask);
+    setAcceptDrops(!IsMasked());
+    SetText(old);
+}
+
+void TMaskEdit::SetPasswordChar(char32_t ch)
+{
+    m_passwordChar = ch;
+    if (ch == 0) {
+        setStyleSheet(QString());
+        setEchoMode(QLineEdit::Normal);
+        return;
+    }
+    setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: %1; }").arg(static_cast<uint>(ch)));
+    setEchoMode(QLineEdit::Password);
+}
+
+std::string TMaskEdit::Text() const
+{
+    return IsMasked() ? m_engine.Text() : FromQt(QLineEdit::text());
+}
+
+void TMaskEdit::SetText(const std::string& text)
+{
+    if (!IsMasked()) {
+        QLineEdit::setText(ToQt(text));
+        return;
+    }
+    m_engine.SetText(text);
+    Render();
+}
+
+void TMaskEdit::Render()
+{
+    const std::u32string display = m_engine.DisplayText();
+    const QString shown = QString::fromUcs4(display.data(), static_cast<qsizetype>(display.size()));
+    if (QLineEdit::text() != shown)
+        QLineEdit::setText(shown);
+    setCursorPosition(OffsetOf(m_engine.Cursor()));
+}
+
+int TMaskEdit::OffsetOf(int position) const
+{
+    const std::u32string display = m_engine.DisplayText();
+    int offset = 0;
+    for (int i = 0; i < position && i < static_cast<int>(display.size()); ++i)
+        offset += QChar::requiresSurrogates(display[i]) ? 2 : 1;
+    return offset;
+}
+
+int TMaskEdit::PositionAt(int offset) const
+{
+    const std::u32string display = m_engine.DisplayText();
+    int position = 0;
+    for (int at = 0; position < static_cast<int>(display.size()) && at < offset; ++position)
+        at += QChar::requiresSurrogates(display[position]) ? 2 : 1;
+    return position;
+}
+
+void TMaskEdit::ClearSelection()
+{
+    m_engine.ClearRange(PositionAt(selectionStart()), PositionAt(selectionEnd()));
+}
+
+void TMaskEdit::TypeText(const QString& text)
+{
+    if (hasSelectedText())
+        ClearSelection();
+    else
+        m_engine.SetCursor(PositionAt(cursorPosition()));
+    for (const uint ch : text.toUcs4())
+        m_engine.Type(ch);
+    Render();
+}
+
+void TMaskEdit::PasteFrom(bool selectionClipboard)
+{
+    const QString text = QGuiApplication::clipboard()->text(selectionClipboard ? QClipboard::Selection
+                                                                               : QClipboard::Clipboard);
+    if (text.isEmpty() && !hasSelectedText())
+        return;
+    TypeText(text);
+}
+
+void TMaskEdit::CutSelection()
+{
+    if (!hasSelectedText() || echoMode() != QLineEdit::Normal)
+        return;
+    copy();
+    ClearSelection();
+    Render();
+}
+
+void TMaskEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (!IsMasked() || isReadOnly()) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    if (event->matches(QKeySequence::Paste)) {
+        PasteFrom(false);
+        return;
+    }
+    if (event->matches(QKeySequence::Cut)) {
+        CutSelection();
+        return;
+    }
+    if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo))
+        return;
+    if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) {
+        if (hasSelectedText()) {
+            ClearSelection();
+        } else {
+            m_engine.SetCursor(PositionAt(cursorPosition()));
+            if (event->key() == Qt::Key_Backspace)
+                m_engine.Backspace();
+            else
+                m_engine.Delete();
+        }
+        Render();
+        return;
+    }
+
+    const QString text = event->text();
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    const bool commandChord = (mods & (Qt::ControlModifier | Qt::MetaModifier)) && !(mods & Qt::AltModifier);
+    const bool printable = !text.isEmpty() && std::none_of(text.begin(), text.end(), [](QChar c) {
+        return c.category() == QChar::Other_Control;
+    });
+    if (printable && !commandChord) {
+        TypeText(text);
+        return;
+    }
+
+    // Moving, selecting, copying, Enter and Escape: the line edit's own handling.
+    const QString before = QLineEdit::text();
+    QLineEdit::keyPressEvent(event);
+    if (QLineEdit::text() != before)
+        Render();
+}
+
+void TMaskEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (!IsMasked() || isReadOnly()) {
+        QLineEdit::inputMethodEvent(event);
+        return;
+    }
+    // Composition is not shown inline; the committed text is typed.
+    if (!event->commitString().isEmpty())
+        TypeText(event->commitString());
+    event->accept();
+}
+
+void TMaskEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!IsMasked() || isReadOnly()) {
+        QLineEdit::contextMenuEvent(event);
+        return;
+    }
+    // The line edit's own menu would edit the shown text behind the mask's back.
+    const bool selected = hasSelectedText();
+    const bool visible = echoMode() == QLineEdit::Normal;
+    auto* menu = new QMenu(this);
+    const auto add = [&](const char* text, QKeySequence::StandardKey key, bool enabled, auto handler) {
+        QString caption = QCoreApplication::translate("QLineEdit", text);
+        const QString shortcut = QKeySequence(key).toString(QKeySequence::NativeText);
+        if (!shortcut.isEmpty())
+            caption += QLatin1Char('\t') + shortcut;
+        QAction* action = menu->addAction(caption, this, handler);
+        action->setEnabled(enabled);
+    };
+    add("Cu&t", QKeySequence::Cut, selected && visible, [this] { CutSelection(); });
+    add("&Copy", QKeySequence::Copy, selected && visible, [this] { copy(); });
+    add("&Paste", QKeySequence::Paste, !QGuiApplication::clipboard()->text().isEmpty(), [this] { PasteFrom(false); });
+    add("Delete", QKeySequence::UnknownKey, selected, [this] {
+        ClearSelection();
+        Render();
+    });
+    menu->addSeparator();
+    add("Select All", QKeySequence::SelectAll, !QLineEdit::text().isEmpty(), [this] { selectAll(); });
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void TMaskEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool selectionPaste = event->button() == Qt::MiddleButton
+                                && QGuiApplication::clipboard()->supportsSelection();
+    if (!IsMasked() || isReadOnly() || !selectionPaste) {
+        QLineEdit::mouseReleaseEvent(event);
+        return;
+    }
+    deselect();
+    setCursorPosition(cursorPositionAt(event->position().toPoint()));
+    PasteFrom(true);
+    event->accept();
+}
+
+}  // namespace platform

@@ -1,0 +1,7 @@
+#include "storage/file_paths.h"
+
+namespace storage {
+
+FilePaths Paths;
+
+}  // namespace storage

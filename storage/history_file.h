@@ -1,0 +1,26 @@
+#pragma once
+// The history file: a log that only grows, one line for each name given,
+// each round's result and each applied change of the settings.
+
+#include <cstdint>
+#include <string>
+
+#include "storage/game_parameters.h"
+
+namespace storage {
+
+// Creates the history file of the folder (the program's by default) empty
+// when no entry of that name exists; whatever has the name is left alone.
+void CreateHistoryFile();
+void CreateHistoryFile(const std::string& folder);
+
+// The lines as the file holds them (UTF-8 here).
+std::string NameLine(const std::string& playerName, const std::string& nowText);
+std::string WinLine(std::int32_t reactionMs);
+std::string LossLine(std::int32_t reactionMs);
+std::string SettingsLine(const GameParameters& parameters);
+
+// Nothing is written before the history file's place is known.
+void AppendHistoryLine(const std::string& line);
+
+}  // namespace storage

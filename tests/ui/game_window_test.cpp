@@ -1,0 +1,369 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include <QAction>
+#include <QImage>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "common/time_text.h"
+#include "game/field_drawing.h"
+#include "game/round.h"
+#include "platform/application.h"
+#include "platform/cp1251.h"
+#include "platform/line_list.h"
+#include "platform/widgets/masked_edit.h"
+#include "platform/random.h"
+#include "storage/file_paths.h"
+#include "storage/game_parameters.h"
+#include "support/modal_input.h"
+#include "ui/game_window.h"
+#include "ui/help_window.h"
+#include "ui/input_dialog.h"
+#include "ui/settings_dialog.h"
+
+namespace {
+
+using namespace game;
+
+QRgb Rgb(platform::TColor c) { return static_cast<QRgb>(c) | 0xFF000000u; }
+
+struct GameWindowTest : testing::Test {
+    platform::TDateTime now = 46000.25;
+    std::unique_ptr<ui::GameWindow> form;
+
+    // The window keeps its two files beside the program: here, a folder of the test's.
+    QTemporaryDir folder;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        platform::SetExeNameForTest(folder.filePath(QStringLiteral("tirzelya")).toStdString());
+        platform::SetApplicationTitle("Кварлонная тирзеля");
+        platform::SetTestClock([this] { return now; });
+        platform::RandSeed(5);
+        Game = GameSession{};
+        form = std::make_unique<ui::GameWindow>();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        platform::SetTestClock({});
+        platform::SetExeNameForTest({});
+    }
+    QRgb FieldPixel(int x, int y) { return form->field->grab().toImage().pixel(x, y); }
+
+    std::vector<std::string> HistoryLines() const
+    {
+        std::ifstream in(storage::Paths.HistoryPath, std::ios::binary);
+        platform::TStringList lines;
+        lines.SetText(platform::Cp1251ToUtf8(std::string(std::istreambuf_iterator<char>(in), {})));
+        return lines.Lines();
+    }
+
+    // The first welcome tick of a shown window asks the name: typed and
+    // Enter, or the prompt cancelled when nothing is to be typed.
+    bool timerRanDuringPrompt = true;
+    void FirstWelcomeTick(const QString& typed = {})
+    {
+        testsupport::WhenModal([this, typed](QWidget* prompt) {
+            timerRanDuringPrompt = form->tickTimer->isActive();
+            if (typed.isEmpty()) {
+                prompt->close();
+                return;
+            }
+            platform::TMaskEdit* box = ui::InputDialogs.Edits.at(0);
+            testsupport::TypeText(box, typed);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        form->tick();
+    }
+};
+
+TEST_F(GameWindowTest, CreationSetsTitleStateAndDefaultLayout)
+{
+    EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Кварлонная тирзеля"));
+    EXPECT_EQ(Game.State, RoundState::Welcome);
+    EXPECT_TRUE(Game.PlayerName.empty());
+    EXPECT_EQ(form->nameLabel->text(), QString::fromUtf8("Нет имени игрока!"));
+    EXPECT_TRUE(form->hintLabel->text().isEmpty());
+    EXPECT_EQ(form->ClientWidth(), 900);
+    EXPECT_EQ(form->ClientHeight(), 500);
+    EXPECT_EQ(form->field->geometry(), QRect(0, 0, 600, 500));
+    EXPECT_EQ(form->nameLabel->pos(), QPoint(604, 8));
+    EXPECT_EQ(form->hintLabel->pos(), QPoint(604, 64));
+    EXPECT_FALSE(form->tickTimer->isActive()) << "it starts once the window is shown";
+    EXPECT_EQ(form->tickTimer->interval(), 50);
+}
+
+TEST_F(GameWindowTest, LayoutFollowsTheFieldAndKeepsItsMinimum)
+{
+    const struct {
+        std::int32_t w, h;
+        int clientW, clientH, labelX;
+    } cases[] = {
+        {400, 400, 700, 400, 404},
+        {1200, 1200, 1500, 1200, 1204},
+        {50, 30, 550, 120, 54},
+        {-20, -20, 550, 120, 0},
+    };
+    for (const auto& c : cases) {
+        storage::Parameters.FieldWidth = c.w;
+        storage::Parameters.FieldHeight = c.h;
+        form->applyLayout();
+        EXPECT_EQ(form->ClientWidth(), c.clientW) << c.w;
+        EXPECT_EQ(form->ClientHeight(), c.clientH) << c.h;
+        EXPECT_EQ(form->nameLabel->x(), c.labelX);
+        EXPECT_EQ(form->hintLabel->x(), c.labelX);
+    }
+}
+
+TEST_F(GameWindowTest, MenuCaptionsAndShortcuts)
+{
+    const struct {
+        QAction* action;
+        const char* caption;
+        QKeySequence key;
+    } items[] = {
+        {form->newGameAction, "Новая игра", QKeySequence(Qt::Key_F2)},
+        {form->settingsAction, "Параметры...", QKeySequence(Qt::Key_F5)},
+        {form->exitAction, "Выход", QKeySequence(Qt::ALT | Qt::Key_F4)},
+        {form->helpAction, "Вызов справки...", QKeySequence(Qt::Key_F1)},
+    };
+    for (const auto& i : items) {
+        EXPECT_EQ(i.action->text(), QString::fromUtf8(i.caption));
+        EXPECT_EQ(i.action->shortcut(), i.key);
+    }
+    EXPECT_TRUE(form->gameMenu->actions().at(1)->isSeparator());
+    EXPECT_TRUE(form->gameMenu->actions().at(3)->isSeparator());
+    EXPECT_EQ(form->gameMenu->title(), QString::fromUtf8("Игра"));
+    EXPECT_EQ(form->helpMenu->title(), QString::fromUtf8("Справка"));
+}
+
+TEST_F(GameWindowTest, TicksDoNothingWhileHidden)
+{
+    form->tick();
+    EXPECT_TRUE(Game.PlayerName.empty());
+    EXPECT_EQ(form->nameLabel->text(), QString::fromUtf8("Нет имени игрока!"));
+}
+
+TEST_F(GameWindowTest, TheFirstWelcomeTickAsksTheNameWithTheTimerStopped)
+{
+    form->show();
+    FirstWelcomeTick(QStringLiteral("вАСЯ"));
+    EXPECT_FALSE(timerRanDuringPrompt);
+    EXPECT_FALSE(form->tickTimer->isActive()) << "nothing changes until a command";
+    EXPECT_EQ(Game.PlayerName, "Вася");
+    EXPECT_EQ(form->nameLabel->text(), QString::fromUtf8("Вася!\nВыберите действие!"));
+
+    bool askedAgain = false;
+    testsupport::WhenModal(
+        [&](QWidget* prompt) {
+            askedAgain = true;
+            prompt->close();
+        },
+        form.get());
+    form->tick();
+    EXPECT_FALSE(askedAgain);
+    EXPECT_EQ(Game.PlayerName, "Вася");
+}
+
+TEST_F(GameWindowTest, HelpCommandShowsTheHelpWindowModally)
+{
+    ui::HelpWindow help;
+    ui::Dialogs.help = &help;
+    Game.State = RoundState::Lost;
+    QWidget* shown = nullptr;
+    RoundState stateWhileShown{};
+    testsupport::WhenModal([&](QWidget* w) {
+        shown = w;
+        stateWhileShown = Game.State;
+        help.closeButton->click();
+    });
+    form->openHelp();
+    ui::Dialogs.help = nullptr;
+    EXPECT_EQ(shown, &help);
+    EXPECT_EQ(stateWhileShown, RoundState::Welcome);
+    EXPECT_FALSE(help.isVisible());
+}
+
+TEST_F(GameWindowTest, ARoundFromWelcomeToResult)
+{
+    form->show();
+    FirstWelcomeTick();
+    const std::string namedAt = common::NowText();
+    EXPECT_EQ(Game.PlayerName, "Игрок") << "an empty answer gives the default name";
+    EXPECT_EQ(form->nameLabel->text(), QString::fromUtf8("Игрок!\nВыберите действие!"));
+    EXPECT_EQ(form->hintLabel->text(), QString::fromUtf8("F2 - новая игра\nF5 - параметры игры"));
+    EXPECT_EQ(FieldPixel(140, 200), Rgb(platform::clLime));
+
+    form->startRound();
+    EXPECT_EQ(Game.State, RoundState::Playing);
+    EXPECT_EQ(FieldPixel(140, 200), Rgb(platform::clWhite)) << "the field is cleared";
+    EXPECT_EQ(form->nameLabel->text(), QString::fromUtf8("Игрок!\nЖдите красного квадрата!"));
+
+    now += platform::MsSpan(7001);
+    form->tick();
+    EXPECT_EQ(Game.Square.Color, platform::clRed);
+    EXPECT_EQ(form->nameLabel->text(), QString::fromUtf8("Игрок!\nНажимайте!"));
+    const int x = PixelOf(Game.Square.X), y = PixelOf(Game.Square.Y);
+    EXPECT_EQ(FieldPixel(x + 30, y + 30), Rgb(platform::clRed)) << "drawn before the tick returns";
+
+    now += platform::MsSpan(200);
+    form->onFieldPressed();
+    EXPECT_EQ(Game.State, RoundState::Won);
+    EXPECT_EQ(Game.ReactionMs, 200);
+    form->tick();
+    EXPECT_EQ(form->nameLabel->text(), QString::fromUtf8("Игрок!\nУРА!"));
+    EXPECT_EQ(FieldPixel(5, 35), Rgb(platform::clLime));
+    form->onFieldPressed();
+    EXPECT_EQ(Game.State, RoundState::Won) << "clicks after the result are ignored";
+
+    const auto lines = HistoryLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "Игрок :> " + namedAt);
+    EXPECT_EQ(lines[1], "   Победа! 200 миллисекунд!");
+}
+
+TEST_F(GameWindowTest, AnEarlyClickWritesALossLineWithoutASign)
+{
+    form->show();
+    FirstWelcomeTick();
+    form->startRound();
+    now += platform::MsSpan(4500);
+    form->onFieldPressed();
+    EXPECT_EQ(Game.State, RoundState::Lost);
+    form->tick();
+    EXPECT_EQ(form->nameLabel->text(), QString::fromUtf8("Игрок!\nВы проиграли!"));
+    EXPECT_EQ(HistoryLines().back(), "   Поражение! 2500 миллисекунд!") << "no sign in the file";
+}
+
+TEST_F(GameWindowTest, SquareIsErasedAndRedrawnEachTick)
+{
+    form->show();
+    FirstWelcomeTick();
+    form->startRound();
+    form->tick();
+    const int x0 = PixelOf(Game.Square.X), y0 = PixelOf(Game.Square.Y);
+    EXPECT_EQ(FieldPixel(x0 + 30, y0 + 30), Rgb(platform::clBlue));
+    for (int i = 0; i < 5; ++i)
+        form->tick();
+    const QImage field = form->field->grab().toImage();
+    const int x = PixelOf(Game.Square.X), y = PixelOf(Game.Square.Y);
+    int blue = 0;
+    for (int py = 0; py < field.height(); ++py)
+        for (int px = 0; px < field.width(); ++px)
+            blue += field.pixel(px, py) == Rgb(platform::clBlue);
+    EXPECT_EQ(blue, 59 * 59 - 55 * 55 + 45 * 45) << "one square, nothing left behind";
+    EXPECT_EQ(field.pixel(x + 30, y + 30), Rgb(platform::clBlue));
+}
+
+TEST_F(GameWindowTest, AnUnchangedScreenIsNotDrawnAgain)
+{
+    form->show();
+    FirstWelcomeTick();
+    const std::uint64_t drawn = form->field->Canvas().Generation();
+    form->tick();
+    form->tick();
+    EXPECT_EQ(form->field->Canvas().Generation(), drawn);
+
+    form->field->RepaintNow();
+    EXPECT_EQ(FieldPixel(140, 200), Rgb(platform::clWhite));
+    form->tick();
+    EXPECT_EQ(FieldPixel(140, 200), Rgb(platform::clLime)) << "drawn again once the field was cleared";
+}
+
+TEST_F(GameWindowTest, HelpDuringARoundDropsItWithoutClearingTheField)
+{
+    ui::HelpWindow help;
+    ui::Dialogs.help = &help;
+    form->show();
+    FirstWelcomeTick();
+    form->startRound();
+    form->tick();
+    const int x = PixelOf(Game.Square.X), y = PixelOf(Game.Square.Y);
+    testsupport::WhenModal([&](QWidget*) { help.closeButton->click(); });
+    form->openHelp();
+    ui::Dialogs.help = nullptr;
+
+    EXPECT_EQ(Game.State, RoundState::Welcome);
+    EXPECT_EQ(FieldPixel(x + 30, y + 30), Rgb(platform::clBlue)) << "the old square stays";
+    now += platform::MsSpan(8000);
+    form->tick();
+    EXPECT_EQ(Game.Square.Color, platform::clBlue) << "no recolour outside a round";
+    EXPECT_EQ(FieldPixel(140, 200), Rgb(platform::clLime)) << "the welcome screen is drawn over it";
+    form->onFieldPressed();
+    EXPECT_EQ(Game.State, RoundState::Welcome);
+    EXPECT_EQ(HistoryLines().size(), 1u) << "only the name line";
+}
+
+TEST_F(GameWindowTest, SettingsDuringARoundDropItAndApplyTheNewSize)
+{
+    ui::SettingsDialog settings;
+    ui::Dialogs.settings = &settings;
+    form->show();
+    FirstWelcomeTick();
+    form->startRound();
+    form->tick();
+    RoundState stateWhileShown{};
+    testsupport::WhenModal([&](QWidget*) {
+        stateWhileShown = Game.State;
+        settings.widthEdit->setText(QStringLiteral("400"));
+        settings.heightEdit->setText(QStringLiteral("450"));
+        settings.okButton->click();
+    });
+    form->openSettings();
+    ui::Dialogs.settings = nullptr;
+
+    EXPECT_EQ(stateWhileShown, RoundState::Welcome);
+    EXPECT_EQ(form->ClientWidth(), 700);
+    EXPECT_EQ(form->ClientHeight(), 450);
+    EXPECT_EQ(form->field->size(), QSize(400, 450));
+    const QImage field = form->field->grab().toImage();
+    EXPECT_EQ(field.pixelColor(field.width() / 2, field.height() / 2), Qt::white) << "the field is cleared";
+    form->tick();
+    EXPECT_EQ(FieldPixel(40, 175), Rgb(platform::clLime)) << "the welcome screen for the new size";
+    const auto lines = HistoryLines();
+    ASSERT_EQ(lines.size(), 2u) << "the name line and the settings line, no result";
+    EXPECT_EQ(lines[1], "   Параметры: dlinax = 400; dlinay = 450; tim = 7000; ms = 350");
+}
+
+TEST_F(GameWindowTest, TheTimerRunsOnlyWhileATickCanChangeSomething)
+{
+    EXPECT_FALSE(form->tickTimer->isActive()) << "hidden";
+    form->show();
+    EXPECT_TRUE(form->tickTimer->isActive()) << "the name is still to be asked";
+    FirstWelcomeTick(QStringLiteral("Вася"));
+    EXPECT_FALSE(form->tickTimer->isActive()) << "the welcome screen is drawn";
+
+    form->startRound();
+    EXPECT_TRUE(form->tickTimer->isActive());
+    now += platform::MsSpan(7001);
+    form->tick();
+    EXPECT_TRUE(form->tickTimer->isActive()) << "a round ticks until the click";
+    form->onFieldPressed();
+    EXPECT_TRUE(form->tickTimer->isActive()) << "the result screen is still to be drawn";
+    form->tick();
+    EXPECT_FALSE(form->tickTimer->isActive());
+
+    form->openHelp();
+    EXPECT_TRUE(form->tickTimer->isActive()) << "the welcome screen is to be drawn over the result";
+    form->tick();
+    EXPECT_FALSE(form->tickTimer->isActive());
+    form->openSettings();
+    EXPECT_TRUE(form->tickTimer->isActive()) << "the field was cleared";
+}
+
+TEST_F(GameWindowTest, ANameIsShownAsTypedNeverAsMarkup)
+{
+    form->show();
+    FirstWelcomeTick(QStringLiteral("<b>вася<br>"));
+    EXPECT_EQ(form->nameLabel->text(), QString::fromUtf8("<b>вася<br>!\nВыберите действие!"));
+    EXPECT_EQ(form->nameLabel->textFormat(), Qt::PlainText);
+    EXPECT_GE(form->nameLabel->height(), 2 * form->nameLabel->fontMetrics().height()) << "two lines";
+}
+
+}  // namespace

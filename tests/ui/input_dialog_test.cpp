@@ -1,0 +1,392 @@
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include "ui/input_dialog.h"
+#include "ui/message_boxes.h"
+#include "platform/application.h"
+#include "platform/widgets/form.h"
+#include "platform/widgets/masked_edit.h"
+#include "support/modal_input.h"
+
+namespace {
+
+using namespace ui;
+using testsupport::WhenModal;
+
+const QString Title = QStringLiteral("Кварлонная тирзеля");
+const QString Warning = QStringLiteral("Пожалуйста, введите требуемые данные!");
+
+platform::TForm* AsForm(QWidget* w) { return qobject_cast<platform::TForm*>(w); }
+
+QPushButton* ButtonOf(QWidget* w, const char* caption)
+{
+    for (QPushButton* b : w->findChildren<QPushButton*>())
+        if (b->text() == QString::fromUtf8(caption))
+            return b;
+    return nullptr;
+}
+
+std::vector<QLabel*> LabelsOf(QWidget* w)
+{
+    const QList<QLabel*> found = AsForm(w)->Client()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    return {found.begin(), found.end()};
+}
+
+platform::TMaskEdit* Box(std::size_t row) { return InputDialogs.Edits.at(row); }
+
+int LineHeight(const QWidget* w) { return QFontMetrics(w->font()).height(); }
+
+// A label height that holds one line of text, and not two.
+::testing::AssertionResult OneLineHigh(int height, int lineHeight)
+{
+    if (height >= lineHeight && height < 2 * lineHeight)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << height << " is not one line of " << lineHeight;
+}
+
+platform::TStringList ListOf(std::initializer_list<const char*> lines)
+{
+    platform::TStringList list;
+    for (const char* line : lines)
+        list.Add(line);
+    return list;
+}
+
+using Lines = std::vector<std::string>;
+
+struct InputDialogTest : testing::Test {
+    void SetUp() override
+    {
+        platform::SetApplicationTitle(Title.toStdString());
+        InputDialogs = InputDialogState{};
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(InputDialogs.Window, nullptr) << "the window is freed after every call";
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+};
+
+// Figures of an open dialog, taken before it is cancelled.
+struct Layout {
+    QString caption;
+    std::vector<QRect> labels, boxes;
+    QRect ok, cancel;
+    QSize client;
+    int lineHeight = 0;
+    bool boxHasFocus = false;
+};
+
+Layout CancelAndMeasure(const std::vector<std::string>& prompts)
+{
+    Layout seen;
+    WhenModal([&](QWidget* w) {
+        seen.caption = w->windowTitle();
+        for (QLabel* l : LabelsOf(w))
+            seen.labels.push_back(l->geometry());
+        for (platform::TMaskEdit* e : InputDialogs.Edits)
+            seen.boxes.push_back(e->geometry());
+        seen.ok = ButtonOf(w, "OK")->geometry();
+        seen.cancel = ButtonOf(w, "Отмена")->geometry();
+        seen.client = QSize(AsForm(w)->ClientWidth(), AsForm(w)->ClientHeight());
+        seen.lineHeight = LineHeight(w);
+        seen.boxHasFocus = w->focusWidget() == Box(0);
+        ButtonOf(w, "Отмена")->click();
+    });
+    platform::TStringList lines = ListOf({"прежняя"});
+    InputDialog("", prompts, {}, {}, {}, lines);
+    EXPECT_EQ(lines.Count(), 0);
+    return seen;
+}
+
+void ExpectButtonsUnder(const Layout& seen)
+{
+    const QRect& last = seen.boxes.back();
+    const int half = seen.client.width() / 2;
+    EXPECT_EQ(seen.ok, QRect(half - 79, last.bottom() + 1 + 8, 75, 25));
+    EXPECT_EQ(seen.cancel, QRect(half + 4, seen.ok.y(), 75, 25));
+    EXPECT_EQ(seen.client.height(), seen.ok.bottom() + 1 + 8);
+}
+
+TEST_F(InputDialogTest, OneShortRow)
+{
+    const Layout seen = CancelAndMeasure({"Возраст:"});
+    EXPECT_EQ(seen.caption, Title) << "an empty title means the application title";
+    ASSERT_EQ(seen.labels.size(), 1u);
+    ASSERT_EQ(seen.boxes.size(), 1u);
+    EXPECT_EQ(seen.labels[0].topLeft(), QPoint(8, 8));
+    EXPECT_TRUE(OneLineHigh(seen.labels[0].height(), seen.lineHeight));
+    EXPECT_LT(seen.labels[0].width(), 200);
+    EXPECT_EQ(seen.boxes[0].topLeft(), QPoint(8, seen.labels[0].bottom() + 1 + 8));
+    EXPECT_EQ(seen.boxes[0].width(), 200);
+    EXPECT_EQ(seen.client.width(), 216);
+    EXPECT_EQ(seen.ok.x(), 29);
+    EXPECT_EQ(seen.cancel.x(), 112);
+    ExpectButtonsUnder(seen);
+    EXPECT_TRUE(seen.boxHasFocus);
+}
+
+TEST_F(InputDialogTest, TwoRows)
+{
+    const Layout seen = CancelAndMeasure({"Имя:", "Фамилия:"});
+    ASSERT_EQ(seen.boxes.size(), 2u);
+    EXPECT_EQ(seen.labels[1].topLeft(), QPoint(8, seen.boxes[0].bottom() + 1 + 8));
+    EXPECT_EQ(seen.boxes[1].topLeft(), QPoint(8, seen.labels[1].bottom() + 1 + 8));
+    EXPECT_EQ(seen.boxes[0].width(), 200);
+    EXPECT_EQ(seen.boxes[1].width(), 200);
+    ExpectButtonsUnder(seen);
+}
+
+TEST_F(InputDialogTest, WidePromptsWrapAndWidenEveryBox)
+{
+    std::string sentence;
+    for (int i = 0; i < 12; ++i)
+        sentence += "Введите здесь очень длинный ответ ";
+    std::string longWord;
+    for (int i = 0; i < 120; ++i)
+        longWord += "Ш";
+
+    const Layout wrapped = CancelAndMeasure({"Коротко:", sentence});
+    ASSERT_EQ(wrapped.boxes.size(), 2u);
+    const QRect& wide = wrapped.labels[1];
+    EXPECT_LE(wide.width(), 700);
+    EXPECT_GT(wide.width(), 600);
+    EXPECT_GE(wide.height(), 3 * wrapped.lineHeight) << "wrapped onto several lines";
+    EXPECT_EQ(wrapped.boxes[1].y(), wide.bottom() + 1 + 8) << "the box moves down under the label";
+    EXPECT_EQ(wrapped.boxes[0].width(), wide.width()) << "every box as wide as the widest label";
+    EXPECT_EQ(wrapped.boxes[1].width(), wide.width());
+    EXPECT_EQ(wrapped.client.width(), wide.width() + 16);
+    ExpectButtonsUnder(wrapped);
+
+    const Layout unbroken = CancelAndMeasure({longWord});
+    EXPECT_GT(unbroken.labels[0].width(), 700) << "a single word is not broken";
+    EXPECT_TRUE(OneLineHigh(unbroken.labels[0].height(), unbroken.lineHeight));
+    EXPECT_EQ(unbroken.client.width(), unbroken.labels[0].width() + 16);
+}
+
+TEST_F(InputDialogTest, NoListsGiveOneEmptyPlainRow)
+{
+    bool plain = false;
+    QString labelText;
+    int labelHeight = 0, lineHeight = 0;
+    WhenModal([&](QWidget* w) {
+        ASSERT_EQ(InputDialogs.Edits.size(), 1u);
+        plain = !Box(0)->IsMasked() && Box(0)->Text().empty();
+        labelText = LabelsOf(w).at(0)->text().trimmed();
+        labelHeight = LabelsOf(w).at(0)->height();
+        lineHeight = LineHeight(w);
+        ButtonOf(w, "Отмена")->click();
+    });
+    platform::TStringList lines;
+    InputDialog("Пусто", {}, {}, {}, {}, lines);
+    EXPECT_TRUE(plain);
+    EXPECT_TRUE(labelText.isEmpty());
+    EXPECT_TRUE(OneLineHigh(labelHeight, lineHeight)) << "an empty prompt keeps one line";
+}
+
+TEST_F(InputDialogTest, DefaultsMasksAndPasswordCharactersReachTheirRows)
+{
+    QString shown0, shown1;
+    QLineEdit::EchoMode echo0{}, echo1{};
+    QString caption;
+    WhenModal([&](QWidget* w) {
+        caption = w->windowTitle();
+        shown0 = Box(0)->QLineEdit::text();
+        shown1 = Box(1)->QLineEdit::text();
+        echo0 = Box(0)->echoMode();
+        echo1 = Box(1)->echoMode();
+        ButtonOf(w, "OK")->click();
+    });
+    platform::TStringList lines;
+    InputDialog("Вход", {"Логин:", "Код:"}, {"  гость "}, {"", "000;1;*"}, {0, U'#'}, lines);
+    EXPECT_EQ(caption, QStringLiteral("Вход"));
+    EXPECT_EQ(shown0, QStringLiteral("  гость "));
+    EXPECT_EQ(shown1, QStringLiteral("***"));
+    EXPECT_EQ(echo0, QLineEdit::Normal);
+    EXPECT_EQ(echo1, QLineEdit::Password);
+    EXPECT_EQ(lines.Lines(), (Lines{"гость", ""}));
+}
+
+TEST_F(InputDialogTest, OkWithEveryPlainBoxEmptyWarnsAndStaysOpen)
+{
+    struct {
+        QString title, text;
+        QMessageBox::Icon icon = QMessageBox::Information;
+        int buttons = 0;
+        bool dialogOpen = false;
+        InputAnswer state = InputAnswer::None;
+    } seen;
+    WhenModal([&](QWidget* dialog) {
+        WhenModal(
+            [&](QWidget* w) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                ASSERT_NE(box, nullptr);
+                seen.title = box->windowTitle();
+                seen.text = box->text();
+                seen.icon = box->icon();
+                seen.buttons = static_cast<int>(box->buttons().size());
+                box->button(QMessageBox::Ok)->click();
+            },
+            dialog);
+        ButtonOf(dialog, "OK")->click();
+        seen.dialogOpen = dialog->isVisible();
+        seen.state = InputDialogs.Answer;
+
+        Box(1)->setFocus();
+        testsupport::TypeText(Box(1), QStringLiteral("  ответ "));
+        ButtonOf(dialog, "OK")->click();
+    });
+    platform::TStringList lines;
+    InputDialog("", {"Первый:", "Второй:", "Третий:"}, {}, {}, {}, lines);
+
+    EXPECT_EQ(seen.title, Title);
+    EXPECT_EQ(seen.text, Warning);
+    EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
+    EXPECT_EQ(seen.buttons, 1);
+    EXPECT_TRUE(seen.dialogOpen);
+    EXPECT_EQ(seen.state, InputAnswer::NotConfirmed);
+    EXPECT_EQ(InputDialogs.Answer, InputAnswer::Confirmed);
+    EXPECT_EQ(lines.Lines(), (Lines{"", "ответ", ""})) << "every row yields a line";
+}
+
+TEST_F(InputDialogTest, BoxesKeepingLiteralsNeverCountAsEmpty)
+{
+    bool warned = false;
+    WhenModal([&](QWidget* dialog) {
+        WhenModal(
+            [&](QWidget* w) {
+                warned = true;
+                qobject_cast<QMessageBox*>(w)->button(QMessageBox::Ok)->click();
+                ButtonOf(dialog, "Отмена")->click();
+            },
+            dialog);
+        ButtonOf(dialog, "OK")->click();
+    });
+    platform::TStringList lines;
+    InputDialog("", {"Дата:"}, {}, {"99.99.9999"}, {}, lines);
+    EXPECT_FALSE(warned);
+    EXPECT_EQ(lines.Lines(), (Lines{".  ."}));
+}
+
+TEST_F(InputDialogTest, CancelTheCloseBoxAndEscape)
+{
+    enum class Way { CancelButton, CloseBox };
+    for (const Way way : {Way::CancelButton, Way::CloseBox}) {
+        bool openAfterEscape = false;
+        WhenModal([&](QWidget* w) {
+            testsupport::TypeText(Box(0), QStringLiteral("пётр"));
+            QTest::keyClick(Box(0), Qt::Key_Escape);
+            openAfterEscape = w->isVisible();
+            if (way == Way::CancelButton)
+                ButtonOf(w, "Отмена")->click();
+            else
+                w->close();
+        });
+        platform::TStringList lines = ListOf({"прежняя"});
+        InputDialog("", {"Имя:"}, {}, {}, {}, lines);
+        EXPECT_TRUE(openAfterEscape) << "Escape presses nothing";
+        EXPECT_EQ(lines.Count(), 0);
+        EXPECT_EQ(InputDialogs.Answer, InputAnswer::NotConfirmed);
+        EXPECT_TRUE(InputDialogs.Edits.empty());
+    }
+}
+
+TEST_F(InputDialogTest, ASecondCallWhileOneIsOpenDoesNothing)
+{
+    platform::TStringList inner = ListOf({"не тронуто"});
+    QWidget* activeAfter = nullptr;
+    QWidget* first = nullptr;
+    WhenModal([&](QWidget* w) {
+        first = w;
+        InputDialog("Второй", {"Ещё:"}, {"x"}, {}, {}, inner);
+        activeAfter = QApplication::activeModalWidget();
+        ButtonOf(w, "Отмена")->click();
+    });
+    platform::TStringList outer;
+    InputDialog("Первый", {"Имя:"}, {}, {}, {}, outer);
+    EXPECT_EQ(inner.Lines(), (Lines{"не тронуто"}));
+    EXPECT_EQ(activeAfter, first);
+
+    bool shownAgain = false;
+    WhenModal([&](QWidget* w) {
+        shownAgain = true;
+        ButtonOf(w, "Отмена")->click();
+    });
+    InputValue("", "", "", "", 0);
+    EXPECT_TRUE(shownAgain) << "the guard is released afterwards";
+}
+
+// The name prompt: what the player does, what the game gets.
+TEST_F(InputDialogTest, AskPlayerName)
+{
+    enum class Finish { Enter, Ok, Cancel, CloseBox };
+    const struct {
+        const char* typed;
+        Finish finish;
+        const char* name;
+    } cases[] = {
+        {"вАСЯ", Finish::Enter, "Вася"},
+        {"jOHN", Finish::Ok, "John"},
+        {" вася", Finish::Ok, "вася"},
+        {"иВАН пЕТРОВ  ", Finish::Enter, "Иван петров"},
+        {"абвгдеёжзийклмнопрст", Finish::Enter, "Абвгдеёжзийклмнопр"},
+        {"", Finish::Ok, ""},
+        {"", Finish::Enter, ""},
+        {"вася", Finish::Cancel, ""},
+        {"вася", Finish::CloseBox, ""},
+    };
+    for (const auto& c : cases) {
+        QString caption, prompt, shownAtOpen;
+        bool warned = false;
+        WhenModal([&](QWidget* w) {
+            caption = w->windowTitle();
+            prompt = LabelsOf(w).at(0)->text();
+            shownAtOpen = Box(0)->QLineEdit::text();
+            WhenModal(
+                [&](QWidget* box) {
+                    warned = true;
+                    box->close();
+                    w->close();
+                },
+                w);
+            testsupport::TypeText(Box(0), QString::fromUtf8(c.typed));
+            switch (c.finish) {
+            case Finish::Enter: QTest::keyClick(Box(0), Qt::Key_Return); break;
+            case Finish::Ok: ButtonOf(w, "OK")->click(); break;
+            case Finish::Cancel: ButtonOf(w, "Отмена")->click(); break;
+            case Finish::CloseBox: w->close(); break;
+            }
+        });
+        EXPECT_EQ(AskPlayerName(), c.name) << c.typed;
+        EXPECT_FALSE(warned) << c.typed;
+        EXPECT_EQ(caption, QStringLiteral("Ввод имени"));
+        EXPECT_EQ(prompt, QStringLiteral("В поле ввода введите Ваше имя:"));
+        EXPECT_EQ(shownAtOpen, QString(18, QLatin1Char('_')));
+    }
+}
+
+TEST_F(InputDialogTest, MessageBoxTitle)
+{
+    const struct {
+        const char* title;
+        QString shown;
+    } cases[] = {{"", Title}, {"Внимание", QStringLiteral("Внимание")}};
+    for (const auto& c : cases) {
+        QString shown, text;
+        WhenModal([&](QWidget* w) {
+            shown = w->windowTitle();
+            text = qobject_cast<QMessageBox*>(w)->text();
+            w->close();
+        });
+        ShowMessageBox(c.title, "Текст");
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(text, QStringLiteral("Текст"));
+    }
+}
+
+}  // namespace

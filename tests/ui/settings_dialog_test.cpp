@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QTest>
+
+#include "platform/cp1251.h"
+#include "platform/line_list.h"
+#include "platform/qt_text.h"
+#include "storage/file_paths.h"
+#include "storage/game_parameters.h"
+#include "storage/settings_file.h"
+#include "ui/settings_dialog.h"
+#include "support/storage_fixture.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class SettingsDialogTest : public storage_test::FolderTest {
+protected:
+    void SetUp() override
+    {
+        FolderTest::SetUp();
+        storage::RebuildSettingsFile(folder);
+        storage::CreateHistoryFile(folder);
+        storage::ReadGameParameters();
+        form = std::make_unique<ui::SettingsDialog>();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        FolderTest::TearDown();
+    }
+
+    void ShowActive()
+    {
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+    void Type(const char* width, const char* height, const char* delay, const char* limit)
+    {
+        form->widthEdit->setText(QString::fromUtf8(width));
+        form->heightEdit->setText(QString::fromUtf8(height));
+        form->delayEdit->setText(QString::fromUtf8(delay));
+        form->limitEdit->setText(QString::fromUtf8(limit));
+    }
+    Lines FileLines(const std::string& name) const
+    {
+        platform::TStringList list;
+        list.SetText(platform::Cp1251ToUtf8(Read(name).value_or("")));
+        return list.Lines();
+    }
+    Lines SettingsKeyLines() const
+    {
+        const Lines lines = FileLines(storage::SettingsFileName);
+        return lines.size() == 7 ? Lines(lines.begin() + 3, lines.end()) : lines;
+    }
+    std::vector<std::int32_t> Parameters() const
+    {
+        const storage::GameParameters& s = storage::Parameters;
+        return {s.FieldWidth, s.FieldHeight, s.RecolorDelayMs, s.ReactionLimitMs};
+    }
+
+    std::unique_ptr<ui::SettingsDialog> form;
+};
+
+TEST_F(SettingsDialogTest, ControlsSitWhereTheyAreDesigned)
+{
+    struct Case {
+        QWidget* widget;
+        QRect geometry;
+        const char* text;
+    };
+    const Case cases[] = {
+        {form->okButton, {48, 80, 75, 25}, "OK"},
+        {form->cancelButton, {136, 80, 75, 25}, "Отмена"},
+        {form->applyButton, {224, 80, 75, 25}, "Применить"},
+        {form->sizeCaption, {8, 8, 167, 13}, "Размер поля (400-1200):             x"},
+        {form->widthEdit, {136, 8, 33, 21}, "Edit1"},
+        {form->heightEdit, {176, 8, 33, 21}, "Edit2"},
+        {form->delayCaption, {8, 32, 331, 13}, "Перекраска квадрата через                  миллисекунд (3000-20000)"},
+        {form->delayEdit, {160, 32, 41, 21}, "Edit3"},
+        {form->limitCaption, {8, 56, 304, 13}, "Время реакции в диапазоне               миллисекунд (100-500)"},
+        {form->limitEdit, {160, 56, 33, 21}, "Edit4"},
+    };
+    for (const Case& c : cases) {
+        if (qobject_cast<QLabel*>(c.widget)) {
+            // Captions grow to fit their text in whatever face stands in.
+            EXPECT_EQ(c.widget->pos(), c.geometry.topLeft()) << c.text;
+            EXPECT_GE(c.widget->width(), c.geometry.width()) << c.text;
+            EXPECT_GE(c.widget->width(), c.widget->sizeHint().width()) << c.text;
+        } else {
+            EXPECT_EQ(c.widget->geometry(), c.geometry) << c.text;
+        }
+        QString text;
+        if (auto* button = qobject_cast<QAbstractButton*>(c.widget))
+            text = button->text();
+        else if (auto* label = qobject_cast<QLabel*>(c.widget))
+            text = label->text();
+        else if (auto* edit = qobject_cast<QLineEdit*>(c.widget))
+            text = edit->text();
+        EXPECT_EQ(platform::FromQt(text), c.text);
+    }
+    EXPECT_EQ(platform::FromQt(form->windowTitle()), "Параметры игры (настройки игры)");
+    EXPECT_EQ(form->ClientWidth(), 348);
+    EXPECT_EQ(form->ClientHeight(), 114);
+    EXPECT_TRUE(form->okButton->isDefault());
+}
+
+TEST_F(SettingsDialogTest, FocusStartsOnOkAndTabFollowsTheDesignedOrder)
+{
+    ShowActive();
+    EXPECT_EQ(QApplication::focusWidget(), form->okButton);
+    const QWidget* order[] = {form->cancelButton, form->applyButton, form->widthEdit, form->heightEdit,
+                              form->delayEdit,   form->limitEdit,   form->okButton};
+    for (const QWidget* next : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), next);
+    }
+}
+
+TEST_F(SettingsDialogTest, ShowingFillsTheBoxesWithTheParametersAsTheyAre)
+{
+    storage::Parameters.FieldWidth = 50;
+    storage::Parameters.FieldHeight = -3;
+    storage::Parameters.RecolorDelayMs = 123456;
+    storage::Parameters.ReactionLimitMs = 0;
+    form->show();
+    EXPECT_EQ(form->widthEdit->text(), "50");
+    EXPECT_EQ(form->heightEdit->text(), "-3");
+    EXPECT_EQ(form->delayEdit->text(), "123456");
+    EXPECT_EQ(form->limitEdit->text(), "0");
+}
+
+TEST_F(SettingsDialogTest, ApplyBoundsStoresAndRecordsTheValues)
+{
+    struct Case {
+        const char* typed[4];
+        std::vector<std::int32_t> values;
+    };
+    const Case cases[] = {
+        {{"100", "500", "7000", "350"}, {400, 500, 7000, 350}},
+        {{"400", "400", "3000", "100"}, {400, 400, 3000, 100}},
+        {{"1200", "1200", "20000", "500"}, {1200, 1200, 20000, 500}},
+        {{"1201", "1 000", "2999", "501"}, {1200, 1000, 3000, 500}},
+        {{"abc", "", "-5000", "5000"}, {400, 400, 3000, 500}},
+        {{"4294967696", "800 px", "20001", "99"}, {400, 800, 20000, 100}},
+    };
+    for (const Case& c : cases) {
+        Type(c.typed[0], c.typed[1], c.typed[2], c.typed[3]);
+        form->apply();
+        const std::vector<std::int32_t>& v = c.values;
+        EXPECT_EQ(Parameters(), v) << c.typed[0];
+        const Lines keyLines = {"dlinax=" + std::to_string(v[0]), "dlinay=" + std::to_string(v[1]),
+                                "tim=" + std::to_string(v[2]), "ms=" + std::to_string(v[3])};
+        EXPECT_EQ(SettingsKeyLines(), keyLines);
+        EXPECT_EQ(Lines(storage::SettingsLines.Lines().begin() + 3, storage::SettingsLines.Lines().end()),
+                  keyLines);
+        EXPECT_EQ(FileLines(storage::HistoryFileName).back(),
+                  "   Параметры: dlinax = " + std::to_string(v[0]) + "; dlinay = " + std::to_string(v[1])
+                      + "; tim = " + std::to_string(v[2]) + "; ms = " + std::to_string(v[3]));
+        // The boxes keep the text as typed.
+        EXPECT_EQ(platform::FromQt(form->widthEdit->text()), c.typed[0]);
+    }
+    EXPECT_EQ(FileLines(storage::HistoryFileName).size(), std::size(cases));
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(SettingsDialogTest, OkWithoutChangesStillSavesRecordsAndCloses)
+{
+    form->show();
+    Write(storage::SettingsFileName, "changed meanwhile\r\n");
+    form->okButton->click();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(SettingsKeyLines(), (Lines{"dlinax=600", "dlinay=500", "tim=7000", "ms=350"}));
+    EXPECT_EQ(FileLines(storage::HistoryFileName),
+              (Lines{"   Параметры: dlinax = 600; dlinay = 500; tim = 7000; ms = 350"}));
+}
+
+TEST_F(SettingsDialogTest, ApplyThenCancelKeepsTheAppliedValues)
+{
+    form->show();
+    Type("800", "600", "5000", "300");
+    form->applyButton->click();
+    Type("900", "900", "9000", "200");
+    form->cancelButton->click();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(Parameters(), (std::vector<std::int32_t>{800, 600, 5000, 300}));
+    EXPECT_EQ(SettingsKeyLines(), (Lines{"dlinax=800", "dlinay=600", "tim=5000", "ms=300"}));
+    EXPECT_EQ(FileLines(storage::HistoryFileName).size(), 1u);
+
+    form->show();
+    EXPECT_EQ(form->widthEdit->text(), "800");
+}
+
+TEST_F(SettingsDialogTest, EnterInAnEditBoxActsAsOk)
+{
+    ShowActive();
+    form->heightEdit->setFocus();
+    Type("700", "450", "4000", "250");
+    QTest::keyClick(form->heightEdit, Qt::Key_Return);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(Parameters(), (std::vector<std::int32_t>{700, 450, 4000, 250}));
+    EXPECT_EQ(FileLines(storage::HistoryFileName).size(), 1u);
+}
+
+TEST_F(SettingsDialogTest, TheCloseBoxTakesNothingOver)
+{
+    ShowActive();
+    Type("800", "600", "5000", "300");
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(Parameters(), (std::vector<std::int32_t>{600, 500, 7000, 350}));
+    EXPECT_EQ(Read(storage::HistoryFileName), "");
+}
+
+TEST_F(SettingsDialogTest, ANumberBeyondSixtyFourBitsStopsTheApplyStepThere)
+{
+    form->show();
+    const std::string settingsBefore = Read(storage::SettingsFileName).value_or("");
+    Type("50", "99 999 999 999 999 999 999", "5000", "300");
+    form->okButton->click();
+    EXPECT_EQ(errors, (std::vector<std::string>{"'99999999999999999999' is not a valid integer value"}));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(Parameters(), (std::vector<std::int32_t>{50, 500, 7000, 350}));
+    EXPECT_EQ(Read(storage::SettingsFileName), settingsBefore);
+    EXPECT_EQ(Read(storage::HistoryFileName), "");
+}
+
+}  // namespace

@@ -1,0 +1,226 @@
+#include "ui/game_window.h"
+
+#include <algorithm>
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "common/time_text.h"
+#include "game/round.h"
+#include "platform/application.h"
+#include "platform/fonts.h"
+#include "platform/qt_text.h"
+#include "storage/game_parameters.h"
+#include "storage/history_file.h"
+#include "storage/settings_file.h"
+#include "ui/input_dialog.h"
+
+namespace ui {
+
+GameWindowDialogs Dialogs;
+
+namespace {
+
+constexpr int TickMs = 50;
+
+QLabel* StatusLabel(QWidget* parent, int top, platform::TColor color)
+{
+    auto* label = new QLabel(parent);
+    // The player's name is shown as typed, never as markup.
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(platform::SansFont(19));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, platform::ToQColor(color));
+    label->setPalette(palette);
+    label->move(0, top);
+    return label;
+}
+
+int WindowExtent(long long v) { return static_cast<int>(std::clamp<long long>(v, 0, platform::MaxWindowExtent)); }
+
+}  // namespace
+
+GameWindow::GameWindow(QWidget* parent) : TForm(parent)
+{
+    SetBorderStyle(platform::BorderStyle::Single, true);
+
+    field = new platform::TPaintLabel(Client(), game::FieldColor);
+    field->OnMouseDown = [this] { onFieldPressed(); };
+
+    QMenuBar* menuBar = CreateMenuBar();
+    gameMenu = menuBar->addMenu(QStringLiteral("Игра"));
+    newGameAction = gameMenu->addAction(QStringLiteral("Новая игра"), this, &GameWindow::startRound);
+    newGameAction->setShortcut(QKeySequence(Qt::Key_F2));
+    gameMenu->addSeparator();
+    settingsAction = gameMenu->addAction(QStringLiteral("Параметры..."), this, &GameWindow::openSettings);
+    settingsAction->setShortcut(QKeySequence(Qt::Key_F5));
+    gameMenu->addSeparator();
+    exitAction = gameMenu->addAction(QStringLiteral("Выход"), this, &QWidget::close);
+    exitAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+    helpMenu = menuBar->addMenu(QStringLiteral("Справка"));
+    helpAction = helpMenu->addAction(QStringLiteral("Вызов справки..."), this, &GameWindow::openHelp);
+    helpAction->setShortcut(QKeySequence(Qt::Key_F1));
+
+    tickTimer = new QTimer(this);
+    tickTimer->setTimerType(Qt::PreciseTimer);
+    tickTimer->setInterval(TickMs);
+    connect(tickTimer, &QTimer::timeout, this, &GameWindow::tick);
+
+    hintLabel = StatusLabel(Client(), 64, platform::clRed);
+    nameLabel = StatusLabel(Client(), 8, platform::clGreen);
+
+    setWindowTitle(platform::ToQt(platform::ApplicationTitle()));
+    storage::RebuildSettingsFile();
+    storage::CreateHistoryFile();
+    setStatus(nameLabel, "Нет имени игрока!");
+    setStatus(hintLabel, "");
+    game::Game.PlayerName.clear();
+    game::Game.State = game::RoundState::Welcome;
+    storage::ReadGameParameters();
+    applyLayout();
+}
+
+void GameWindow::applyLayout()
+{
+    const storage::GameParameters& p = storage::Parameters;
+    field->SetBounds(0, 0, WindowExtent(p.FieldWidth), WindowExtent(p.FieldHeight));
+    const int left = WindowExtent(static_cast<long long>(p.FieldWidth) + 4);
+    nameLabel->move(left, nameLabel->y());
+    hintLabel->move(nameLabel->x(), hintLabel->y());
+    SetClientSize(std::max<long long>(250, p.FieldWidth) + 300, std::max<long long>(120, p.FieldHeight));
+}
+
+void GameWindow::setStatus(QLabel* label, const std::string& text)
+{
+    const QString q = platform::ToQtLines(text);
+    if (label->text() == q)
+        return;
+    label->setText(q);
+    label->adjustSize();
+}
+
+void GameWindow::drawScreenOnce(const std::vector<game::ScreenText>& texts)
+{
+    platform::TCanvas& canvas = field->Canvas();
+    if (texts == m_lastScreen && canvas.Generation() == m_lastScreenGeneration)
+        return;
+    game::DrawScreen(canvas, texts);
+    m_lastScreen = texts;
+    m_lastScreenGeneration = canvas.Generation();
+}
+
+void GameWindow::wake()
+{
+    if (!tickTimer->isActive())
+        tickTimer->start();
+}
+
+void GameWindow::showEvent(QShowEvent* event)
+{
+    TForm::showEvent(event);
+    wake();
+}
+
+void GameWindow::startRound()
+{
+    game::Game.State = game::RoundState::Playing;
+    field->RepaintNow();
+    game::StartRound(storage::Parameters);
+    setStatus(nameLabel, game::StatusText("Ждите красного квадрата!"));
+    wake();
+}
+
+void GameWindow::openSettings()
+{
+    game::Game.State = game::RoundState::Welcome;
+    wake();
+    if (Dialogs.settings)
+        Dialogs.settings->ShowModal();
+    field->RepaintNow();
+    applyLayout();
+    wake();
+}
+
+void GameWindow::openHelp()
+{
+    game::Game.State = game::RoundState::Welcome;
+    wake();
+    if (Dialogs.help)
+        Dialogs.help->ShowModal();
+}
+
+void GameWindow::tick()
+{
+    if (!isVisible()) {
+        tickTimer->stop();
+        return;
+    }
+    game::GameSession& session = game::Game;
+    platform::TCanvas& canvas = field->Canvas();
+
+    if (session.State == game::RoundState::Welcome) {
+        tickTimer->stop();
+        if (session.PlayerName.empty()) {
+            session.PlayerName = AskPlayerName();
+            if (session.PlayerName.empty())
+                session.PlayerName = game::DefaultPlayerName;
+            storage::AppendHistoryLine(storage::NameLine(session.PlayerName, common::NowText()));
+        }
+        tickTimer->start();
+        drawScreenOnce(game::WelcomeScreen(field->width(), field->height()));
+        setStatus(nameLabel, game::StatusText("Выберите действие!"));
+        setStatus(hintLabel, "F2 - новая игра\rF5 - параметры игры");
+    }
+
+    if (session.State == game::RoundState::Playing) {
+        const storage::GameParameters& p = storage::Parameters;
+        game::DrawSquare(canvas, game::PixelOf(session.Square.X), game::PixelOf(session.Square.Y), field->Color());
+        game::MotionStep(session.Square, p.FieldWidth, p.FieldHeight);
+        const bool recoloured = game::RecolorIfDue();
+        if (recoloured)
+            setStatus(nameLabel, game::StatusText("Нажимайте!"));
+        game::DrawSquare(canvas, game::PixelOf(session.Square.X), game::PixelOf(session.Square.Y),
+                         session.Square.Color);
+        if (recoloured) {
+            // The reaction runs from the moment the red square reaches the
+            // screen, not from before it was drawn.
+            field->RepaintChanged();
+            game::RecolourShown();
+        }
+    }
+
+    if (session.State == game::RoundState::Won) {
+        drawScreenOnce(game::WinScreen(session, storage::Parameters.ReactionLimitMs));
+        setStatus(nameLabel, game::StatusText("УРА!"));
+    }
+
+    if (session.State == game::RoundState::Lost) {
+        drawScreenOnce(game::LossScreen(session, storage::Parameters.ReactionLimitMs));
+        setStatus(nameLabel, game::StatusText("Вы проиграли!"));
+    }
+
+    field->RepaintChanged();
+
+    // Outside a round a further tick would draw nothing new until a command,
+    // a click or a new showing changes the screen; each of those wakes the timer.
+    if (session.State != game::RoundState::Playing)
+        tickTimer->stop();
+}
+
+void GameWindow::onFieldPressed()
+{
+    switch (game::Click(storage::Parameters.ReactionLimitMs)) {
+    case game::ClickOutcome::NoRound:
+        return;
+    case game::ClickOutcome::Won:
+        storage::AppendHistoryLine(storage::WinLine(game::Game.ReactionMs));
+        break;
+    case game::ClickOutcome::Lost:
+        storage::AppendHistoryLine(storage::LossLine(game::Game.ReactionMs));
+        break;
+    }
+    wake();
+}
+
+}  // namespace ui

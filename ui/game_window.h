@@ -1,0 +1,70 @@
+#pragma once
+// The game window: the field, two status labels, the menu and the 50 ms
+// game timer. The rounds live in game/round.h; this class connects them to
+// the timer, the menu and the field.
+
+#include <cstdint>
+#include <vector>
+
+#include <QLabel>
+#include <QTimer>
+
+#include "game/field_drawing.h"
+#include "platform/widgets/form.h"
+#include "platform/widgets/paint_label.h"
+
+class QAction;
+class QMenu;
+
+namespace ui {
+
+class GameWindow : public platform::TForm {
+    Q_OBJECT
+public:
+    explicit GameWindow(QWidget* parent = nullptr);
+
+    platform::TPaintLabel* field;
+    QMenu* gameMenu;
+    QAction* newGameAction;
+    QAction* settingsAction;
+    QAction* exitAction;
+    QMenu* helpMenu;
+    QAction* helpAction;
+    // Ticks only while a tick can change something: during a round, until
+    // the name is asked, and once after anything that changes the screen.
+    QTimer* tickTimer;
+    QLabel* nameLabel;  // green: the player's name and what to do
+    QLabel* hintLabel;  // red: the keys
+
+    // Sizes the field and the window to the current game parameters.
+    void applyLayout();
+
+    void startRound();
+    void openSettings();
+    void openHelp();
+    void tick();
+    void onFieldPressed();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void setStatus(QLabel* label, const std::string& text);
+    void drawScreenOnce(const std::vector<game::ScreenText>& texts);
+    void wake();
+
+    // The screen last drawn and the canvas generation right after it: while
+    // both stand, drawing it again would change no pixel.
+    std::vector<game::ScreenText> m_lastScreen;
+    std::uint64_t m_lastScreenGeneration = 0;
+};
+
+// The windows the game window opens; set by the start-up, none in tests
+// that leave them out.
+struct GameWindowDialogs {
+    platform::TForm* settings = nullptr;
+    platform::TForm* help = nullptr;
+};
+extern GameWindowDialogs Dialogs;
+
+}  // namespace ui

@@ -1,0 +1,31 @@
+#pragma once
+// The help window: the goal and rules of the game beside a small picture.
+// Created once at start; its caption and text come from the application
+// title at that moment.
+
+#include <QImage>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "platform/widgets/form.h"
+
+namespace ui {
+
+// The 80 x 80 emblem: a blue frame around a filled blue square.
+QImage HelpPicture();
+
+class HelpWindow : public platform::TForm {
+    Q_OBJECT
+public:
+    explicit HelpWindow(QWidget* parent = nullptr);
+
+    QLabel* emblem;
+    QPlainTextEdit* helpText;
+    QPushButton* closeButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+}  // namespace ui

@@ -1,0 +1,179 @@
+#include "ui/input_dialog.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextLayout>
+
+#include "common/small_helpers.h"
+#include "platform/application.h"
+#include "platform/widgets/form.h"
+#include "platform/widgets/masked_edit.h"
+#include "platform/qt_text.h"
+#include "ui/message_boxes.h"
+
+namespace ui {
+
+InputDialogState InputDialogs;
+
+namespace {
+
+constexpr int Margin = 8;
+constexpr int PromptWrapWidth = 700;
+constexpr int MinBoxWidth = 200;
+constexpr int ButtonWidth = 75;
+constexpr int ButtonHeight = 25;
+
+const char* const EmptyInputWarning = "Пожалуйста, введите требуемые данные!";
+
+struct FittedText {
+    QString text;  // the lines joined with line feeds
+    QSize size;
+};
+
+// A word-wrapping label sized to its text: lines break at word boundaries
+// within maxWidth (a single longer word stays whole), the width is the widest
+// line and the height that of all lines. An empty text is one blank line high.
+FittedText FitText(const QFont& font, const std::string& utf8, int maxWidth)
+{
+    QString source = platform::ToQtLines(utf8);
+    source.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    if (source.isEmpty())
+        source = QStringLiteral(" ");
+
+    QTextLayout layout(source, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(maxWidth);
+        QString part = source.mid(line.textStart(), line.textLength());
+        while (part.size() > 1 && (part.back() == QChar::LineSeparator || part.back() == QLatin1Char(' ')))
+            part.chop(1);
+        if (part == QString(QChar::LineSeparator))
+            part = QStringLiteral(" ");
+        lines << part;
+    }
+    layout.endLayout();
+
+    FittedText fitted;
+    fitted.text = lines.join(QLatin1Char('\n'));
+    const QRect unbounded(0, 0, 1 << 20, 1 << 20);
+    fitted.size = QFontMetrics(font).boundingRect(unbounded, Qt::AlignLeft | Qt::AlignTop, fitted.text).size();
+    return fitted;
+}
+
+template <class T>
+T EntryOr(const std::vector<T>& list, std::size_t i, T fallback)
+{
+    return i < list.size() ? list[i] : fallback;
+}
+
+}  // namespace
+
+void InputDialog(const std::string& title, const std::vector<std::string>& prompts,
+                 const std::vector<std::string>& defaults, const std::vector<std::string>& masks,
+                 const std::vector<char32_t>& passwordChars, platform::TStringList& lines)
+{
+    if (InputDialogs.Window)
+        return;
+
+    const std::string caption = title.empty() ? platform::ApplicationTitle() : title;
+    const std::size_t rows = std::max({std::size_t{1}, prompts.size(), defaults.size(), masks.size()});
+    std::vector<platform::TMaskEdit*>& edits = InputDialogs.Edits;
+    edits.assign(rows, nullptr);
+    int w = MinBoxWidth;
+
+    auto window = std::make_unique<platform::TForm>();
+    InputDialogs.Window = window.get();
+    window->SetBorderStyle(platform::BorderStyle::Dialog);
+    window->setWindowTitle(platform::ToQt(caption));
+    QWidget* client = window->Client();
+
+    for (std::size_t i = 0; i < rows; ++i) {
+        auto* label = new QLabel(client);
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        const FittedText prompt = FitText(label->font(), EntryOr(prompts, i, std::string()), PromptWrapWidth);
+        label->setText(prompt.text);
+        const int top = i == 0 ? Margin : edits[i - 1]->y() + edits[i - 1]->height() + Margin;
+        label->setGeometry(Margin, top, prompt.size.width(), prompt.size.height());
+        w = std::max(w, label->width());
+
+        auto* edit = new platform::TMaskEdit(client);
+        edits[i] = edit;
+        edit->move(Margin, label->y() + label->height() + Margin);
+        edit->SetPasswordChar(EntryOr(passwordChars, i, char32_t{0}));
+        edit->SetEditMask(EntryOr(masks, i, std::string()));
+        edit->SetText(EntryOr(defaults, i, std::string()));
+        // The height an edit box has for its font.
+        edit->resize(edit->width(), edit->sizeHint().height());
+    }
+    for (platform::TMaskEdit* edit : edits)
+        edit->resize(w, edit->height());
+    window->SetClientWidth(w + 2 * Margin);
+
+    const platform::TMaskEdit* last = edits.back();
+    const int half = window->ClientWidth() / 2;
+    auto* ok = new QPushButton(QStringLiteral("OK"), client);
+    ok->setGeometry(half - ButtonWidth - Margin / 2, last->y() + last->height() + Margin, ButtonWidth, ButtonHeight);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, [] { ConfirmInputDialog(); });
+    auto* cancel = new QPushButton(QStringLiteral("Отмена"), client);
+    cancel->setGeometry(half + Margin / 2, ok->y(), ButtonWidth, ButtonHeight);
+    QObject::connect(cancel, &QPushButton::clicked, [] { CancelInputDialog(); });
+    window->SetClientHeight(ok->y() + ok->height() + Margin);
+    edits.front()->setFocus();
+
+    InputDialogs.Answer = InputAnswer::NotConfirmed;
+    window->ShowModal();
+
+    lines.Clear();
+    if (InputDialogs.Answer == InputAnswer::Confirmed)
+        for (const platform::TMaskEdit* edit : edits)
+            lines.Add(common::TrimBlanks(edit->Text()));
+
+    window.reset();
+    InputDialogs.Window = nullptr;
+    // The boxes went with the window; keep no references to them.
+    edits.clear();
+}
+
+void ConfirmInputDialog()
+{
+    for (const platform::TMaskEdit* edit : InputDialogs.Edits)
+        if (!edit->Text().empty())
+            InputDialogs.Answer = InputAnswer::Confirmed;
+    if (InputDialogs.Answer == InputAnswer::NotConfirmed) {
+        ShowMessageBox("", EmptyInputWarning);
+        return;
+    }
+    if (InputDialogs.Window)
+        InputDialogs.Window->close();
+}
+
+void CancelInputDialog()
+{
+    if (InputDialogs.Window)
+        InputDialogs.Window->close();
+}
+
+std::string InputValue(const std::string& title, const std::string& prompt, const std::string& defaultText,
+                       const std::string& mask, char32_t passwordChar)
+{
+    platform::TStringList lines;
+    InputDialog(title, {prompt}, {defaultText}, {mask}, {passwordChar}, lines);
+    return common::LineAt(lines, 0);
+}
+
+std::string AskPlayerName()
+{
+    return InputValue("Ввод имени", "В поле ввода введите Ваше имя:", "", ">c<ccccccccccccccccc", 0);
+}
+
+}  // namespace ui

@@ -1,0 +1,89 @@
+#include "ui/maker_window.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include <QPixmap>
+
+#include "platform/keyboard_state.h"
+#include "platform/qt_text.h"
+#include "ui/maker_portrait.h"
+
+namespace ui {
+
+const char* const MakerName = "Ярослав Кварлонов";
+
+const char* const MakerAboutText =
+    "На этой фотографии — я, Ярослав Кварлонов.\r"
+    "\r"
+    "«Кварлонную тирзелю» мы сделали небольшой командой: один рисовал квадраты, "
+    "другой ловил миллисекунды, третий спорил о шрифтах.\r"
+    "\r"
+    "Спасибо, что нашли эту дверцу!";
+
+namespace {
+
+std::function<void(MakerWindow&)> g_showMakerWindow;
+
+constexpr int ButtonBottomGap = 10;
+constexpr int TextMargin = 8;
+
+bool Held(int virtualKey) { return std::abs(platform::GetKeyState(virtualKey)) > 1; }
+
+}  // namespace
+
+MakerWindow::MakerWindow(QWidget* parent)
+    : TForm(parent),
+      portrait(new QLabel(Client())),
+      aboutText(new QLabel(Client())),
+      closeButton(new QPushButton(Client())),
+      closeKeysTimer(new QTimer(this))
+{
+    SetBorderStyle(platform::BorderStyle::Dialog);
+    const QPixmap picture = QPixmap::fromImage(MakerPortrait());
+    SetClientHeight(picture.height());
+    // The width is the outer one; the frame is known only once the window
+    // system has framed the window, and is 0 before that.
+    const int frameWidth = frameGeometry().width() - width();
+    SetClientWidth(MakerWindowWidth - frameWidth);
+    setWindowTitle(platform::ToQt(MakerName));
+
+    portrait->setPixmap(picture);
+    portrait->resize(picture.size());
+    portrait->move(ClientWidth() - portrait->width(), 0);
+
+    connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
+    closeButton->setGeometry(portrait->x() / 2 - MakerButtonWidth / 2,
+                             ClientHeight() - MakerButtonHeight - ButtonBottomGap, MakerButtonWidth,
+                             MakerButtonHeight);
+    closeButton->setText(QStringLiteral("Исчезни!"));
+
+    aboutText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    aboutText->setWordWrap(true);
+    aboutText->setGeometry(TextMargin, TextMargin, portrait->x() - 2 * TextMargin, closeButton->y() - 2 * TextMargin);
+    aboutText->setText(platform::ToQtLines(MakerAboutText));
+
+    closeKeysTimer->setTimerType(Qt::PreciseTimer);
+    closeKeysTimer->setInterval(CloseKeysIntervalMs);
+    connect(closeKeysTimer, &QTimer::timeout, this, &MakerWindow::watchCloseKeys);
+    closeKeysTimer->start();
+}
+
+void MakerWindow::watchCloseKeys()
+{
+    if (Held(platform::VK_ESCAPE) && Held(platform::VK_SHIFT))
+        close();
+}
+
+void ShowMakerWindow()
+{
+    auto window = std::make_unique<MakerWindow>();
+    if (g_showMakerWindow)
+        g_showMakerWindow(*window);
+    else
+        window->ShowModal();
+}
+
+void SetMakerWindowShowing(std::function<void(MakerWindow&)> show) { g_showMakerWindow = std::move(show); }
+
+}  // namespace ui

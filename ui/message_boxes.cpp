@@ -1,0 +1,31 @@
+#include "ui/message_boxes.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "platform/application.h"
+#include "platform/error_box.h"
+#include "platform/qt_text.h"
+
+namespace ui {
+
+void InstallErrorBox()
+{
+    platform::SetErrorBoxHandler([](const std::string& message) {
+        QMessageBox::critical(QApplication::activeWindow(), platform::ToQt(platform::ApplicationTitle()),
+                              platform::ToQt(message));
+    });
+}
+
+void ShowMessageBox(const std::string& title, const std::string& text)
+{
+    QMessageBox box;
+    box.setIcon(QMessageBox::NoIcon);
+    box.setWindowTitle(platform::ToQt(title.empty() ? platform::ApplicationTitle() : title));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(platform::ToQt(text));
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
+
+}  // namespace ui
