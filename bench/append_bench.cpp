@@ -12,7 +12,9 @@
 
 #include "bench/game_process.h"
 #include "bench/stats.h"
-#include "storage/game_parameters.h"
+#include "platform/cp1251.h"
+#include "storage/file_paths.h"
+#include "storage/history_file.h"
 
 namespace {
 
@@ -25,7 +27,7 @@ constexpr int Pairs = 41;
 // the game leaves it.
 void WriteHistory(const std::string& path, std::uintmax_t bytes)
 {
-    const std::string line = bench::Cp1251("   Победа! 287 миллисекунд!") + "\r\n";
+    const std::string line = platform::Utf8ToCp1251("   Победа! 287 миллисекунд!") + "\r\n";
     std::string block;
     while (block.size() < (1u << 20))
         block += line;

@@ -1,5 +1,7 @@
 #include "bench/game_process.h"
 
+#include "platform/cp1251.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -36,32 +38,6 @@ std::uint64_t StatusField(const std::string& text, const std::string& key)
 
 }  // namespace
 
-std::string Cp1251(const std::string& utf8)
-{
-    std::string out;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto b = static_cast<unsigned char>(utf8[i]);
-        if (b < 0x80) {
-            out += static_cast<char>(b);
-            ++i;
-            continue;
-        }
-        if ((b & 0xE0) != 0xC0 || i + 1 >= utf8.size())
-            throw std::runtime_error("Cp1251: unexpected text");
-        const unsigned code = ((b & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
-        i += 2;
-        if (code >= 0x410 && code <= 0x44F)
-            out += static_cast<char>(0xC0 + (code - 0x410));
-        else if (code == 0x401)
-            out += static_cast<char>(0xA8);
-        else if (code == 0x451)
-            out += static_cast<char>(0xB8);
-        else
-            throw std::runtime_error("Cp1251: a letter outside the Russian alphabet");
-    }
-    return out;
-}
-
 std::string SettingsFile(int fieldWidth, int fieldHeight, int recolorDelayMs, int reactionLimitMs)
 {
     const std::string lines[] = {
@@ -75,7 +51,7 @@ std::string SettingsFile(int fieldWidth, int fieldHeight, int recolorDelayMs, in
     };
     std::string text;
     for (const std::string& line : lines)
-        text += Cp1251(line) + "\r\n";
+        text += platform::Utf8ToCp1251(line) + "\r\n";
     return text;
 }
 
@@ -184,8 +160,8 @@ std::uint64_t GameProcess::RssKb() const
 
 std::optional<int> ReactionOfLine(const std::string& line)
 {
-    static const std::string prefixes[] = {Cp1251("   Победа! "), Cp1251("   Поражение! ")};
-    static const std::string suffix = Cp1251(" миллисекунд!");
+    static const std::string prefixes[] = {platform::Utf8ToCp1251("   Победа! "), platform::Utf8ToCp1251("   Поражение! ")};
+    static const std::string suffix = platform::Utf8ToCp1251(" миллисекунд!");
     for (const std::string& prefix : prefixes) {
         if (line.size() <= prefix.size() + suffix.size() || line.compare(0, prefix.size(), prefix) != 0
             || line.compare(line.size() - suffix.size(), suffix.size(), suffix) != 0)

@@ -20,9 +20,6 @@ inline const std::string SettingsName = "Программа.ini";
 inline const std::string HistoryName = "История.txt";
 inline const std::string GameTitle = "Кварлонная тирзеля";
 
-// UTF-8 text in code page 1251; only ASCII and the Russian letters occur
-// in what the benchmarks write and look for.
-std::string Cp1251(const std::string& utf8);
 
 // A settings file as a player edits it by hand: the seven lines of the
 // program's own file, CR LF after each, in code page 1251.

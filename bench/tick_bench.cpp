@@ -66,14 +66,13 @@ int main(int argc, char* argv[])
     common::CommonStartup();
     platform::SetApplicationTitle("Кварлонная тирзеля");
     ui::GameWindow form;
-    game::Form2 = &form;
     // A name already given: the first welcome tick asks nothing.
     game::Game.PlayerName = "Bench";
     storage::Parameters.RecolorDelayMs = RecolorDelayMs;
 
     TickRecorder ticks;
-    form.Timer1->installEventFilter(&ticks);
-    QObject::connect(form.Timer1, &QTimer::timeout, &form, [&ticks] {
+    form.tickTimer->installEventFilter(&ticks);
+    QObject::connect(form.tickTimer, &QTimer::timeout, &form, [&ticks] {
         if (ticks.recording)
             ticks.handled.push_back(Clock::now());
     });
@@ -82,8 +81,8 @@ int main(int argc, char* argv[])
     rounds.setTimerType(Qt::PreciseTimer);
     rounds.setInterval(RoundMs);
     const auto playRound = [&form] {
-        form.N2Click();
-        QTimer::singleShot(ClickAfterMs, Qt::PreciseTimer, &form, [&form] { form.Label1MouseDown(); });
+        form.startRound();
+        QTimer::singleShot(ClickAfterMs, Qt::PreciseTimer, &form, [&form] { form.onFieldPressed(); });
     };
     QObject::connect(&rounds, &QTimer::timeout, &form, playRound);
 
@@ -104,8 +103,6 @@ int main(int argc, char* argv[])
         QApplication::quit();
     });
     QApplication::exec();
-    common::CommonCleanup();
-    game::Form2 = nullptr;
 
     std::vector<double> intervals, deviation, work;
     for (std::size_t i = 1; i < ticks.arrived.size(); ++i) {
