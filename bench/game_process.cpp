@@ -153,6 +153,18 @@ std::uint64_t GameProcess::CpuTicks() const
     return utime + stime;
 }
 
+std::uint64_t GameProcess::Wakeups() const
+{
+    std::uint64_t switches = 0;
+    const std::filesystem::path tasks = "/proc/" + std::to_string(m_pid) + "/task";
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        const std::string status = ReadWhole((task.path() / "status").string());
+        switches += StatusField(status, "voluntary_ctxt_switches") + StatusField(status, "nonvoluntary_ctxt_switches");
+    }
+    return switches;
+}
+
 std::uint64_t GameProcess::RssKb() const
 {
     return StatusField(ReadWhole("/proc/" + std::to_string(m_pid) + "/status"), "VmRSS");

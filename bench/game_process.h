@@ -48,6 +48,9 @@ public:
 
     // CPU time used so far in clock ticks (utime + stime of /proc/<pid>/stat).
     std::uint64_t CpuTicks() const;
+    // Times any thread of the process was woken: its context switches, both
+    // kinds, summed over /proc/<pid>/task/*/status.
+    std::uint64_t Wakeups() const;
     // Resident memory (VmRSS of /proc/<pid>/status) in kB.
     std::uint64_t RssKb() const;
 

@@ -21,6 +21,7 @@ double Mb(std::uint64_t kb) { return static_cast<double>(kb) / 1024.0; }
 struct Idle {
     double cpuPercent;
     double drawingsPerSecond;
+    double wakeupsPerSecond;
 };
 
 // CPU of the process over IdleTime, from utime + stime; each wake-up of the
@@ -29,14 +30,16 @@ Idle MeasureIdle(bench::XClient& x, const bench::GameProcess& game)
 {
     using namespace bench;
     const std::uint64_t cpuBefore = game.CpuTicks();
+    const std::uint64_t wakeupsBefore = game.Wakeups();
     const Clock::time_point start = Clock::now();
     int drawings = 0;
     for (const auto end = start + IdleTime; Clock::now() < end;)
         drawings += x.WaitForChange(end);
     const std::uint64_t cpuAfter = game.CpuTicks();
+    const std::uint64_t wakeupsAfter = game.Wakeups();
     const double seconds = MsBetween(start, Clock::now()) / 1000.0;
     const double cpu = static_cast<double>(cpuAfter - cpuBefore) / static_cast<double>(sysconf(_SC_CLK_TCK));
-    return {cpu / seconds * 100.0, drawings / seconds};
+    return {cpu / seconds * 100.0, drawings / seconds, static_cast<double>(wakeupsAfter - wakeupsBefore) / seconds};
 }
 
 int Run(const std::string& summaryPath, const std::string& binary, int rounds)
@@ -78,6 +81,7 @@ int Run(const std::string& summaryPath, const std::string& binary, int rounds)
     Table table("Welcome screen for " + std::to_string(IdleTime.count()) + " s, then " + std::to_string(rounds)
                 + " rounds");
     table.Add("CPU on the welcome screen", idle.cpuPercent, "% of a core");
+    table.Add("wake-ups on the welcome screen", idle.wakeupsPerSecond, "per second");
     table.Add("drawings on the game window", idle.drawingsPerSecond, "per s");
     table.Add("CPU, the keyboard on another window", inactive.cpuPercent, "% of a core");
     table.Add("drawings, the keyboard elsewhere", inactive.drawingsPerSecond, "per s");
@@ -89,6 +93,7 @@ int Run(const std::string& summaryPath, const std::string& binary, int rounds)
 
     const Summary summary(summaryPath);
     summary.Add("idle_cpu_percent", idle.cpuPercent, "%", 2);
+    summary.Add("idle_wakeups_per_s", idle.wakeupsPerSecond, "/s", 1);
     summary.Add("rss_welcome_mb", Mb(welcomeKb), "MB");
     summary.Add("rss_after_" + std::to_string(rounds) + "_rounds_mb", Mb(afterKb), "MB");
     summary.Add("rss_growth_mb", Mb(afterKb) - Mb(welcomeKb), "MB");
