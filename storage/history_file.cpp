@@ -1,10 +1,11 @@
 #include "platform/files.h"
+#include "storage/files_folder.h"
 #include "storage/game_parameters.h"
 #include "storage/text_file_store.h"
 
 namespace storage {
 
-void CreateHistoryFile() { CreateHistoryFile(ProgramFolder()); }
+void CreateHistoryFile() { CreateHistoryFile(FilesFolder()); }
 
 void CreateHistoryFile(const std::string& folder)
 {

@@ -1,12 +1,13 @@
 #include "platform/application.h"
 #include "platform/files.h"
+#include "storage/files_folder.h"
 #include "storage/game_parameters.h"
 #include "storage/key_value.h"
 #include "storage/text_file_store.h"
 
 namespace storage {
 
-void RebuildSettingsFile() { RebuildSettingsFile(ProgramFolder()); }
+void RebuildSettingsFile() { RebuildSettingsFile(FilesFolder()); }
 
 void RebuildSettingsFile(const std::string& folder)
 {
