@@ -1,6 +1,7 @@
 """What the install and package tests share: a fresh install of the build
 folder into a temporary prefix, and the names it must hold."""
 
+import contextlib
 import os
 import struct
 import subprocess
@@ -34,8 +35,31 @@ def run_command(args, **kwargs):
     return result
 
 
+@contextlib.contextmanager
+def install_manifest_kept(build_dir):
+    """Every install, cpack's too, rewrites the build folder's list of
+    installed files, which a developer's own install may need for its
+    uninstall: it is put back as it was."""
+    manifest = os.path.join(build_dir, "install_manifest.txt")
+    try:
+        with open(manifest, "rb") as f:
+            saved = f.read()
+    except FileNotFoundError:
+        saved = None
+    try:
+        yield
+    finally:
+        if saved is None:
+            if os.path.exists(manifest):
+                os.remove(manifest)
+        else:
+            with open(manifest, "wb") as f:
+                f.write(saved)
+
+
 def install(build_dir, prefix):
-    run_command(["cmake", "--install", build_dir, "--prefix", prefix])
+    with install_manifest_kept(build_dir):
+        run_command(["cmake", "--install", build_dir, "--prefix", prefix])
 
 
 def files_under(root):

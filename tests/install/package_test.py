@@ -8,7 +8,8 @@ import os
 import shutil
 import subprocess
 
-from install_support import (APP_ID, DATA_FILES, check, license_text, run, run_command, temporary_folder)
+from install_support import (APP_ID, DATA_FILES, check, install_manifest_kept, license_text, run, run_command,
+                             temporary_folder)
 
 
 def entries(deb):
@@ -22,7 +23,8 @@ def entries(deb):
 
 def test(build_dir, source_dir):
     with temporary_folder("tirzelya-package-") as out:
-        run_command(["cpack", "--config", os.path.join(build_dir, "CPackConfig.cmake"), "-G", "DEB", "-B", out])
+        with install_manifest_kept(build_dir):
+            run_command(["cpack", "--config", os.path.join(build_dir, "CPackConfig.cmake"), "-G", "DEB", "-B", out])
         debs = [name for name in os.listdir(out) if name.endswith(".deb")]
         check(len(debs) == 1 and debs[0].startswith("tirzelya_1.0.0-1_"), f"packages made: {debs}")
         deb = os.path.join(out, debs[0])
