@@ -24,6 +24,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${CPACK_PACKAGE_CONTACT})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Debian wants the programs of games in /usr/games.
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/DebianGamesFolder.cmake)
 # The long description under the summary; CPack indents its lines.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Кварлонная тирзеля is a small desktop reaction game with a Russian
@@ -31,5 +32,9 @@ interface. A blue square wanders over a white field and turns red after a
 set delay; click the field after the recolour and within the reaction
 limit. The reaction time is measured to the millisecond and shown as a win
 or a loss, and every result goes into a history file for the player.")
+
+# A source package holds the sources only: no build folder, with a player's
+# files in it, and no repository.
+set(CPACK_SOURCE_IGNORE_FILES "/build[^/]*/" "/\\\\.git/" "/\\\\.git$")
 
 include(CPack)
