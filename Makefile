@@ -43,5 +43,6 @@ fuzz:
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
 	bash fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
+# Never deletes a settings or history file: the player's history outlives a build.
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)
+	bash scripts/clean-build-folders.sh "$(BUILD_DIR)" "$(SANITIZE_DIR)" "$(FUZZ_DIR)"

@@ -2,6 +2,8 @@
 // order, run the message loop.
 
 #include <QApplication>
+#include <QDir>
+#include <QIcon>
 
 #include "common/startup.h"
 #include "platform/application.h"
@@ -21,6 +23,15 @@ int main(int, char* argv[])
     // The splash window is hidden while the game window runs; the program
     // ends when the fade says so, not when a window closes.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The desktop entry's id: desktops match the windows to the entry by it,
+    // and an installed copy keeps its files in $XDG_DATA_HOME/<this name>/.
+    // Every window sets its own title, so the name shows in none.
+    QApplication::setApplicationName(QStringLiteral("org.tirzelya.Tirzelya"));
+    QApplication::setDesktopFileName(QStringLiteral("org.tirzelya.Tirzelya"));
+    QIcon icon;
+    for (const QString& bitmap : QDir(QStringLiteral(":/icons")).entryList(QDir::Files))
+        icon.addFile(QStringLiteral(":/icons/") + bitmap);
+    QApplication::setWindowIcon(icon);
 
     common::CommonStartup();
     ui::InstallErrorBox();

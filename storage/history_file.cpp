@@ -2,11 +2,12 @@
 
 #include "platform/files.h"
 #include "storage/file_paths.h"
+#include "storage/files_folder.h"
 #include "storage/text_file_store.h"
 
 namespace storage {
 
-void CreateHistoryFile() { CreateHistoryFile(ProgramFolder()); }
+void CreateHistoryFile() { CreateHistoryFile(FilesFolder()); }
 
 void CreateHistoryFile(const std::string& folder)
 {

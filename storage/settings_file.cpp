@@ -5,6 +5,7 @@
 #include "platform/error_box.h"
 #include "platform/files.h"
 #include "storage/file_paths.h"
+#include "storage/files_folder.h"
 #include "storage/game_parameters.h"
 #include "storage/key_value.h"
 #include "storage/text_file_store.h"
@@ -29,7 +30,7 @@ const Parameter ParameterKeys[] = {
 
 }  // namespace
 
-void RebuildSettingsFile() { RebuildSettingsFile(ProgramFolder()); }
+void RebuildSettingsFile() { RebuildSettingsFile(FilesFolder()); }
 
 void RebuildSettingsFile(const std::string& folder)
 {

@@ -88,6 +88,10 @@ class Session:
         self.process = None
         self.processes = []
         self.env = dict(os.environ)
+        # A copy that cannot write beside itself keeps its files in the
+        # user's data folder: the session's own, never the real home's.
+        self.env["XDG_DATA_HOME"] = os.path.join(self.private, "data")
+        self.data_folder = os.path.join(self.env["XDG_DATA_HOME"], "org.tirzelya.Tirzelya")
         self._start_xvfb(screen)
 
     # --- set-up and tear-down ---------------------------------------------

@@ -1,0 +1,70 @@
+#include "storage/files_folder.h"
+
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+
+#include <QFile>
+#include <QStandardPaths>
+
+#include "platform/files.h"
+#include "storage/file_paths.h"
+#include "storage/text_file_store.h"
+
+namespace storage {
+namespace {
+
+// Makes a file the way a save does and removes it again. Permission bits
+// alone do not tell: root writes anywhere but on a read-only mount, and
+// ACLs grant what the bits deny.
+bool TakesNewFile(const std::string& folder)
+{
+    std::string probe;
+    const int file = platform::FileCreateTempBeside(folder + "/" + SettingsFileName, probe);
+    if (file == platform::InvalidFile)
+        return false;
+    platform::FileClose(file);
+    platform::FileDelete(probe);
+    return true;
+}
+
+bool MakeFolder(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    if (std::filesystem::is_directory(folder, error))
+        return true;
+    const std::filesystem::path parent = folder.parent_path();
+    if (!parent.empty() && parent != folder && !MakeFolder(parent))
+        return false;
+    if (!std::filesystem::create_directory(folder, error))
+        return std::filesystem::is_directory(folder, error);
+    // The folders of a user's data are the user's alone.
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
+    return true;
+}
+
+}  // namespace
+
+std::string FilesFolder(const std::string& programFolder, const std::string& fallbackFolder)
+{
+    if (TakesNewFile(programFolder))
+        return programFolder;
+    if (!fallbackFolder.empty() && MakeFolder(fallbackFolder) && TakesNewFile(fallbackFolder))
+        return fallbackFolder;
+    std::cerr << "tirzelya: the settings and history files cannot be written: neither \"" << programFolder
+              << "\" nor \"" << fallbackFolder << "\" takes a new file" << std::endl;
+    return programFolder;
+}
+
+std::string UserDataFolder()
+{
+    return QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).toStdString();
+}
+
+std::string FilesFolder()
+{
+    static const std::string folder = FilesFolder(ProgramFolder(), UserDataFolder());
+    return folder;
+}
+
+}  // namespace storage

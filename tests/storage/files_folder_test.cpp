@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "storage/files_folder.h"
+#include "support/storage_fixture.h"
+
+namespace {
+
+using storage_test::FolderTest;
+
+class FilesFolderTest : public FolderTest {
+protected:
+    // Its result, and what it said on standard error.
+    std::string Choose(const std::string& programFolder, const std::string& fallbackFolder)
+    {
+        testing::internal::CaptureStderr();
+        const std::string chosen = storage::FilesFolder(programFolder, fallbackFolder);
+        said = testing::internal::GetCapturedStderr();
+        return chosen;
+    }
+
+    std::string said;
+};
+
+TEST_F(FilesFolderTest, AWritableProgramFolderKeepsTheFilesAndTheProbeLeavesNothing)
+{
+    ::mkdir(Path("program").c_str(), 0755);
+    Write("program/Программа.ini", "dlinax=700\r\n");
+    const std::string fallback = Path("data/org.tirzelya.Tirzelya");
+
+    EXPECT_EQ(Choose(Path("program"), fallback), Path("program"));
+    EXPECT_EQ(said, "");
+    EXPECT_EQ(Read("program/Программа.ini"), "dlinax=700\r\n");
+    EXPECT_EQ(platform::ScanFolder(Path("program")).size(), 3u) << "., .. and the settings file only";
+    EXPECT_FALSE(platform::EntryExists(Path("data"))) << "the fallback is made only when needed";
+}
+
+TEST_F(FilesFolderTest, AProgramFolderThatTakesNoFileSendsBothFilesToTheDataFolder)
+{
+    Write("not-a-folder", "");
+    struct Case {
+        const char* what;
+        std::string program;
+        std::string fallback;
+        bool fallbackExists;
+    };
+    const std::vector<Case> cases = {
+        {"missing fallback, made with its parents", Path("not-a-folder"), Path("a/share/org.tirzelya.Tirzelya"), false},
+        {"existing fallback (made by the case before)", Path("missing"), Path("a/share/org.tirzelya.Tirzelya"), true},
+        {"fallback with a trailing slash", Path("missing"), Path("b/org.tirzelya.Tirzelya/"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Choose(c.program, c.fallback), c.fallback);
+        EXPECT_EQ(said, "");
+        struct stat st {};
+        ASSERT_EQ(::stat(c.fallback.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(platform::ScanFolder(c.fallback).size(), 2u) << "the probe is gone";
+        if (!c.fallbackExists) {
+            EXPECT_EQ(st.st_mode & 0777, 0700u) << "a folder it makes is the user's alone";
+        }
+    }
+}
+
+TEST_F(FilesFolderTest, WhenNeitherFolderTakesAFileItSaysSoAndStaysBesideTheProgram)
+{
+    Write("file", "");
+    const std::vector<std::string> fallbacks = {"", Path("file/org.tirzelya.Tirzelya")};
+    for (const std::string& fallback : fallbacks) {
+        SCOPED_TRACE(fallback);
+        EXPECT_EQ(Choose(Path("missing"), fallback), Path("missing"));
+        EXPECT_NE(said.find("cannot be written"), std::string::npos) << said;
+        EXPECT_NE(said.find(Path("missing")), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    }
+    EXPECT_EQ(Read("file"), "");
+}
+
+TEST_F(FilesFolderTest, AReadOnlyProgramFolderCountsAsUnwritable)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes into a folder without write bits; the end-to-end run as nobody covers it";
+    ::mkdir(Path("program").c_str(), 0555);
+    EXPECT_EQ(Choose(Path("program"), Path("data")), Path("data"));
+    ::chmod(Path("program").c_str(), 0755);
+}
+
+}  // namespace
