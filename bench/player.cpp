@@ -36,7 +36,7 @@ Clock::time_point WaitSplashPainted(XClient& x, Clock::time_point deadline)
 {
     for (;;) {
         for (Window w : x.TopLevels()) {
-            if (x.Name(w) != "Form1")
+            if (x.Name(w) != SplashTitle)
                 continue;
             // Watched before the first look, so drawing after it is reported
             // and drawing before it is in the grab.
@@ -88,7 +88,7 @@ GameScreen EnterGame(XClient& x, int fieldWidth, int fieldHeight, Clock::time_po
         if (game.field.width) {
             Window prompt = 0;
             for (Window w : x.TopLevels())
-                if (w != game.window && x.Name(w) != "Form1")
+                if (w != game.window && x.Name(w) != SplashTitle)
                     prompt = w;
             if (prompt) {
                 x.WatchDrawing(prompt);

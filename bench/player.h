@@ -19,7 +19,10 @@ struct GameScreen {
 // the square's filled middle alone has 45 x 45.
 constexpr int SquarePixels = 1500;
 
-// Waits for the splash window ("Form1") to show its picture. Returns the
+// The splash window's title, by which its window is told from the others.
+inline constexpr char SplashTitle[] = "Form1";
+
+// Waits for the splash window to show its picture. Returns the
 // moment the grab saw it. Throws at the deadline.
 Clock::time_point WaitSplashPainted(XClient& x, Clock::time_point deadline);
 

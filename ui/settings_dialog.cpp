@@ -31,9 +31,10 @@ QLabel* Caption(QWidget* parent, const char* text, int top, int width)
     return label;
 }
 
-QLineEdit* Edit(QWidget* parent, const char* text, int left, int top, int width)
+// Empty until the dialog shows the current values.
+QLineEdit* Edit(QWidget* parent, int left, int top, int width)
 {
-    auto* edit = new QLineEdit(QString::fromUtf8(text), parent);
+    auto* edit = new QLineEdit(parent);
     edit->setGeometry(left, top, width, 21);
     return edit;
 }
@@ -55,12 +56,12 @@ SettingsDialog::SettingsDialog(QWidget* parent) : TForm(parent)
     applyButton = Button(client, "Применить", 224);
     // The edit boxes cover the blank stretches of the captions.
     sizeCaption = Caption(client, "Размер поля (400-1200):             x", 8, 167);
-    widthEdit = Edit(client, "Edit1", 136, 8, 33);
-    heightEdit = Edit(client, "Edit2", 176, 8, 33);
+    widthEdit = Edit(client, 136, 8, 33);
+    heightEdit = Edit(client, 176, 8, 33);
     delayCaption = Caption(client, "Перекраска квадрата через                  миллисекунд (3000-20000)", 32, 331);
-    delayEdit = Edit(client, "Edit3", 160, 32, 41);
+    delayEdit = Edit(client, 160, 32, 41);
     limitCaption = Caption(client, "Время реакции в диапазоне               миллисекунд (100-500)", 56, 304);
-    limitEdit = Edit(client, "Edit4", 160, 56, 33);
+    limitEdit = Edit(client, 160, 56, 33);
 
     QWidget* const order[] = {okButton, cancelButton, applyButton, widthEdit, heightEdit, delayEdit, limitEdit};
     for (std::size_t i = 1; i < std::size(order); ++i)

@@ -39,7 +39,7 @@ QImage SplashPicture()
 SplashWindow::SplashWindow(GameWindow& gameWindow, QWidget* parent) : TForm(parent), m_gameWindow(gameWindow)
 {
     SetBorderStyle(platform::BorderStyle::None);
-    setWindowTitle(QStringLiteral("Form1"));
+    setWindowTitle(QString::fromLatin1(SplashTitle));
     SetClientSize(400, 300);
 
     picture = new QLabel(Client());

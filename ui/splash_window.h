@@ -14,6 +14,10 @@ namespace ui {
 
 class GameWindow;
 
+// The title of the frameless splash window: no frame shows it, but window
+// lists and tools find the window by it.
+inline constexpr char SplashTitle[] = "Form1";
+
 struct SplashState {
     bool FadeStarted = false;
     int Opacity = 255;  // of 255

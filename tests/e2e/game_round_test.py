@@ -5,7 +5,7 @@ two files it leaves behind."""
 import re
 import time
 
-from harness import (BLUE, GAME_TITLE, HISTORY_NAME, LIME, RED, SETTINGS_NAME, Session,
+from harness import (BLUE, GAME_TITLE, HISTORY_NAME, LIME, RED, SETTINGS_NAME, SPLASH_WINDOW, Session,
                      answer_name_prompt, check, field_origin, run, wait_until)
 
 DEFAULT_SETTINGS = ("[Программа: Кварлонная тирзеля]\r\n\r\n[Настройки пользователя программы]\r\n"
@@ -20,7 +20,7 @@ def red_square_on(session, fx, fy, width, height):
 def test(binary):
     with Session(binary) as s:
         s.start()
-        splash = s.wait_window("^Form1$", timeout=5)
+        splash = s.wait_window(SPLASH_WINDOW, timeout=5)
         x, y, w, h = s.geometry(splash)
         check((w, h) == (400, 300), f"splash is {w}x{h}")
         check(not s.visible_windows(GAME_TITLE), "game window shown before the splash time")
@@ -28,7 +28,7 @@ def test(binary):
         game = s.wait_window(GAME_TITLE, timeout=8)
         check(time.monotonic() - s.started_at >= 2.5, "game window came too early")
         answer_name_prompt(s, "")
-        check(not s.visible_windows("^Form1$"), "splash still visible beside the game window")
+        check(not s.visible_windows(SPLASH_WINDOW), "splash still visible beside the game window")
         _, _, gw, gh = s.geometry(game)
         check(gw == 900, f"game window is {gw} wide")
         fx, fy = field_origin(s, game)
@@ -64,7 +64,7 @@ def test(binary):
 
         # Alt+F4: the splash comes back and fades; the program ends with 0.
         s.key("alt+F4")
-        splash = s.wait_window("^Form1$", timeout=3)
+        splash = s.wait_window(SPLASH_WINDOW, timeout=3)
         closed_at = time.monotonic()
         x, y, _, _ = s.geometry(splash)
         check(wait_until(lambda: s.screenshot().count(RED, x + 8, y + 144, x + 392, y + 181) > 100, 1.2),

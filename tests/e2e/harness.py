@@ -17,6 +17,9 @@ import time
 SETTINGS_NAME = "Программа.ini"
 HISTORY_NAME = "История.txt"
 GAME_TITLE = "Кварлонная тирзеля"
+# The frameless splash window's title, by which the tests find it.
+SPLASH_TITLE = "Form1"
+SPLASH_WINDOW = f"^{SPLASH_TITLE}$"
 
 # History lines as the file holds them, in code page 1251.
 NAME_LINE = re.compile(rb".+ :> \d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d")

@@ -15,7 +15,7 @@ import time
 
 from install_support import APP_ID, files_under, install, run  # also makes the e2e harness importable
 
-from harness import (BLUE, GAME_TITLE, HISTORY_NAME, LIME, NAME_PROMPT_TITLE, RED, SETTINGS_NAME, Session,  # noqa: E402
+from harness import (BLUE, GAME_TITLE, HISTORY_NAME, LIME, NAME_PROMPT_TITLE, RED, SETTINGS_NAME, SPLASH_WINDOW, Session,  # noqa: E402
                      Skipped, answer_name_prompt, check, end_run, field_origin, wait_until)
 
 DEFAULT_SETTINGS = ("[Программа: Кварлонная тирзеля]\r\n\r\n[Настройки пользователя программы]\r\n"
@@ -114,7 +114,7 @@ def test(build_dir):
 
         with NobodySession(binary, folders["home"], folders["data"], folders["runtime"]) as s:
             s.start()
-            splash = s.wait_window("^Form1$", timeout=8)
+            splash = s.wait_window(SPLASH_WINDOW, timeout=8)
             check_identity(s, splash, "splash window")
             game = s.wait_window("^" + GAME_TITLE + "$", timeout=8)
             check_identity(s, game, "game window")

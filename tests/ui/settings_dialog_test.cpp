@@ -81,12 +81,12 @@ TEST_F(SettingsDialogTest, ControlsSitWhereTheyAreDesigned)
         {form->cancelButton, {136, 80, 75, 25}, "Отмена"},
         {form->applyButton, {224, 80, 75, 25}, "Применить"},
         {form->sizeCaption, {8, 8, 167, 13}, "Размер поля (400-1200):             x"},
-        {form->widthEdit, {136, 8, 33, 21}, "Edit1"},
-        {form->heightEdit, {176, 8, 33, 21}, "Edit2"},
+        {form->widthEdit, {136, 8, 33, 21}, ""},
+        {form->heightEdit, {176, 8, 33, 21}, ""},
         {form->delayCaption, {8, 32, 331, 13}, "Перекраска квадрата через                  миллисекунд (3000-20000)"},
-        {form->delayEdit, {160, 32, 41, 21}, "Edit3"},
+        {form->delayEdit, {160, 32, 41, 21}, ""},
         {form->limitCaption, {8, 56, 304, 13}, "Время реакции в диапазоне               миллисекунд (100-500)"},
-        {form->limitEdit, {160, 56, 33, 21}, "Edit4"},
+        {form->limitEdit, {160, 56, 33, 21}, ""},
     };
     for (const Case& c : cases) {
         if (qobject_cast<QLabel*>(c.widget)) {
