@@ -1,16 +1,18 @@
 """The program in a folder that cannot be written (a tmpfs of the test's own,
 remounted read-only, so that root is refused too): it starts, takes the
 stored values, plays a round and ends with status 0, and the folder holds
-the same entries with the same bytes as before."""
+the same entries with the same bytes as before. Standard error tells once
+that the settings were not saved and once that history lines were lost,
+with the paths and the reason."""
 
+import errno
 import os
 
-from harness import (GAME_TITLE, HISTORY_NAME, SETTINGS_NAME, Session, Tmpfs, answer_name_prompt, check,
-                     end_run, lose_round, run)
+from harness import (HAND_EDITED_SETTINGS, HISTORY_NAME, LABEL_COLUMN_WIDTH, OLD_NAME_LINE, SETTINGS_NAME, Session,
+                     Tmpfs, answer_name_prompt, check, end_run, lose_round, run)
 
-# Not in the rebuilt form, so a rewrite would show.
-SETTINGS = "; мой файл\r\ndlinax=700\r\nms=200\r\n".encode("cp1251")
-HISTORY = "Игрок :> 01.02.2024 10:15:07\r\n   Поражение! 523 миллисекунд!\r\n".encode("cp1251")
+SETTINGS = HAND_EDITED_SETTINGS
+HISTORY = OLD_NAME_LINE + "   Поражение! 523 миллисекунд!\r\n".encode("cp1251")
 
 
 def snapshot(folder):
@@ -27,15 +29,22 @@ def test(binary):
             fs.remount_read_only()
             before = snapshot(fs.path)
             s.start()
-            # The failed save of the settings costs its retries before the splash.
-            game = s.wait_window(GAME_TITLE, timeout=20)
+            game = s.wait_game_window()
             answer_name_prompt(s, "")
             _, _, width, _ = s.geometry(game)
-            check(width == 1000, f"game window is {width} wide, not sized from the stored dlinax=700")
+            check(width == 700 + LABEL_COLUMN_WIDTH, f"game window is {width} wide, not sized from the stored dlinax=700")
 
             lose_round(s, game)
             end_run(s, game)
             check(snapshot(fs.path) == before, "the read-only folder changed")
+
+            reports = s.reports()
+            settings = os.path.join(fs.path, SETTINGS_NAME)
+            history = os.path.join(fs.path, HISTORY_NAME)
+            reason = os.strerror(errno.EROFS)
+            expected = [f"tirzelya: could not save {settings}: {reason}; the file stays as it was",
+                        f"tirzelya: could not add a line to {history}: {reason}; the line is lost"]
+            check(reports == expected, f"standard error told {reports}")
 
 
 if __name__ == "__main__":
