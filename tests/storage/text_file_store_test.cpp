@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/application.h"
 #include "platform/line_list.h"
 #include "platform/problem_report.h"
 #include "storage/text_file_store.h"
@@ -65,6 +66,28 @@ TEST(FoldLatinCyrillicCase, LatinAndCyrillicCapitalsOnly)
     };
     for (const Case& c : cases)
         EXPECT_EQ(storage::FoldLatinCyrillicCase(c.text), c.lower) << c.text;
+}
+
+TEST(ProgramFolder, TheBytesBeforeTheProgramsName)
+{
+    struct Case {
+        std::string program;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {"/opt/игра/tirzelya", "/opt/игра"},
+        // Not UTF-8: the bytes stay as they are.
+        {"/tmp/\xff\xfe-\xc8\xe3\xf0\xe0/tirzelya", "/tmp/\xff\xfe-\xc8\xe3\xf0\xe0"},
+        {"/tmp/a\\b/tir\\zelya", "/tmp/a\\b"},
+        // The root folder, so the files' paths are "//name" and not a folder left out.
+        {"/tirzelya", "/"},
+    };
+    for (const Case& c : cases) {
+        platform::SetExeNameForTest(c.program);
+        EXPECT_EQ(storage::ProgramFolder(), c.folder) << c.program;
+    }
+    platform::SetExeNameForTest({});
+    EXPECT_EQ(storage::ProgramFolder().rfind('/', 0), 0u) << "the running test's own folder";
 }
 
 TEST(AcceptedAttributeWords, TheTableAndNothingElse)
