@@ -60,7 +60,7 @@ OLD_NAME_LINE = "Игрок :> 01.02.2024 10:15:07\r\n".encode("cp1251")
 
 # The fault library the tests may preload (tests/support/fault_inject.c),
 # given as the second argument.
-FAULT_LIBRARY = sys.argv[2] if len(sys.argv) > 2 else None
+FAULT_LIBRARY = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
 
 # History lines as the file holds them, in code page 1251.
 NAME_LINE = re.compile(rb".+ :> \d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d")
