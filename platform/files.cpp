@@ -163,7 +163,8 @@ int OpenHeld(const std::string& path, const OpenWay& way, bool* created)
         }
         if (fd < 0) {
             if (errno == ELOOP && !way.FollowLink) {
-                // Made a link since the caller looked: it looks again.
+                // A link put in the file's place since the caller resolved
+                // the path: the caller resolves it again.
                 FailAs("a symbolic link in place of the file", true);
                 return InvalidFile;
             }
@@ -185,6 +186,9 @@ int OpenHeld(const std::string& path, const OpenWay& way, bool* created)
             BeforeHold()(path);
         if (!TakeHold(fd, way.Hold)) {
             const int error = errno;
+            // A file made here and held by nobody else is not left behind empty.
+            if (made && error != EWOULDBLOCK)
+                FileDeleteIfSame(path, fd);
             ::close(fd);
             errno = error;
             return InvalidFile;
