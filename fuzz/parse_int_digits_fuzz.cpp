@@ -1,10 +1,12 @@
-// ParseIntDigits on any text: a number or the conversion error, nothing else.
+// ParseIntDigits on any text: a number or the conversion error, nothing
+// else; the error quotes at most the first 64 characters of the digits.
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "common/parse_int_digits.h"
+#include "platform/convert.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -21,8 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         if (common::LowBits32(value) != static_cast<std::int32_t>(static_cast<std::uint32_t>(value)))
             std::abort();
-    } catch (const platform::EConvertError&) {
+    } catch (const platform::EConvertError& error) {
         if (kept.size() < 19)
+            std::abort();
+        const std::string quoted = kept.size() <= platform::QuotedCharacters
+                                       ? kept
+                                       : kept.substr(0, platform::QuotedCharacters) + "…";
+        if (error.what() != "'" + quoted + "' is not a valid integer value")
             std::abort();
     }
     return 0;

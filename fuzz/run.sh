@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs every fuzz target built in the given build folder for a bounded time.
-# New inputs go to a scratch corpus; the committed corpus is only read.
+# New inputs go to a scratch corpus; the committed corpus is only read,
+# unless FUZZ_MERGE=1: then the new inputs that widen coverage are merged
+# into it, to be looked at and committed.
 set -euo pipefail
 build=${1:-build-fuzz}
 seconds=${2:-60}
@@ -29,6 +31,11 @@ for fuzzer in "$build"/fuzz/fuzz_*; do
         status=1
     else
         grep -E 'stat::number_of_executed_units|cov:' "$scratch/$target.log" | tail -n 2
+        if [ "${FUZZ_MERGE:-0}" = 1 ]; then
+            "$fuzzer" -merge=1 -timeout=10 -rss_limit_mb=2048 "$here/corpus/$target" "$scratch/$target" \
+                2>"$scratch/$target.merge.log"
+            grep -E 'MERGE-OUTER: [0-9]+ new files' "$scratch/$target.merge.log" || true
+        fi
     fi
 done
 exit $status

@@ -1,6 +1,11 @@
 #include "platform/application.h"
 
-#include <QCoreApplication>
+#include <cerrno>
+#include <vector>
+
+#include <unistd.h>
+
+#include "platform/problem_report.h"
 
 namespace platform {
 namespace {
@@ -16,7 +21,20 @@ std::string ExeName()
 {
     if (!g_exeNameForTest.empty())
         return g_exeNameForTest;
-    return QCoreApplication::applicationFilePath().toStdString();
+    // The link's bytes as they are: a folder name that is not valid UTF-8
+    // would not survive a text conversion.
+    std::vector<char> buffer(256);
+    for (;;) {
+        const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (length < 0) {
+            ReportOnce("program path", "the program's own path is unknown (/proc/self/exe: " + ErrorText(errno)
+                                           + "); no file is read or written");
+            return {};
+        }
+        if (static_cast<std::size_t>(length) < buffer.size())
+            return std::string(buffer.data(), static_cast<std::size_t>(length));
+        buffer.resize(buffer.size() * 2);
+    }
 }
 
 void SetExeNameForTest(const std::string& path) { g_exeNameForTest = path; }

@@ -13,7 +13,9 @@ inline constexpr int MaxWindowExtent = 8192;
 void SetApplicationTitle(const std::string& title);
 const std::string& ApplicationTitle();
 
-// Full path of the running program's file, UTF-8.
+// Full path of the running program's file as the system's bytes, which
+// need not be UTF-8; empty, with the reason on standard error, when the
+// system cannot tell it.
 std::string ExeName();
 // Tests place the program elsewhere, so its files go to a folder of theirs;
 // an empty path restores the real one.

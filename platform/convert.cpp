@@ -4,9 +4,22 @@
 
 namespace platform {
 
+std::string QuotedPart(const std::string& text)
+{
+    std::size_t characters = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        // A character starts at every byte that is not a continuation byte.
+        if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 && characters++ == QuotedCharacters)
+            return text.substr(0, at) + "…";
+    }
+    return text;
+}
+
 std::int64_t StrToInt64(const std::string& text)
 {
-    const auto fail = [&]() -> std::int64_t { throw EConvertError("'" + text + "' is not a valid integer value"); };
+    const auto fail = [&]() -> std::int64_t {
+        throw EConvertError("'" + QuotedPart(text) + "' is not a valid integer value");
+    };
     const bool negative = !text.empty() && text[0] == '-';
     const std::size_t first = negative ? 1 : 0;
     if (text.size() == first)

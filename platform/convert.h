@@ -8,6 +8,13 @@
 
 namespace platform {
 
+// The most characters of the offending text an error message quotes: a
+// whole ten-megabyte value would freeze the error box for a minute.
+constexpr std::size_t QuotedCharacters = 64;
+
+// The first QuotedCharacters characters of UTF-8 text, then "…" when some were left out.
+std::string QuotedPart(const std::string& text);
+
 class EConvertError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -15,7 +22,8 @@ public:
 
 // An optional minus, then one or more decimal digits; leading zeros allowed.
 // Anything else, or a value beyond 64 bits, raises EConvertError with the
-// message "'<text>' is not a valid integer value".
+// message "'<text>' is not a valid integer value", the text cut after
+// QuotedCharacters characters and ended by "…" when it is longer.
 std::int64_t StrToInt64(const std::string& text);
 
 }  // namespace platform

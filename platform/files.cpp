@@ -2,17 +2,18 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
+#include <cstdlib>
 #include <thread>
 
-#include <cstdlib>
-
 #include <dirent.h>
-#include <signal.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/problem_report.h"
 #include "platform/random.h"
 
 namespace platform {
@@ -24,11 +25,35 @@ std::function<void(int)>& RetryPause()
     return pause;
 }
 
-// Whether the last failed open may succeed if tried again: another copy of
-// the program holding the file lets go, a busy system frees up. A folder in
-// the file's place, a read-only file or disk, a missing folder do not pass
-// by waiting, and retrying them would only freeze the window.
-bool g_lastFailureMayPass = false;
+std::function<void(const std::string&)>& BeforeHold()
+{
+    static std::function<void(const std::string&)> action;
+    return action;
+}
+
+// The last failure of this thread: its words, its error number, and whether
+// trying again may succeed (another copy of the program letting go of its
+// hold, a busy system freeing up). A folder in the file's place, a
+// read-only file or disk, a missing folder do not pass by waiting, and
+// retrying them would only freeze the window.
+thread_local std::string t_failure;
+thread_local int t_error = 0;
+thread_local bool t_mayPass = false;
+
+void Fail(int error, bool mayPass)
+{
+    t_failure = ErrorText(error);
+    t_error = error;
+    t_mayPass = mayPass;
+    errno = error;
+}
+
+void FailAs(const std::string& what, bool mayPass)
+{
+    t_failure = what;
+    t_error = 0;
+    t_mayPass = mayPass;
+}
 
 bool MayPass(int error)
 {
@@ -46,11 +71,31 @@ bool MayPass(int error)
     }
 }
 
+// File systems without locks (some network and virtual shares) say so in
+// one of these ways; the files are then used without a hold.
+bool LocksUnsupported(int error)
+{
+    return error == ENOLCK || error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS || error == EINVAL;
+}
+
+// An empty folder part with a leading slash is what an unknown folder
+// joined with a name gives; no file goes into / that way.
+bool DirectlyInRootByAccident(const std::string& path)
+{
+    return !path.empty() && path[0] == '/' && SplitPath(path).Folder.empty();
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) { return folder + "/" + name; }
+
+std::string FolderToOpen(const std::string& folder) { return folder.empty() ? "/" : folder; }
+
 // Root may write anything; a file without any write bit still counts as read-only.
 bool Writable(const struct stat& st, const std::string& path)
 {
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && ::access(path.c_str(), W_OK) == 0;
 }
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 int OpenRaw(const std::string& path, int flags, mode_t mode = 0666)
 {
@@ -61,32 +106,108 @@ int OpenRaw(const std::string& path, int flags, mode_t mode = 0666)
     return fd;
 }
 
-// Regular file, writable when asked, and the advisory hold taken without waiting.
-int Checked(int fd, const std::string& path, bool needWritable, int lockMode)
+// Takes the hold without waiting. True when it is held, or when the file
+// system has no locks at all.
+bool TakeHold(int fd, int lockMode)
 {
-    if (fd < 0) {
-        g_lastFailureMayPass = MayPass(errno);
-        return InvalidFile;
-    }
-    struct stat st {};
-    const bool usable = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (!needWritable || Writable(st, path));
-    const bool held = usable && ::flock(fd, lockMode | LOCK_NB) == 0;
-    if (!held) {
-        g_lastFailureMayPass = usable && MayPass(errno);
-        ::close(fd);
-        return InvalidFile;
-    }
-    // Pipes and devices are refused above; regular files need no non-blocking mode.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    int result;
+    do {
+        result = ::flock(fd, lockMode | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    if (result == 0 || LocksUnsupported(errno))
+        return true;
+    // Only another process's hold passes by waiting.
+    Fail(errno, errno == EWOULDBLOCK);
+    return false;
 }
 
-std::string FolderPart(const std::string& path)
+// How many times an open starts again when the file at the path changed
+// while it was being opened; each time another copy finished a save.
+constexpr int OpenRounds = 100;
+
+struct OpenWay {
+    int Access = O_RDONLY;         // O_RDONLY, O_RDWR, O_RDWR | O_APPEND
+    bool Create = false;           // created when nothing has the name
+    bool FollowLink = true;        // false: the path itself must be the file
+    bool NeedWritable = false;
+    int Hold = LOCK_SH;
+};
+
+// The regular file at path, held as asked and checked to be the file now
+// at the path after the hold was taken.
+int OpenHeld(const std::string& path, const OpenWay& way, bool* created)
 {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
+    if (created)
+        *created = false;
+    if (DirectlyInRootByAccident(path)) {
+        FailAs("a file directly in / is never used: the folder is unknown", false);
+        return InvalidFile;
+    }
+    for (int round = 0; round < OpenRounds; ++round) {
+        // Pipes and devices are never opened: opening alone can block or act.
+        const std::string kind = NotAFile(path);
+        if (!kind.empty()) {
+            FailAs(kind, false);
+            return InvalidFile;
+        }
+        bool made = false;
+        int fd = OpenRaw(path, way.Access | (way.FollowLink ? 0 : O_NOFOLLOW));
+        if (fd < 0 && errno == ENOENT && way.Create) {
+            // O_EXCL never follows a link, so a link that leads nowhere is
+            // not created through; something that appeared meanwhile is
+            // looked at again.
+            fd = OpenRaw(path, way.Access | O_CREAT | O_EXCL);
+            if (fd < 0 && errno == EEXIST)
+                continue;
+            made = fd >= 0;
+        }
+        if (fd < 0) {
+            if (errno == ELOOP && !way.FollowLink) {
+                // A link put in the file's place since the caller resolved
+                // the path: the caller resolves it again.
+                FailAs("a symbolic link in place of the file", true);
+                return InvalidFile;
+            }
+            Fail(errno, MayPass(errno));
+            return InvalidFile;
+        }
+        struct stat opened {};
+        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+            ::close(fd);
+            FailAs("not a regular file", false);
+            return InvalidFile;
+        }
+        if (way.NeedWritable && !Writable(opened, path)) {
+            ::close(fd);
+            Fail(EACCES, false);
+            return InvalidFile;
+        }
+        if (BeforeHold())
+            BeforeHold()(path);
+        if (!TakeHold(fd, way.Hold)) {
+            const int error = errno;
+            // A file made here and held by nobody else is not left behind empty.
+            if (made && error != EWOULDBLOCK)
+                FileDeleteIfSame(path, fd);
+            ::close(fd);
+            errno = error;
+            return InvalidFile;
+        }
+        // A save of another copy may have put a new file at the path while
+        // this one was opened; the hold on the old one protects nothing.
+        struct stat now {};
+        if (::stat(path.c_str(), &now) != 0 || !SameFile(now, opened)) {
+            ::close(fd);
+            continue;
+        }
+        // Regular files need no non-blocking mode.
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        if (created)
+            *created = made;
+        return fd;
+    }
+    FailAs("the file kept being replaced", true);
+    return InvalidFile;
 }
 
 std::uint32_t AttributeWord(const struct stat& st, const std::string& name, const std::string& path)
@@ -107,45 +228,86 @@ std::uint32_t AttributeWord(const struct stat& st, const std::string& name, cons
 
 }  // namespace
 
-int FileOpenShared(const std::string& path)
+PathParts SplitPath(const std::string& path)
 {
-    return Checked(OpenRaw(path, O_RDONLY), path, false, LOCK_SH);
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {".", path};
+    return {path.substr(0, slash), path.substr(slash + 1)};
 }
 
-int FileCreateExclusive(const std::string& path)
+int FileOpenShared(const std::string& path)
 {
-    return Checked(OpenRaw(path, O_RDWR | O_CREAT), path, true, LOCK_EX);
+    return OpenHeld(path, {O_RDONLY, false, true, false, LOCK_SH}, nullptr);
+}
+
+int FileCreateExclusive(const std::string& path, bool* created)
+{
+    return OpenHeld(path, {O_RDWR, true, false, true, LOCK_EX}, created);
 }
 
 int FileCreateNew(const std::string& path)
 {
-    return Checked(OpenRaw(path, O_RDWR | O_CREAT | O_EXCL), path, false, LOCK_EX);
+    if (DirectlyInRootByAccident(path)) {
+        FailAs("a file directly in / is never used: the folder is unknown", false);
+        return InvalidFile;
+    }
+    const int fd = OpenRaw(path, O_RDWR | O_CREAT | O_EXCL);
+    if (fd < 0) {
+        Fail(errno, MayPass(errno));
+        return InvalidFile;
+    }
+    if (!TakeHold(fd, LOCK_EX)) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return InvalidFile;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
 int FileOpenAppend(const std::string& path)
 {
-    return Checked(OpenRaw(path, O_RDWR | O_CREAT | O_APPEND), path, true, LOCK_EX);
+    return OpenHeld(path, {O_RDWR | O_APPEND, true, true, true, LOCK_EX}, nullptr);
+}
+
+std::optional<std::string> FileBehindPath(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return path;
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            FailAs("a symbolic link that leads nowhere", false);
+        else
+            Fail(errno, false);
+        return std::nullopt;
+    }
+    std::string target = resolved;
+    std::free(resolved);
+    return target;
 }
 
 int FileCreateTempBeside(const std::string& path, std::string& tempPath)
 {
-    const auto slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const PathParts parts = SplitPath(path);
     struct stat target {};
     const bool targetExists = ::stat(path.c_str(), &target) == 0;
     static unsigned serial = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         // Unique among processes by the id, within one by the serial; the
         // game's random sequence is left alone.
-        tempPath = folder + "." + name + "." + std::to_string(::getpid()) + "." + std::to_string(++serial);
+        tempPath = JoinPath(parts.Folder,
+                            "." + parts.Name + "." + std::to_string(::getpid()) + "." + std::to_string(++serial));
         const int fd = FileCreateNew(tempPath);
         if (fd != InvalidFile) {
             if (targetExists)
                 ::fchmod(fd, target.st_mode & 07777);
             return fd;
         }
-        if (errno != EEXIST)
+        if (LastFileError() != EEXIST)
             break;
     }
     tempPath.clear();
@@ -154,10 +316,9 @@ int FileCreateTempBeside(const std::string& path, std::string& tempPath)
 
 void RemoveStaleTempFiles(const std::string& path)
 {
-    const auto slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-    const std::string prefix = "." + (slash == std::string::npos ? path : path.substr(slash + 1)) + ".";
-    for (const FolderEntry& entry : ScanFolder(folder)) {
+    const PathParts parts = SplitPath(path);
+    const std::string prefix = "." + parts.Name + ".";
+    for (const FolderEntry& entry : ScanFolder(FolderToOpen(parts.Folder))) {
         if (entry.Name.rfind(prefix, 0) != 0)
             continue;
         // The name goes on with the process id and a serial: ".name.<pid>.<n>".
@@ -168,7 +329,7 @@ void RemoveStaleTempFiles(const std::string& path)
             continue;
         const long pid = std::strtol(rest.substr(0, dot).c_str(), nullptr, 10);
         if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-            ::unlink((folder + (folder.back() == '/' ? "" : "/") + entry.Name).c_str());
+            ::unlink(JoinPath(parts.Folder, entry.Name).c_str());
     }
 }
 
@@ -178,6 +339,8 @@ long long FileRead(int file, char* buffer, std::size_t count)
     do {
         n = ::read(file, buffer, count);
     } while (n < 0 && errno == EINTR);
+    if (n < 0)
+        Fail(errno, false);
     return n;
 }
 
@@ -191,15 +354,51 @@ int FileReadByteAt(int file, long long offset)
     return n == 1 ? byte : -1;
 }
 
+bool FileReadAt(int file, long long offset, char* buffer, std::size_t count)
+{
+    while (count > 0) {
+        const ssize_t n = ::pread(file, buffer, count, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            Fail(n < 0 ? errno : EIO, false);
+            return false;
+        }
+        buffer += n;
+        offset += n;
+        count -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 bool FileWrite(int file, const char* data, std::size_t count)
 {
     while (count > 0) {
         const ssize_t n = ::write(file, data, count);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            Fail(n < 0 ? errno : ENOSPC, false);
             return false;
+        }
         data += n;
+        count -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool FileWriteAt(int file, long long offset, const char* data, std::size_t count)
+{
+    while (count > 0) {
+        const ssize_t n = ::pwrite(file, data, count, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            Fail(n < 0 ? errno : ENOSPC, false);
+            return false;
+        }
+        data += n;
+        offset += n;
         count -= static_cast<std::size_t>(n);
     }
     return true;
@@ -217,10 +416,18 @@ bool FileTruncate(int file, long long size)
     do {
         result = ::ftruncate(file, static_cast<off_t>(size));
     } while (result != 0 && errno == EINTR);
+    if (result != 0)
+        Fail(errno, false);
     return result == 0;
 }
 
-bool FileSync(int file) { return ::fsync(file) == 0; }
+bool FileSync(int file)
+{
+    if (::fsync(file) == 0)
+        return true;
+    Fail(errno, false);
+    return false;
+}
 
 void FileClose(int file)
 {
@@ -230,10 +437,12 @@ void FileClose(int file)
 
 bool FileReplace(const std::string& tempPath, const std::string& path)
 {
-    if (::rename(tempPath.c_str(), path.c_str()) != 0)
+    if (::rename(tempPath.c_str(), path.c_str()) != 0) {
+        Fail(errno, false);
         return false;
+    }
     // The rename itself reaches the disk with its folder.
-    const int folder = ::open(FolderPart(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder = ::open(FolderToOpen(SplitPath(path).Folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         ::fsync(folder);
         ::close(folder);
@@ -243,13 +452,46 @@ bool FileReplace(const std::string& tempPath, const std::string& path)
 
 void FileDelete(const std::string& path) { ::unlink(path.c_str()); }
 
+void FileDeleteIfSame(const std::string& path, int file)
+{
+    struct stat atPath {};
+    struct stat open {};
+    if (::lstat(path.c_str(), &atPath) == 0 && ::fstat(file, &open) == 0 && SameFile(atPath, open))
+        ::unlink(path.c_str());
+}
+
 bool EntryExists(const std::string& path)
 {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+std::string NotAFile(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ELOOP)
+            return "a loop of symbolic links";
+        struct stat link {};
+        if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+            return "a symbolic link that leads nowhere";
+        return {};
+    }
+    if (S_ISREG(st.st_mode))
+        return {};
+    if (S_ISDIR(st.st_mode))
+        return "a folder, not a file";
+    if (S_ISFIFO(st.st_mode))
+        return "a named pipe, not a file";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return "a device, not a file";
+    return "not a regular file";
+}
+
 bool ChangeDir(const std::string& path) { return ::chdir(path.c_str()) == 0; }
+
+const std::string& LastFileFailure() { return t_failure; }
+int LastFileError() { return t_error; }
 
 std::vector<FolderEntry> ScanFolder(const std::string& folder)
 {
@@ -261,7 +503,9 @@ std::vector<FolderEntry> ScanFolder(const std::string& folder)
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         struct stat st {};
-        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        // A link counts as what it leads to; one that leads nowhere as itself.
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) != 0
+            && ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         entries.push_back({name, AttributeWord(st, name, prefix + name)});
     }
@@ -272,11 +516,12 @@ std::vector<FolderEntry> ScanFolder(const std::string& folder)
 int OpenWithRetries(const std::function<int()>& open)
 {
     for (int failed = 0; failed < OpenAttempts;) {
-        g_lastFailureMayPass = true;
+        // An open that fails without saying why is tried again.
+        t_mayPass = true;
         const int file = open();
         if (file != InvalidFile)
             return file;
-        if (!g_lastFailureMayPass)
+        if (!t_mayPass)
             return InvalidFile;
         ++failed;
         const int ms = Random(MaxRetryPauseMs + 1);
@@ -289,5 +534,7 @@ int OpenWithRetries(const std::function<int()>& open)
 }
 
 void SetRetryPause(std::function<void(int ms)> pause) { RetryPause() = std::move(pause); }
+
+void SetBeforeHoldForTest(std::function<void(const std::string& path)> action) { BeforeHold() = std::move(action); }
 
 }  // namespace platform

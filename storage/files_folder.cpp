@@ -1,13 +1,13 @@
 #include "storage/files_folder.h"
 
 #include <filesystem>
-#include <iostream>
 #include <system_error>
 
 #include <QFile>
 #include <QStandardPaths>
 
 #include "platform/files.h"
+#include "platform/problem_report.h"
 #include "storage/file_paths.h"
 #include "storage/text_file_store.h"
 
@@ -47,12 +47,15 @@ bool MakeFolder(const std::filesystem::path& folder)
 
 std::string FilesFolder(const std::string& programFolder, const std::string& fallbackFolder)
 {
+    // Without the program's own folder nothing is written anywhere.
+    if (programFolder.empty())
+        return programFolder;
     if (TakesNewFile(programFolder))
         return programFolder;
     if (!fallbackFolder.empty() && MakeFolder(fallbackFolder) && TakesNewFile(fallbackFolder))
         return fallbackFolder;
-    std::cerr << "tirzelya: the settings and history files cannot be written: neither \"" << programFolder
-              << "\" nor \"" << fallbackFolder << "\" takes a new file" << std::endl;
+    platform::ReportOnce("files folder", "the settings and history files cannot be written: neither \"" + programFolder
+                                             + "\" nor \"" + fallbackFolder + "\" takes a new file");
     return programFolder;
 }
 

@@ -1,12 +1,14 @@
 #include "storage/text_file_store.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <vector>
 
 #include "platform/application.h"
 #include "platform/cp1251.h"
 #include "platform/files.h"
+#include "platform/problem_report.h"
 
 namespace storage {
 namespace {
@@ -36,10 +38,43 @@ bool WriteInPieces(int file, const std::string& bytes)
 {
     for (std::size_t at = 0; at < bytes.size(); at += FilePieceBytes) {
         const std::size_t count = std::min(FilePieceBytes, bytes.size() - at);
-        if (!platform::FileWrite(file, bytes.data() + at, count))
+        if (!platform::FileWriteAt(file, static_cast<long long>(at), bytes.data() + at, count))
             return false;
     }
     return true;
+}
+
+void ReportSaveFailure(const std::string& path, const std::string& reason)
+{
+    platform::ReportOnce("save", "could not save " + path + ": " + reason + "; the file stays as it was");
+}
+
+void ReportReadFailure(const std::string& path, const std::string& reason)
+{
+    platform::ReportOnce("read", "could not read " + path + ": " + reason + "; it is left as it is");
+}
+
+// A folder that takes no new file, unlike a full disk: a file that is
+// writable itself can still be rewritten in place.
+bool FolderRefusesNewFiles(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+// Truncate, write, sync, all under the caller's exclusive hold. A failure
+// puts the old bytes back as far as the disk allows.
+bool RewriteInPlace(int file, const std::string& bytes, std::string& reason)
+{
+    const long long oldSize = platform::FileSize(file);
+    std::string old(static_cast<std::size_t>(std::max(oldSize, 0LL)), '\0');
+    if (oldSize < 0 || !platform::FileReadAt(file, 0, old.data(), old.size())) {
+        reason = platform::LastFileFailure();
+        return false;
+    }
+    if (platform::FileTruncate(file, 0) && WriteInPieces(file, bytes) && platform::FileSync(file))
+        return true;
+    reason = platform::LastFileFailure();
+    platform::FileTruncate(file, 0);
+    WriteInPieces(file, old);
+    platform::FileSync(file);
+    return false;
 }
 
 }  // namespace
@@ -47,18 +82,28 @@ bool WriteInPieces(int file, const std::string& bytes)
 bool LoadTextFile(platform::TStringList& list, const std::string& path)
 {
     if (!FileExistsInFolder(path)) {
+        const std::string kind = platform::NotAFile(path);
+        if (!kind.empty())
+            platform::ReportOnce("absent " + path, path + " is " + kind + "; it is taken as missing and not written");
         list.Clear();
         return false;
     }
     const int file = platform::OpenWithRetries([&] { return platform::FileOpenShared(path); });
-    if (file == platform::InvalidFile)
+    if (file == platform::InvalidFile) {
+        ReportReadFailure(path, platform::LastFileFailure());
         return false;
+    }
     std::string bytes;
     std::vector<char> piece(FilePieceBytes);
     for (;;) {
-        // A read error ends the file as much as its end does.
         const long long count = platform::FileRead(file, piece.data(), piece.size());
-        if (count <= 0)
+        if (count < 0) {
+            // Part of a file is no file: the caller keeps what it had.
+            ReportReadFailure(path, platform::LastFileFailure());
+            platform::FileClose(file);
+            return false;
+        }
+        if (count == 0)
             break;
         const auto end = piece.begin() + count;
         bytes.append(piece.begin(), std::find(piece.begin(), end, '\0'));
@@ -70,34 +115,62 @@ bool LoadTextFile(platform::TStringList& list, const std::string& path)
 
 bool SaveTextFile(const platform::TStringList& list, const std::string& path)
 {
-    const bool existed = platform::EntryExists(path);
-    // The hold keeps other copies of the program from reading or saving
-    // the file while it is being replaced.
-    const int hold = platform::OpenWithRetries([&] { return platform::FileCreateExclusive(path); });
-    if (hold == platform::InvalidFile)
+    // The hold keeps other copies of the program from reading or saving the
+    // file while it is being replaced. Whether this save made the file is
+    // decided under the hold, so a failure never deletes another's file.
+    std::string target;
+    bool created = false;
+    const int hold = platform::OpenWithRetries([&] {
+        const auto behind = platform::FileBehindPath(path);
+        if (!behind)
+            return platform::InvalidFile;
+        target = *behind;
+        return platform::FileCreateExclusive(target, &created);
+    });
+    if (hold == platform::InvalidFile) {
+        ReportSaveFailure(path, platform::LastFileFailure());
         return false;
-    platform::RemoveStaleTempFiles(path);
+    }
+    platform::RemoveStaleTempFiles(target);
+    const std::string bytes = FileBytes(list);
+    std::string reason;
     std::string tempPath;
-    const int file = platform::FileCreateTempBeside(path, tempPath);
+    const int file = platform::FileCreateTempBeside(target, tempPath);
     bool saved = false;
     if (file != platform::InvalidFile) {
-        saved = WriteInPieces(file, FileBytes(list)) && platform::FileSync(file);
+        saved = WriteInPieces(file, bytes) && platform::FileSync(file);
+        if (!saved)
+            reason = platform::LastFileFailure();
         platform::FileClose(file);
-        saved = saved && platform::FileReplace(tempPath, path);
+        if (saved && !platform::FileReplace(tempPath, target)) {
+            saved = false;
+            reason = platform::LastFileFailure();
+        }
         if (!saved)
             platform::FileDelete(tempPath);
+    } else if (!created && FolderRefusesNewFiles(platform::LastFileError())) {
+        saved = RewriteInPlace(hold, bytes, reason);
+    } else {
+        reason = platform::LastFileFailure();
     }
-    if (!saved && !existed)
-        platform::FileDelete(path);
+    if (!saved && created)
+        platform::FileDeleteIfSame(target, hold);
     platform::FileClose(hold);
+    if (!saved)
+        ReportSaveFailure(path, reason);
     return saved;
 }
 
 void AppendLine(const std::string& path, const std::string& line)
 {
+    const auto lost = [&](const std::string& reason) {
+        platform::ReportOnce("append", "could not add a line to " + path + ": " + reason + "; the line is lost");
+    };
     const int file = platform::OpenWithRetries([&] { return platform::FileOpenAppend(path); });
-    if (file == platform::InvalidFile)
+    if (file == platform::InvalidFile) {
+        lost(platform::LastFileFailure());
         return;
+    }
     std::string bytes;
     const long long size = platform::FileSize(file);
     if (size > 0) {
@@ -109,8 +182,11 @@ void AppendLine(const std::string& path, const std::string& line)
     bytes += "\r\n";
     // A full disk can take part of the line; the file then goes back to
     // its old end, so no part of a line stays in it.
-    if (!platform::FileWrite(file, bytes.data(), bytes.size()) && size >= 0)
-        platform::FileTruncate(file, size);
+    if (!platform::FileWrite(file, bytes.data(), bytes.size())) {
+        lost(platform::LastFileFailure());
+        if (size >= 0)
+            platform::FileTruncate(file, size);
+    }
     platform::FileClose(file);
 }
 
@@ -128,48 +204,27 @@ bool IsAcceptedAttributeWord(std::uint32_t word)
 
 bool FileExistsInFolder(const std::string& path)
 {
-    if (!platform::ChangeDir(FolderOf(path) + "/"))
+    const platform::PathParts parts = platform::SplitPath(path);
+    if (!platform::ChangeDir(parts.Folder + "/"))
         return false;
-    const std::string target = LowerCase1251(FileNameOf(path));
+    const std::string target = FoldLatinCyrillicCase(parts.Name);
     for (const platform::FolderEntry& entry : platform::ScanFolder(".")) {
-        if (IsAcceptedAttributeWord(entry.Attributes) && LowerCase1251(entry.Name) == target)
+        if (IsAcceptedAttributeWord(entry.Attributes) && FoldLatinCyrillicCase(entry.Name) == target)
             return true;
     }
     return false;
 }
 
-std::string ProgramFolder() { return FolderOf(platform::ExeName()); }
-
-PathParts SplitPath(const std::string& path)
+std::string ProgramFolder()
 {
-    const std::size_t separator = path.find_last_of("\\/");
-    const std::size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
-    std::size_t dot = path.rfind('.');
-    if (dot == std::string::npos || dot < nameStart)
-        dot = path.size();
-    PathParts parts;
-    if (separator != std::string::npos)
-        parts.Folder = path.substr(0, separator);
-    parts.Name = path.substr(nameStart, dot - nameStart);
-    if (dot < path.size())
-        parts.Extension = path.substr(dot + 1);
-    return parts;
+    const std::string program = platform::ExeName();
+    if (program.empty())
+        return {};
+    const std::string folder = platform::SplitPath(program).Folder;
+    return folder.empty() ? "/" : folder;
 }
 
-std::string FolderOf(const std::string& path) { return SplitPath(path).Folder; }
-
-std::string FileNameOf(const std::string& path)
-{
-    const PathParts parts = SplitPath(path);
-    std::string name = parts.Name + "." + parts.Extension;
-    if (parts.Extension.empty()) {
-        while (!name.empty() && name.back() == '.')
-            name.pop_back();
-    }
-    return name;
-}
-
-std::string LowerCase1251(const std::string& text)
+std::string FoldLatinCyrillicCase(const std::string& text)
 {
     std::string lower = text;
     for (std::size_t i = 0; i < lower.size(); ++i) {

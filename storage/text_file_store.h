@@ -16,19 +16,26 @@ namespace storage {
 constexpr std::size_t FilePieceBytes = 60 * 1024;
 
 // Replaces the list's lines with the file's. False when the file is missing
-// (the list is emptied) or cannot be opened (the list is unchanged). A NUL
-// byte ends its piece of the file.
+// (the list is emptied), or cannot be opened or read to its end (the list is
+// unchanged). A NUL byte ends its piece of the file. A symbolic link to a
+// regular file is read through; anything else in the file's place counts as
+// missing, and standard error says what it is.
 bool LoadTextFile(platform::TStringList& list, const std::string& path);
 
 // Writes the lines to a new file beside path, puts it on the disk and moves
-// it over path, so path holds the old or the new text, never a part. False
-// when any step fails; path is then as it was.
+// it over path, so path holds the old or the new text, never a part. When
+// path is a symbolic link to a regular file, that file is replaced in its
+// own folder and the link stays. Where the folder takes no new file but the
+// file itself is writable, the file is rewritten in place under the hold.
+// False when any step fails; path is then as it was, and standard error
+// says why (once a run).
 bool SaveTextFile(const platform::TStringList& list, const std::string& path);
 
 // Adds one line at the end of the file in one write, after a CR LF when the
 // last byte is not a line end. What the file holds is never read or
-// rewritten; a missing file is created. The line is lost when the file
-// cannot be opened or the line cannot be written whole.
+// rewritten; a missing file is created, never through a link that leads
+// nowhere. The line is lost when the file cannot be opened or the line
+// cannot be written whole; standard error says why (once a run).
 void AppendLine(const std::string& path, const std::string& line);
 
 // A line as it goes into a file: CR, LF and NUL become blanks, so one entry
@@ -41,22 +48,13 @@ std::string OneLine(std::string line);
 bool FileExistsInFolder(const std::string& path);
 bool IsAcceptedAttributeWord(std::uint32_t word);
 
-// The running program's folder, without a trailing separator.
+// The running program's folder, without a trailing separator ("/" for the
+// root folder); empty when the program's own path cannot be found, and
+// then no file of the program may be used.
 std::string ProgramFolder();
 
-struct PathParts {
-    std::string Folder;
-    std::string Name;
-    std::string Extension;
-};
-// Splits at the last "\" or "/" and at the last dot after it.
-PathParts SplitPath(const std::string& path);
-std::string FolderOf(const std::string& path);
-// Name and extension joined by a dot; without an extension, the name
-// without its trailing dots.
-std::string FileNameOf(const std::string& path);
-
-// Latin A-Z and Cyrillic А-Я made lower-case; everything else, Ё included, stays.
-std::string LowerCase1251(const std::string& text);
+// UTF-8 text with Latin A-Z and Cyrillic А-Я made lower-case; everything
+// else, Ё included, stays.
+std::string FoldLatinCyrillicCase(const std::string& text);
 
 }  // namespace storage

@@ -65,13 +65,46 @@ int TForm::ClientHeight() const { return m_client->height(); }
 void TForm::CenterOnScreen()
 {
     adjustSize();
+    PlaceCentred();
+    m_centrePending = !Framed();
+}
+
+bool TForm::Framed() const { return frameGeometry().size() != size(); }
+
+void TForm::PlaceCentred()
+{
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QRect area = screen->geometry();
-    // The frame is not known before the first showing; the client is close enough then.
+    const QRect area = screen->availableGeometry();
+    // Before the window manager frames the window its frame is the client.
     const QSize outer = frameGeometry().size().expandedTo(size());
-    move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
+    const int x = area.x() + std::max(0, (area.width() - outer.width()) / 2);
+    const int y = area.y() + std::max(0, (area.height() - outer.height()) / 2);
+    // A top-level window's position is that of its frame.
+    move(x, y);
+}
+
+bool TForm::event(QEvent* event)
+{
+    const bool handled = QDialog::event(event);
+    switch (event->type()) {
+    case QEvent::Hide:
+        m_centrePending = false;
+        break;
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Expose:
+        if (m_centrePending && isVisible() && Framed()) {
+            m_centrePending = false;
+            PlaceCentred();
+        }
+        break;
+    default:
+        break;
+    }
+    return handled;
 }
 
 int TForm::ShowModal()

@@ -34,14 +34,26 @@ public:
     int ClientWidth() const;
     int ClientHeight() const;
 
+    // Centres the outer frame in the screen's available area; a window
+    // larger than that area keeps its top-left corner inside it. Under a
+    // window manager the frame is known only once the window is framed, so
+    // the window is centred once more then.
     void CenterOnScreen();
     // Centres the window and runs it modally; returns when it closes.
     int ShowModal();
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void PlaceCentred();
+    // The window manager has put its frame around the window.
+    bool Framed() const;
+
+    // Centred before the window manager's frame was known. Declared first:
+    // the client's creation already sends events.
+    bool m_centrePending = false;
     QWidget* m_client;
 };
 

@@ -5,18 +5,17 @@ whole."""
 
 import os
 
-from harness import (GAME_TITLE, HISTORY_NAME, LOSS_LINE, SETTINGS_NAME, Session, Tmpfs, added_lines,
-                     answer_name_prompt, check, end_run, lines_after, lose_round, run)
+from harness import (HISTORY_NAME, LABEL_COLUMN_WIDTH, LOSS_LINE, OLD_NAME_LINE, SETTINGS_NAME, Session, Tmpfs,
+                     added_lines, answer_name_prompt, check, end_run, lines_after, lose_round, run, settings_file)
 
 PAGE = 4096
-SETTINGS = ("[Программа: Кварлонная тирзеля]\r\n\r\n[Настройки пользователя программы]\r\n"
-            "dlinax=700\r\ndlinay=500\r\ntim=7000\r\nms=350\r\n").encode("cp1251")
+SETTINGS = settings_file(dlinax="700")
 
 
 def history():
     """Old lines that leave ten bytes free in the file's last page, so the
     next line starts to fit and then meets the full disk."""
-    lines = ("Игрок :> 01.02.2024 10:15:07\r\n" + "   Поражение! 523 миллисекунд!\r\n" * 100).encode("cp1251")
+    lines = OLD_NAME_LINE + ("   Поражение! 523 миллисекунд!\r\n" * 100).encode("cp1251")
     lines += b"#" * (PAGE - 10 - len(lines) % PAGE - 2) + b"\r\n"
     assert len(lines) % PAGE == PAGE - 10
     return lines
@@ -30,10 +29,10 @@ def test(binary):
             fs.fill("filler")
             entries = sorted(os.listdir(fs.path))
             s.start()
-            game = s.wait_window(GAME_TITLE, timeout=15)
+            game = s.wait_game_window()
             answer_name_prompt(s, "")
             _, _, width, _ = s.geometry(game)
-            check(width == 1000, f"game window is {width} wide, not sized from the stored dlinax=700")
+            check(width == 700 + LABEL_COLUMN_WIDTH, f"game window is {width} wide, not sized from the stored dlinax=700")
 
             lose_round(s, game)
             check(lines_after(s.read_file(HISTORY_NAME), old_history) == [], "a line was written on a full disk")

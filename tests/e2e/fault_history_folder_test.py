@@ -4,13 +4,12 @@ settings file is still kept."""
 
 import os
 
-from harness import (GAME_TITLE, HISTORY_NAME, SETTINGS_NAME, Session, answer_name_prompt, check, end_run,
-                     lose_round, run)
+from harness import (DEFAULT_SETTINGS, HISTORY_NAME, OLD_NAME_LINE, SETTINGS_NAME, Session, answer_name_prompt,
+                     check, end_run, lose_round, run)
 
-SETTINGS = ("[Программа: Кварлонная тирзеля]\r\n\r\n[Настройки пользователя программы]\r\n"
-            "dlinax=600\r\ndlinay=500\r\ntim=7000\r\nms=350\r\n").encode("cp1251")
+SETTINGS = DEFAULT_SETTINGS
 INSIDE = "записка.txt"
-INSIDE_BYTES = "Игрок :> 01.02.2024 10:15:07\r\n".encode("cp1251")
+INSIDE_BYTES = OLD_NAME_LINE
 
 
 def test(binary):
@@ -22,7 +21,7 @@ def test(binary):
         entries = sorted(os.listdir(s.folder))
 
         s.start()
-        game = s.wait_window(GAME_TITLE, timeout=15)
+        game = s.wait_game_window()
         # Each line the program cannot append costs its retries.
         answer_name_prompt(s, "")
         lose_round(s, game)

@@ -5,11 +5,11 @@ the file byte for byte as it was, and still records its rounds."""
 import fcntl
 import os
 
-from harness import (GAME_TITLE, HISTORY_NAME, LOSS_LINE, NAME_LINE, SETTINGS_NAME, Session, added_lines,
-                     answer_name_prompt, check, end_run, lose_round, run)
+from harness import (HISTORY_NAME, LABEL_COLUMN_WIDTH, LOSS_LINE, NAME_LINE, OLD_NAME_LINE, SETTINGS_NAME, Session,
+                     added_lines, answer_name_prompt, check, end_run, lose_round, run)
 
 SETTINGS = "; мой файл\r\ndlinax=800\r\ndlinay=450\r\nms=200\r\n".encode("cp1251")
-HISTORY = "Игрок :> 01.02.2024 10:15:07\r\n".encode("cp1251")
+HISTORY = OLD_NAME_LINE
 
 
 def test(binary):
@@ -17,11 +17,10 @@ def test(binary):
         with open(os.path.join(s.folder, SETTINGS_NAME), "rb") as held:
             fcntl.flock(held, fcntl.LOCK_EX | fcntl.LOCK_NB)
             s.start()
-            # Splash time plus at most 300 pauses of 9 ms for the load.
-            game = s.wait_window(GAME_TITLE, timeout=3 + 2.7 + 5)
+            game = s.wait_game_window()
             answer_name_prompt(s, "")
             _, _, width, _ = s.geometry(game)
-            check(width == 900, f"game window is {width} wide, not the default 600 + 300")
+            check(width == 600 + LABEL_COLUMN_WIDTH, f"game window is {width} wide, not from the default 600")
 
             lose_round(s, game)
             lines = added_lines(s, HISTORY_NAME, HISTORY, 2)

@@ -3,19 +3,19 @@ remounted read-only, so that root is refused too): it starts, plays a round
 and ends with status 0, the folder holds the same entries with the same
 bytes as before, and the two files are made and written in the user's data
 folder instead, as for a fresh player there. When the data folder cannot be
-made either, the program says so, takes the stored values beside it and
-plays on without saving."""
+made either, the program takes the stored values beside it, plays on without
+saving, and standard error tells once why, once that the settings were not
+saved and once that history lines were lost, with the paths and the reason."""
 
+import errno
 import os
 
-from harness import (GAME_TITLE, HISTORY_NAME, LOSS_LINE, NAME_LINE, SETTINGS_NAME, Session, Tmpfs,
-                     answer_name_prompt, check, end_run, lose_round, run)
+from harness import (DEFAULT_SETTINGS, HAND_EDITED_SETTINGS, HISTORY_NAME, LABEL_COLUMN_WIDTH, LOSS_LINE,
+                     NAME_LINE, OLD_NAME_LINE, SETTINGS_NAME, Session, Tmpfs, answer_name_prompt, check, end_run,
+                     lose_round, run)
 
-# Not in the rebuilt form, so a rewrite would show.
-SETTINGS = "; мой файл\r\ndlinax=700\r\nms=200\r\n".encode("cp1251")
-HISTORY = "Игрок :> 01.02.2024 10:15:07\r\n   Поражение! 523 миллисекунд!\r\n".encode("cp1251")
-DEFAULT_SETTINGS = ("[Программа: Кварлонная тирзеля]\r\n\r\n[Настройки пользователя программы]\r\n"
-                    "dlinax=600\r\ndlinay=500\r\ntim=7000\r\nms=350\r\n").encode("cp1251")
+SETTINGS = HAND_EDITED_SETTINGS
+HISTORY = OLD_NAME_LINE + "   Поражение! 523 миллисекунд!\r\n".encode("cp1251")
 
 
 def snapshot(folder):
@@ -32,10 +32,10 @@ def test(binary):
             fs.remount_read_only()
             before = snapshot(fs.path)
             s.start()
-            game = s.wait_window(GAME_TITLE, timeout=20)
+            game = s.wait_game_window()
             answer_name_prompt(s, "")
             _, _, width, _ = s.geometry(game)
-            check(width == 900, f"game window is {width} wide, not sized from the default dlinax=600")
+            check(width == 600 + LABEL_COLUMN_WIDTH, f"game window is {width} wide, not sized from the default dlinax=600")
 
             lose_round(s, game)
             end_run(s, game)
@@ -47,19 +47,29 @@ def test(binary):
             lines = data[HISTORY_NAME].split(b"\r\n")
             check(len(lines) == 3 and NAME_LINE.fullmatch(lines[0]) and LOSS_LINE.fullmatch(lines[1])
                   and lines[2] == b"", f"history holds {lines!r}")
-            check("cannot be written" not in s.output(), f"the program said: {s.output()}")
+            check(s.reports() == [], f"the program said: {s.output()}")
 
-            s.env["XDG_DATA_HOME"] = os.path.join(fs.path, "data")
+            data_home = os.path.join(fs.path, "data")
+            s.program_env["XDG_DATA_HOME"] = data_home
             s.start()
-            # The failed save of the settings costs its retries before the splash.
-            game = s.wait_window(GAME_TITLE, timeout=20)
+            game = s.wait_game_window()
             answer_name_prompt(s, "")
             _, _, width, _ = s.geometry(game)
-            check(width == 1000, f"game window is {width} wide, not sized from the stored dlinax=700")
+            check(width == 700 + LABEL_COLUMN_WIDTH, f"game window is {width} wide, not sized from the stored dlinax=700")
+
             lose_round(s, game)
             end_run(s, game)
             check(snapshot(fs.path) == before, "the read-only folder changed")
-            check("cannot be written" in s.output(), f"the program said nothing of it: {s.output()!r}")
+            reports = s.reports()
+            settings = os.path.join(fs.path, SETTINGS_NAME)
+            history = os.path.join(fs.path, HISTORY_NAME)
+            reason = os.strerror(errno.EROFS)
+            fallback = os.path.join(data_home, "org.tirzelya.Tirzelya")
+            expected = [f"tirzelya: the settings and history files cannot be written: neither \"{fs.path}\" "
+                        f"nor \"{fallback}\" takes a new file",
+                        f"tirzelya: could not save {settings}: {reason}; the file stays as it was",
+                        f"tirzelya: could not add a line to {history}: {reason}; the line is lost"]
+            check(reports == expected, f"standard error told {reports}")
 
 
 if __name__ == "__main__":

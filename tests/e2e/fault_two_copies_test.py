@@ -5,24 +5,24 @@ lines stay as they were, the settings file both rebuilt is whole, and both
 end with status 0."""
 
 import os
-import time
 
-from harness import (GAME_TITLE, HISTORY_NAME, LOSS_LINE, NAME_LINE, SETTINGS_NAME, Session, added_lines,
-                     answer_name_prompt, check, end_run, field_origin, lose_round, run)
+from harness import (DEFAULT_SETTINGS, HISTORY_NAME, LOSS_LINE, NAME_LINE, OLD_NAME_LINE, SETTINGS_NAME, Session,
+                     added_lines, answer_name_prompt, check, end_run, field_origin, lose_round, run)
 
 ROUNDS = 200
 PER_COMMAND = 25
-HISTORY = "Игрок :> 01.02.2024 10:15:07\r\n   Победа! 287 миллисекунд!\r\n".encode("cp1251")
-SETTINGS = ("[Программа: Кварлонная тирзеля]\r\n\r\n[Настройки пользователя программы]\r\n"
-            "dlinax=600\r\ndlinay=500\r\ntim=7000\r\nms=350\r\n").encode("cp1251")
+HISTORY = OLD_NAME_LINE + "   Победа! 287 миллисекунд!\r\n".encode("cp1251")
+SETTINGS = DEFAULT_SETTINGS
+# Long enough for the rounds of both copies on a busy machine.
+LINES_TIMEOUT = 120
 
 
 def test(binary):
     with Session(binary, {HISTORY_NAME: HISTORY, SETTINGS_NAME: SETTINGS}, screen="1900x600x24") as s:
         copies = [s.start(), s.start()]
-        games = [s.wait_window(GAME_TITLE, timeout=15, process=p) for p in copies]
-        answer_name_prompt(s, "")
-        answer_name_prompt(s, "")
+        games = [s.wait_game_window(p) for p in copies]
+        for process in copies:
+            answer_name_prompt(s, "", process)
         for game, x in zip(games, (0, 950)):
             s.xdotool("windowmove", "--sync", str(game), str(x), "0")
         fields = [field_origin(s, game) for game in games]
@@ -34,11 +34,12 @@ def test(binary):
             step += ["windowfocus", "--sync", str(game), "key", "--delay", "0", "F2"]
         for fx, fy in fields:
             step += ["mousemove", str(fx + 200), str(fy + 300), "click", "--delay", "0", "1"]
-        for _ in range(ROUNDS // PER_COMMAND):
+        # Each burst waits for the lines of the one before.
+        for burst in range(ROUNDS // PER_COMMAND):
             s.xdotool(*step * PER_COMMAND)
-            time.sleep(0.1)
+            added_lines(s, HISTORY_NAME, HISTORY, 2 + 2 * (burst + 1) * PER_COMMAND, timeout=LINES_TIMEOUT)
 
-        lines = added_lines(s, HISTORY_NAME, HISTORY, 2 + 2 * ROUNDS, timeout=30)
+        lines = added_lines(s, HISTORY_NAME, HISTORY, 2 + 2 * ROUNDS, timeout=LINES_TIMEOUT)
         names = [line for line in lines if NAME_LINE.fullmatch(line)]
         losses = [line for line in lines if LOSS_LINE.fullmatch(line)]
         check(len(names) == 2 and len(losses) == 2 * ROUNDS and len(lines) == len(names) + len(losses),

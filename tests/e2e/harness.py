@@ -16,10 +16,52 @@ import time
 
 SETTINGS_NAME = "Программа.ini"
 HISTORY_NAME = "История.txt"
+
+# Window titles, and the patterns that find exactly those windows.
 GAME_TITLE = "Кварлонная тирзеля"
 # The frameless splash window's title, by which the tests find it.
 SPLASH_TITLE = "Form1"
-SPLASH_WINDOW = f"^{SPLASH_TITLE}$"
+NAME_PROMPT_TITLE = "Ввод имени"
+SETTINGS_DIALOG_TITLE = "Параметры игры (настройки игры)"
+HELP_TITLE = 'Справка по программе "Кварлонная тирзеля"'
+
+
+def exactly(title):
+    """An xdotool name pattern (a POSIX extended expression) that matches
+    this title and no longer one."""
+    return "^" + re.sub(r"([\\.^$|?*+()\[\]{}])", r"\\\1", title) + "$"
+
+
+# The game window is the field plus the column of the status labels.
+LABEL_COLUMN_WIDTH = 300
+SPLASH_SIZE = (400, 300)
+
+# Deadlines, in seconds. Each is how long a test waits for a state before it
+# fails; none is a pause. They are generous, so a busy machine only slows a
+# test down. The splash alone shows for 3 s, and a settings file held by
+# another copy costs up to 300 pauses of 9 ms before the game window.
+START_TIMEOUT = 60
+WINDOW_TIMEOUT = 20
+SCREEN_TIMEOUT = 20
+FILE_TIMEOUT = 30
+EXIT_TIMEOUT = 30
+
+SETTINGS_HEADER = "[Программа: Кварлонная тирзеля]\r\n\r\n[Настройки пользователя программы]\r\n"
+
+
+def settings_file(dlinax="600", dlinay="500", tim="7000", ms="350"):
+    """A settings file as the program rebuilds it, in code page 1251."""
+    return (SETTINGS_HEADER + f"dlinax={dlinax}\r\ndlinay={dlinay}\r\ntim={tim}\r\nms={ms}\r\n").encode("cp1251")
+
+
+DEFAULT_SETTINGS = settings_file()
+# A hand-edited file that is not in the rebuilt form, so a rewrite shows.
+HAND_EDITED_SETTINGS = "; мой файл\r\ndlinax=700\r\nms=200\r\n".encode("cp1251")
+OLD_NAME_LINE = "Игрок :> 01.02.2024 10:15:07\r\n".encode("cp1251")
+
+# The fault library the tests may preload (tests/support/fault_inject.c),
+# given as the second argument.
+FAULT_LIBRARY = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
 
 # History lines as the file holds them, in code page 1251.
 NAME_LINE = re.compile(rb".+ :> \d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d")
@@ -53,7 +95,7 @@ def lines_after(data, old):
     return rest.split(b"\r\n")[:-1]
 
 
-def added_lines(session, name, old, count, timeout=5):
+def added_lines(session, name, old, count, timeout=FILE_TIMEOUT):
     """The lines added to the file that held old, once there are count of
     them or timeout seconds have passed."""
     wait_until(lambda: (session.read_file(name) or b"").count(b"\r\n") - old.count(b"\r\n") >= count, timeout)
@@ -74,9 +116,11 @@ def wait_until(predicate, timeout, interval=0.05):
 
 class Session:
     """folder: a folder of the caller's to run in (a mount point, say), left
-    in place at the end; by default a temporary folder of the session's."""
+    in place at the end; by default a temporary folder of the session's.
+    env: variables added for the program. window_manager: run openbox on the
+    X server, so windows get frames."""
 
-    def __init__(self, binary, files=None, screen="1024x768x24", folder=None):
+    def __init__(self, binary, files=None, screen="1024x768x24", folder=None, env=None, window_manager=False):
         self.own_folder = folder is None
         self.folder = folder or tempfile.mkdtemp(prefix="tirzelya-e2e-")
         # Logs and the runtime folder stay off the program's folder, which
@@ -88,6 +132,7 @@ class Session:
             with open(os.path.join(self.folder, name), "wb") as f:
                 f.write(data)
         self.xvfb = None
+        self.window_manager = None
         self.process = None
         self.processes = []
         self.env = dict(os.environ)
@@ -96,6 +141,11 @@ class Session:
         self.env["XDG_DATA_HOME"] = os.path.join(self.private, "data")
         self.data_folder = os.path.join(self.env["XDG_DATA_HOME"], "org.tirzelya.Tirzelya")
         self._start_xvfb(screen)
+        # The program's own variables; the tools run without them. The
+        # system's error texts on standard error come in one language.
+        self.program_env = dict(self.env, LC_ALL="C.UTF-8", **(env or {}))
+        if window_manager:
+            self._start_window_manager()
 
     # --- set-up and tear-down ---------------------------------------------
 
@@ -115,12 +165,27 @@ class Session:
         self.env.pop("WAYLAND_DISPLAY", None)
         self.env.setdefault("XDG_RUNTIME_DIR", self.private)
 
+    def _start_window_manager(self):
+        self.window_manager = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        ready = wait_until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in subprocess.run(
+            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env, capture_output=True, text=True).stdout,
+            WINDOW_TIMEOUT)
+        check(ready, "the window manager did not start")
+
+    def preload_faults(self, **faults):
+        """Runs the next copies with the fault library preloaded and its
+        variables set (TIRZELYA_FAULT_FLOCK="ENOLCK", say)."""
+        check(FAULT_LIBRARY and os.path.exists(FAULT_LIBRARY), f"no fault library at {FAULT_LIBRARY!r}")
+        self.program_env["LD_PRELOAD"] = FAULT_LIBRARY
+        self.program_env.update({f"TIRZELYA_FAULT_{k.upper()}": v for k, v in faults.items()})
+
     def start(self):
         """Starts a copy of the program; copies may run side by side on the
         one X server. self.process is the latest."""
         self.started_at = time.monotonic()
         log = open(os.path.join(self.private, f"output-{len(self.processes)}.txt"), "w+b")
-        self.process = subprocess.Popen([self.binary], cwd=self.folder, env=self.env,
+        self.process = subprocess.Popen([self.binary], cwd=self.folder, env=self.program_env,
                                         stdout=log, stderr=subprocess.STDOUT)
         self.process.log = log
         self.processes.append(self.process)
@@ -132,6 +197,9 @@ class Session:
                 process.kill()
                 process.wait()
             process.log.close()
+        if self.window_manager:
+            self.window_manager.terminate()
+            self.window_manager.wait()
         if self.xvfb:
             self.xvfb.terminate()
             self.xvfb.wait()
@@ -146,7 +214,7 @@ class Session:
         self.close()
         return False
 
-    def wait_exit(self, timeout, process=None):
+    def wait_exit(self, timeout=EXIT_TIMEOUT, process=None):
         try:
             return (process or self.process).wait(timeout=timeout)
         except subprocess.TimeoutExpired:
@@ -156,6 +224,10 @@ class Session:
         log = (process or self.process).log
         log.seek(0)
         return log.read().decode(errors="replace")
+
+    def reports(self, process=None):
+        """What a copy told on standard error about its files, one line each."""
+        return [line for line in self.output(process).splitlines() if line.startswith("tirzelya: ")]
 
     def rss_kib(self, process=None):
         """Resident memory of a running copy, from /proc."""
@@ -177,29 +249,51 @@ class Session:
     # --- X ------------------------------------------------------------------
 
     def xdotool(self, *args):
-        result = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True)
+        result = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True,
+                                timeout=WINDOW_TIMEOUT)
         return result.stdout.strip()
 
-    def visible_windows(self, name, process=None):
+    def visible_windows(self, pattern, process=None):
+        """Visible windows whose title matches the pattern, of one copy of
+        the program when process is given."""
         pid = ["--all", "--pid", str(process.pid)] if process else []
-        out = self.xdotool("search", "--onlyvisible", *pid, "--name", name)
+        out = self.xdotool("search", "--onlyvisible", *pid, "--name", pattern)
         return [int(w) for w in out.split()] if out else []
 
-    def wait_window(self, name, timeout=10, process=None):
-        found = wait_until(lambda: self.visible_windows(name, process), timeout)
+    def wait_window(self, pattern, timeout=WINDOW_TIMEOUT, process=None):
+        """The first visible window matching the pattern, once there is one."""
+        found = wait_until(lambda: self.visible_windows(pattern, process), timeout)
         copy = process or self.process
         ended = copy is not None and copy.poll() is not None
-        check(found, f"no visible window named {name!r} within {timeout} s"
+        check(found, f"no visible window {pattern!r} within {timeout} s"
               + (f"; the program ended with status {copy.returncode}" if ended else ""))
         return found[0]
+
+    def wait_game_window(self, process=None):
+        """The game window of a copy, after its splash time."""
+        return self.wait_window(exactly(GAME_TITLE), START_TIMEOUT, process)
+
+    def wait_gone(self, window, pattern, timeout=WINDOW_TIMEOUT):
+        return wait_until(lambda: window not in self.visible_windows(pattern), timeout)
 
     def geometry(self, window):
         out = self.xdotool("getwindowgeometry", "--shell", str(window))
         values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
         return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
+    def focused_window(self):
+        out = self.xdotool("getwindowfocus")
+        return int(out) if out.isdigit() else None
+
     def focus(self, window):
-        self.xdotool("windowfocus", "--sync", str(window))
+        """Gives the window the keyboard focus and waits until it has it, so
+        the next keys go to it and nowhere else."""
+        def focused():
+            if self.focused_window() == window:
+                return True
+            self.xdotool("windowfocus", str(window))
+            return False
+        check(wait_until(focused, WINDOW_TIMEOUT), f"window {window} did not take the keyboard focus")
 
     def key(self, *keys):
         self.xdotool("key", "--delay", "30", *keys)
@@ -208,7 +302,7 @@ class Session:
         self.xdotool("type", "--delay", "40", text)
 
     def click(self, x, y):
-        self.xdotool("mousemove", str(x), str(y), "click", "1")
+        self.xdotool("mousemove", "--sync", str(x), str(y), "click", "1")
 
     def screenshot(self):
         """The whole screen as (width, height, rgb bytes)."""
@@ -254,23 +348,35 @@ BLUE = (0, 0, 255)
 LIME = (0, 255, 0)
 
 
+def on_screen(session, predicate, timeout=SCREEN_TIMEOUT):
+    """The first screenshot for which predicate(image) holds, or None."""
+    return wait_until(lambda: (lambda image: image if predicate(image) else None)(session.screenshot()), timeout)
+
+
+def result_box(fx, fy):
+    """Where the result screen's colour shows: a box of the field's top-left part."""
+    return fx + 5, fy + 35, fx + 60, fy + 100
+
+
+def round_on_screen(session, game):
+    """Waits until a running round shows: a blue square, no result screen."""
+    fx, fy = field_origin(session, game)
+    x, y, w, h = session.geometry(game)
+    box = (fx, fy, x + w, y + h)
+    check(on_screen(session, lambda image: image.count(BLUE, *box, step=4) > 40
+                    and image.count(LIME, *box, step=4) == 0 and image.count(RED, *box, step=4) < 40),
+          "no round on screen after F2")
+
+
 def lose_round(session, game):
     """Plays a round to the loss screen with a click long before the
     recolour: F2, the running round on screen, a click on the field."""
     fx, fy = field_origin(session, game)
-    x, y, w, h = session.geometry(game)
-    box = (fx, fy, x + w, y + h)
-
-    def round_shown():
-        image = session.screenshot()
-        return (image.count(BLUE, *box, step=4) > 40 and image.count(LIME, *box, step=4) == 0
-                and image.count(RED, *box, step=4) < 40)
-
     session.focus(game)
     session.key("F2")
-    check(wait_until(round_shown, 5), "no round on screen after F2")
+    round_on_screen(session, game)
     session.click(fx + 200, fy + 300)
-    check(wait_until(lambda: session.screenshot().count(RED, fx + 5, fy + 35, fx + 60, fy + 100) > 1000, 5),
+    check(on_screen(session, lambda image: image.count(RED, *result_box(fx, fy)) > 1000),
           "no loss screen after an early click")
 
 
@@ -278,7 +384,7 @@ def end_run(session, game, process=None):
     """Alt+F4 in the game window; the program must end with status 0."""
     session.focus(game)
     session.key("alt+F4")
-    status = session.wait_exit(timeout=10, process=process)
+    status = session.wait_exit(process=process)
     check(status == 0, f"exit status {status}")
 
 
@@ -326,29 +432,38 @@ class Tmpfs:
 
 def field_origin(session, window):
     """Screen position of the field's top-left pixel: the first white row
-    under the menu bar at the window's left edge."""
-    x, y, _, h = session.geometry(window)
-    image = session.screenshot()
-    for dy in range(0, min(h, 80)):
-        if image.pixel(x, y + dy) == WHITE and image.pixel(x + 1, y + dy) == WHITE:
-            return x, y + dy
-    raise TestFailure("field not found in the game window")
+    under the menu bar at the window's left edge, once it is drawn."""
+    def find():
+        x, y, _, h = session.geometry(window)
+        image = session.screenshot()
+        for dy in range(0, min(h, 80)):
+            if image.pixel(x, y + dy) == WHITE and image.pixel(x + 1, y + dy) == WHITE:
+                return x, y + dy
+        return None
+    origin = wait_until(find, SCREEN_TIMEOUT)
+    check(origin, "field not found in the game window")
+    return origin
 
 
-NAME_PROMPT_TITLE = "Ввод имени"
-
-
-def answer_name_prompt(session, name):
-    """Waits for the name prompt of the first welcome tick, types the name
-    and presses Enter; returns when the prompt has gone. With several copies
-    running, each call answers one of their prompts."""
-    prompt = session.wait_window("^" + NAME_PROMPT_TITLE + "$", timeout=5)
+def answer_name_prompt(session, name, process=None):
+    """Waits for the name prompt of one copy of the program (the latest
+    started by default), types the name into it and presses Enter; returns
+    when that prompt has gone. Keys go to the prompt only while it has the
+    focus, so another copy's prompt is never answered by mistake."""
+    copy = process or session.process
+    pattern = exactly(NAME_PROMPT_TITLE)
+    prompt = session.wait_window(pattern, START_TIMEOUT, copy)
     session.focus(prompt)
     if name:
         session.type_text(name)
-    session.key("Return")
-    check(wait_until(lambda: prompt not in session.visible_windows("^" + NAME_PROMPT_TITLE + "$"), 3),
-          "the name prompt did not close")
+    # Enter is pressed again only when the prompt is still there long after
+    # the first one, as when a busy window manager moved the focus away.
+    for _ in range(3):
+        session.focus(prompt)
+        session.key("Return")
+        if session.wait_gone(prompt, pattern):
+            return
+    raise TestFailure("the name prompt did not close")
 
 
 def run(test):

@@ -6,8 +6,7 @@ closes it; then the game goes on and ends normally."""
 import subprocess
 import time
 
-from harness import (BLUE, GAME_TITLE, LIME, Session, answer_name_prompt, check, field_origin, run,
-                     wait_until)
+from harness import (BLUE, LIME, Session, answer_name_prompt, check, end_run, field_origin, on_screen, run)
 
 MAKER_TITLE = "Ярослав Кварлонов"
 
@@ -21,9 +20,10 @@ LETTERS = {
 DIGITS = ["7", "3", "5", "1", "9", "0", "2", "4"]
 KEYPAD_DIGITS = ["KP_" + d for d in DIGITS]
 
-# The watcher polls every 10 ms: each key is held as long as a person would.
-HOLD = 0.06
-GAP = 0.04
+# The watcher polls every 10 ms: each key is held as long as a person
+# would, long enough for a busy program to see it down between its events.
+HOLD = 0.15
+GAP = 0.05
 
 
 def hold(session, *keys):
@@ -48,10 +48,10 @@ def set_layout(session, layout):
 def test(binary):
     with Session(binary) as s:
         s.start()
-        game = s.wait_window(GAME_TITLE, timeout=8)
+        game = s.wait_game_window()
         answer_name_prompt(s, "")
         fx, fy = field_origin(s, game)
-        check(wait_until(lambda: s.screenshot().count(LIME, fx + 140, fy + 200, fx + 300, fy + 240) > 100, 3),
+        check(on_screen(s, lambda i: i.count(LIME, fx + 140, fy + 200, fx + 300, fy + 240) > 100),
               "welcome screen not drawn")
         s.focus(game)
 
@@ -62,7 +62,7 @@ def test(binary):
         check(not s.visible_windows(MAKER_TITLE), "the keys opened the window without the chord")
 
         type_sequence(s, "us", DIGITS)
-        maker = s.wait_window(MAKER_TITLE, timeout=3)
+        maker = s.wait_window(MAKER_TITLE)
         mx, my, mw, mh = s.geometry(maker)
         check((mw, mh) == (400, 256), f"maker window is {mw}x{mh}")
         s.save_png("/tmp/tirzelya-e2e-maker.png")
@@ -72,27 +72,24 @@ def test(binary):
         check(s.visible_windows(MAKER_TITLE), "Escape alone closed the maker window")
 
         hold(s, "shift", "Escape")
-        check(wait_until(lambda: not s.visible_windows(MAKER_TITLE), 3), "Shift+Escape did not close it")
+        check(s.wait_gone(maker, MAKER_TITLE), "Shift+Escape did not close it")
 
         # The same physical keys on a Russian layout, digits on the keypad.
         set_layout(s, "ru")
         s.focus(game)
         type_sequence(s, "ru", KEYPAD_DIGITS)
-        maker = s.wait_window(MAKER_TITLE, timeout=3)
+        maker = s.wait_window(MAKER_TITLE)
         mx, my, _, _ = s.geometry(maker)
         s.click(mx + 47 + 50, my + 221 + 12)
-        check(wait_until(lambda: not s.visible_windows(MAKER_TITLE), 3), "the button did not close it")
+        check(s.wait_gone(maker, MAKER_TITLE), "the button did not close it")
         set_layout(s, "us")
 
         # The game goes on: a new round puts the blue square on the field.
         s.focus(game)
         s.key("F2")
-        check(wait_until(lambda: s.screenshot().count(BLUE, fx, fy, fx + 600, fy + 500, step=2) > 40, 3),
+        check(on_screen(s, lambda i: i.count(BLUE, fx, fy, fx + 600, fy + 500, step=2) > 40),
               "no round after the maker window closed")
-
-        s.key("alt+F4")
-        status = s.wait_exit(timeout=10)
-        check(status == 0, f"exit status {status}")
+        end_run(s, game)
 
 
 if __name__ == "__main__":

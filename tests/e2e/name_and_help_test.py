@@ -6,25 +6,11 @@ closes it. Two runs in the same folder, so the history holds both names."""
 import subprocess
 import time
 
-from harness import (GAME_TITLE, HISTORY_NAME, NAME_PROMPT_TITLE, Session, check, run,
-                     wait_until)
+from harness import (HELP_TITLE, HISTORY_NAME, NAME_PROMPT_TITLE, START_TIMEOUT, Session, answer_name_prompt,
+                     check, end_run, exactly, run)
 
-HELP_TITLE = 'Справка по программе "Кварлонная тирзеля"'
-PROMPT = "^" + NAME_PROMPT_TITLE + "$"
-
-
-def wait_prompt(s):
-    game = s.wait_window(GAME_TITLE, timeout=8)
-    prompt = s.wait_window(PROMPT, timeout=5)
-    s.focus(prompt)
-    return game, prompt
-
-
-def end_run(s, game):
-    s.focus(game)
-    s.key("alt+F4")
-    status = s.wait_exit(timeout=10)
-    check(status == 0, f"exit status {status}")
+PROMPT = exactly(NAME_PROMPT_TITLE)
+HELP = exactly(HELP_TITLE)
 
 
 def name_lines(s):
@@ -41,31 +27,31 @@ def test(binary):
         # can read a key with the mapping before, dropping or changing letters.
         subprocess.run(["setxkbmap", "-layout", "ru"], env=s.env, check=True)
         s.start()
-        game, _ = wait_prompt(s)
-        s.type_text("вАСЯ")
-        s.key("Return")
-        check(wait_until(lambda: not s.visible_windows(PROMPT), 3), "Enter did not close the name prompt")
+        game = s.wait_game_window()
+        answer_name_prompt(s, "вАСЯ")
 
         s.focus(game)
         s.key("F1")
-        help_window = s.wait_window(HELP_TITLE, timeout=3)
+        help_window = s.wait_window(HELP)
         x, y, w, h = s.geometry(help_window)
         check((w, h) == (500, 399), f"help window is {w}x{h}")
         s.focus(help_window)
         s.key("Escape")
         s.key("Return")
         time.sleep(0.5)
-        check(s.visible_windows(HELP_TITLE), "Escape or Enter in the text closed the help window")
+        check(s.visible_windows(HELP), "Escape or Enter in the text closed the help window")
         s.click(x + 8 + 40, y + 368 + 12)
-        check(wait_until(lambda: not s.visible_windows(HELP_TITLE), 3), "«Понятно!» did not close the help window")
+        check(s.wait_gone(help_window, HELP), "«Понятно!» did not close the help window")
         end_run(s, game)
 
         # Second run: a name typed, then «Отмена» (Tab to OK, Tab to it, Space).
         s.start()
-        game, _ = wait_prompt(s)
+        game = s.wait_game_window()
+        prompt = s.wait_window(PROMPT, START_TIMEOUT)
+        s.focus(prompt)
         s.type_text("петя")
         s.key("Tab", "Tab", "space")
-        check(wait_until(lambda: not s.visible_windows(PROMPT), 3), "«Отмена» did not close the name prompt")
+        check(s.wait_gone(prompt, PROMPT), "«Отмена» did not close the name prompt")
         end_run(s, game)
 
         names = name_lines(s)

@@ -4,20 +4,18 @@ record and apply them; an old history file keeps every byte."""
 
 import re
 import subprocess
-import time
 
-from harness import (GAME_TITLE, HISTORY_NAME, SETTINGS_NAME, Session, check, field_origin, run,
-                     wait_until)
+from harness import (FILE_TIMEOUT, HISTORY_NAME, LABEL_COLUMN_WIDTH, SCREEN_TIMEOUT, SETTINGS_DIALOG_TITLE,
+                     SETTINGS_NAME, Session, answer_name_prompt, check, end_run, exactly, field_origin, run,
+                     settings_file, wait_until)
 
-DIALOG_TITLE = "Параметры игры"
-NAME_PROMPT_TITLE = "Ввод имени"
+DIALOG = exactly(SETTINGS_DIALOG_TITLE)
 
 
 def cp1251(text):
     return text.encode("cp1251")
 
 
-HEADER = "[Программа: Кварлонная тирзеля]\r\n\r\n[Настройки пользователя программы]\r\n"
 OLD_HISTORY = b"old \xc8\xe3\xf0\xee\xea\x00 line without an end"
 
 
@@ -39,22 +37,17 @@ def test(binary):
     files = {SETTINGS_NAME: hand_edited, HISTORY_NAME: OLD_HISTORY}
     with Session(binary, files, screen="1600x1200x24") as s:
         s.start()
-        game = s.wait_window(GAME_TITLE, timeout=10)
+        game = s.wait_game_window()
 
-        check(s.read_file(SETTINGS_NAME) == cp1251(HEADER + "dlinax=800\r\ndlinay=450 px\r\ntim=3000\r\nms=350\r\n"),
+        check(s.read_file(SETTINGS_NAME) == settings_file(dlinax="800", dlinay="450 px", tim="3000"),
               f"settings file rebuilt as {s.read_file(SETTINGS_NAME)!r}")
         size = client_size(s, game)
-        check(size == (1100, 450), f"game window sized {size} from the hand-edited file")
+        check(size == (800 + LABEL_COLUMN_WIDTH, 450), f"game window sized {size} from the hand-edited file")
 
-        # The name prompt, where the program has one, gets a name.
-        prompt = wait_until(lambda: s.visible_windows(NAME_PROMPT_TITLE), 2)
-        if prompt:
-            s.focus(prompt[0])
-            s.type_text("tester")
-            s.key("Return")
-
-        name_line = re.compile(rb"^(Tester|\xc8\xe3\xf0\xee\xea) :> \d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d$")
-        history = wait_until(lambda: (lambda h: h if h and h.count(b"\r\n") >= 2 else None)(s.read_file(HISTORY_NAME)), 5)
+        answer_name_prompt(s, "tester")
+        name_line = re.compile(rb"^Tester :> \d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d$")
+        history = wait_until(lambda: (lambda h: h if h and h.count(b"\r\n") >= 2 else None)(s.read_file(HISTORY_NAME)),
+                             FILE_TIMEOUT)
         check(history, f"no name line in the history file: {s.read_file(HISTORY_NAME)!r}")
         check(history.startswith(OLD_HISTORY + b"\r\n"), f"old history bytes changed: {history[:60]!r}")
         lines = history[len(OLD_HISTORY) + 2:].split(b"\r\n")
@@ -63,7 +56,7 @@ def test(binary):
         # F5, four values typed over the selected texts, Enter for OK.
         s.focus(game)
         s.key("F5")
-        dialog = s.wait_window(DIALOG_TITLE, timeout=5)
+        dialog = s.wait_window(DIALOG)
         _, _, dw, dh = s.geometry(dialog)
         check((dw, dh) == (348, 114), f"settings dialog is {dw}x{dh}")
         s.focus(dialog)
@@ -73,25 +66,24 @@ def test(binary):
             s.key("Tab")
         s.key("shift+Tab")
         s.key("Return")
-        check(wait_until(lambda: not s.visible_windows(DIALOG_TITLE), 5), "Enter did not close the dialog")
+        check(s.wait_gone(dialog, DIALOG), "Enter did not close the dialog")
 
-        expected = cp1251(HEADER + "dlinax=1000\r\ndlinay=700\r\ntim=4000\r\nms=500\r\n")
-        check(wait_until(lambda: s.read_file(SETTINGS_NAME) == expected, 3),
+        expected = settings_file(dlinax="1000", dlinay="700", tim="4000", ms="500")
+        check(wait_until(lambda: s.read_file(SETTINGS_NAME) == expected, FILE_TIMEOUT),
               f"settings file after the dialog: {s.read_file(SETTINGS_NAME)!r}")
         settings_line = cp1251("   Параметры: dlinax = 1000; dlinay = 700; tim = 4000; ms = 500") + b"\r\n"
-        history = s.read_file(HISTORY_NAME)
+        history = wait_until(lambda: (lambda h: h if h.endswith(settings_line) else None)(s.read_file(HISTORY_NAME)),
+                             FILE_TIMEOUT) or s.read_file(HISTORY_NAME)
         check(history.endswith(settings_line), f"history ends {history[-80:]!r}")
         check(history.count(settings_line) == 1, "one settings line per use of OK")
-        size = wait_until(lambda: (lambda c: c if c == (1300, 700) else None)(client_size(s, game)), 3)
+        size = wait_until(lambda: (lambda c: c if c == (1000 + LABEL_COLUMN_WIDTH, 700) else None)(client_size(s, game)),
+                          SCREEN_TIMEOUT)
         check(size, f"game window is {client_size(s, game)} after the dialog")
 
         for name in (SETTINGS_NAME, HISTORY_NAME):
             check(decodes_with_iconv(s.read_file(name)), f"{name} does not read with iconv -f CP1251")
 
-        s.focus(game)
-        s.key("alt+F4")
-        status = s.wait_exit(timeout=10)
-        check(status == 0, f"exit status {status}")
+        end_run(s, game)
 
 
 if __name__ == "__main__":

@@ -15,8 +15,8 @@ import time
 
 from install_support import APP_ID, files_under, install, run  # also makes the e2e harness importable
 
-from harness import (BLUE, GAME_TITLE, HISTORY_NAME, LIME, NAME_PROMPT_TITLE, RED, SETTINGS_NAME, SPLASH_WINDOW, Session,  # noqa: E402
-                     Skipped, answer_name_prompt, check, end_run, field_origin, wait_until)
+from harness import (BLUE, GAME_TITLE, HISTORY_NAME, LIME, NAME_PROMPT_TITLE, RED, SETTINGS_NAME, SPLASH_TITLE, Session,  # noqa: E402
+                     Skipped, answer_name_prompt, exactly, check, end_run, field_origin, wait_until)
 
 DEFAULT_SETTINGS = ("[Программа: Кварлонная тирзеля]\r\n\r\n[Настройки пользователя программы]\r\n"
                     "dlinax=600\r\ndlinay=500\r\ntim=7000\r\nms=350\r\n").encode("cp1251")
@@ -33,6 +33,7 @@ class NobodySession(Session):
         self.private = tempfile.mkdtemp(prefix="tirzelya-e2e-run-")
         self.binary = binary
         self.xvfb = None
+        self.window_manager = None
         self.process = None
         self.processes = []
         self.env = dict(os.environ)
@@ -50,6 +51,11 @@ class NobodySession(Session):
         self.process.log = log
         self.processes.append(self.process)
         return self.process
+
+    def visible_windows(self, pattern, process=None):
+        # The program is runuser's child, so its windows carry another pid;
+        # it is the only copy.
+        return super().visible_windows(pattern)
 
     def close(self):
         # runuser waits for the program as its child: end them both.
@@ -114,7 +120,7 @@ def test(build_dir):
 
         with NobodySession(binary, folders["home"], folders["data"], folders["runtime"]) as s:
             s.start()
-            splash = s.wait_window(SPLASH_WINDOW, timeout=8)
+            splash = s.wait_window(exactly(SPLASH_TITLE), timeout=8)
             check_identity(s, splash, "splash window")
             game = s.wait_window("^" + GAME_TITLE + "$", timeout=8)
             check_identity(s, game, "game window")

@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,7 +29,11 @@ protected:
         folder = dir.path().toStdString();
         platform::SetRetryPause([this](int ms) { pauses.push_back(ms); });
     }
-    void TearDown() override { platform::SetRetryPause({}); }
+    void TearDown() override
+    {
+        platform::SetRetryPause({});
+        platform::SetBeforeHoldForTest({});
+    }
 
     std::string Path(const std::string& name) const { return folder + "/" + name; }
     void Write(const std::string& name, const std::string& bytes) const
@@ -56,8 +63,13 @@ TEST_F(FilesTest, AttributeWordsFollowKindWritabilityAndLeadingDot)
     ::chmod(Path(".hro").c_str(), 0444);
     ::mkdir(Path("dir").c_str(), 0755);
     ::mkdir(Path(".hdir").c_str(), 0755);
-    ::symlink("plain", Path("link").c_str());
     ::mkfifo(Path("fifo").c_str(), 0644);
+    // A link counts as what it leads to.
+    ::symlink("plain", Path("link").c_str());
+    ::symlink("ro", Path(".link-ro").c_str());
+    ::symlink("dir", Path("link-dir").c_str());
+    ::symlink("fifo", Path("link-fifo").c_str());
+    ::symlink("nowhere", Path("dangling").c_str());
 
     std::map<std::string, std::uint32_t> words;
     for (const platform::FolderEntry& e : platform::ScanFolder(folder))
@@ -69,8 +81,11 @@ TEST_F(FilesTest, AttributeWordsFollowKindWritabilityAndLeadingDot)
     EXPECT_EQ(words.at(".hro"), 0x23u);
     EXPECT_EQ(words.at("dir"), 0x10u);
     EXPECT_EQ(words.at(".hdir"), 0x12u);
-    EXPECT_TRUE(words.at("link") & platform::faOther);
-    EXPECT_TRUE(words.at("fifo") & platform::faOther);
+    EXPECT_EQ(words.at("link"), 0x20u);
+    EXPECT_EQ(words.at(".link-ro"), 0x23u);
+    EXPECT_EQ(words.at("link-dir"), 0x10u);
+    for (const char* other : {"fifo", "link-fifo", "dangling"})
+        EXPECT_TRUE(words.at(other) & platform::faOther) << other;
     EXPECT_TRUE(platform::ScanFolder(Path("missing")).empty());
 }
 
@@ -82,7 +97,7 @@ TEST_F(FilesTest, HoldsOfAnotherKeepOutWhatTheyMust)
     };
     const Opener openers[] = {
         {"shared", platform::FileOpenShared},
-        {"exclusive", platform::FileCreateExclusive},
+        {"exclusive", [](const std::string& path) { return platform::FileCreateExclusive(path); }},
         {"append", platform::FileOpenAppend},
     };
     struct Case {
@@ -105,6 +120,30 @@ TEST_F(FilesTest, HoldsOfAnotherKeepOutWhatTheyMust)
             EXPECT_EQ(fd != platform::InvalidFile, expected[i]) << openers[i].name << " held " << c.held;
             platform::FileClose(fd);
         }
+    }
+}
+
+TEST(SplitPath, FolderAndNameAtTheLastSlash)
+{
+    struct Case {
+        const char* path;
+        const char* folder;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"/home/игрок/Программа.ini", "/home/игрок", "Программа.ini"},
+        {"/a.b/file", "/a.b", "file"},
+        {"/x/", "/x", ""},
+        {"/tirzelya", "", "tirzelya"},
+        {"//tirzelya", "/", "tirzelya"},
+        {"file.txt", ".", "file.txt"},
+        // Bytes, not text: a backslash and bytes that are not UTF-8 are part of a name.
+        {"/tmp/\xff\xfe\\dir/a\\b", "/tmp/\xff\xfe\\dir", "a\\b"},
+    };
+    for (const Case& c : cases) {
+        const platform::PathParts parts = platform::SplitPath(c.path);
+        EXPECT_EQ(parts.Folder, c.folder) << c.path;
+        EXPECT_EQ(parts.Name, c.name) << c.path;
     }
 }
 
@@ -143,6 +182,126 @@ TEST_F(FilesTest, CreatingExclusivelyKeepsTheContentAndNewOnlyCreatesNew)
     platform::FileClose(created);
     EXPECT_TRUE(platform::EntryExists(Path("new")));
     EXPECT_TRUE(platform::EntryExists(Path("dangling")));
+}
+
+std::string Content(int fd)
+{
+    std::string bytes(static_cast<std::size_t>(std::max(platform::FileSize(fd), 0LL)), '\0');
+    EXPECT_TRUE(platform::FileReadAt(fd, 0, bytes.data(), bytes.size()));
+    return bytes;
+}
+
+TEST_F(FilesTest, AHoldIsOnTheFileNowAtThePath)
+{
+    struct Opener {
+        const char* name;
+        int (*open)(const std::string&);
+    };
+    const Opener openers[] = {
+        {"shared", platform::FileOpenShared},
+        {"exclusive", [](const std::string& path) { return platform::FileCreateExclusive(path); }},
+        {"append", platform::FileOpenAppend},
+    };
+    for (const Opener& opener : openers) {
+        Write("f", "old");
+        // Another copy's save puts a new file at the path between this
+        // open and its hold; the hold on the old one would protect nothing.
+        int opens = 0;
+        platform::SetBeforeHoldForTest([&](const std::string& path) {
+            if (opens++ == 0) {
+                Write("new", "new");
+                ASSERT_EQ(::rename(Path("new").c_str(), path.c_str()), 0);
+            }
+        });
+        const int fd = opener.open(Path("f"));
+        ASSERT_NE(fd, platform::InvalidFile) << opener.name;
+        EXPECT_EQ(opens, 2) << opener.name;
+        EXPECT_EQ(Content(fd), "new") << opener.name;
+        platform::FileClose(fd);
+    }
+}
+
+TEST_F(FilesTest, WhetherTheFileWasMadeIsDecidedUnderTheHold)
+{
+    bool created = false;
+    int fd = platform::FileCreateExclusive(Path("a"), &created);
+    EXPECT_TRUE(created);
+    platform::FileClose(fd);
+    fd = platform::FileCreateExclusive(Path("a"), &created);
+    EXPECT_FALSE(created);
+    platform::FileClose(fd);
+
+    // Made here, then replaced by another copy's whole file before the hold:
+    // the file at the path is the other's, and a failure here must not delete it.
+    int opens = 0;
+    platform::SetBeforeHoldForTest([&](const std::string& path) {
+        if (opens++ == 0) {
+            Write("theirs", "theirs");
+            ASSERT_EQ(::rename(Path("theirs").c_str(), path.c_str()), 0);
+        }
+    });
+    fd = platform::FileCreateExclusive(Path("b"), &created);
+    ASSERT_NE(fd, platform::InvalidFile);
+    EXPECT_FALSE(created);
+    EXPECT_EQ(Content(fd), "theirs");
+    platform::FileClose(fd);
+}
+
+TEST_F(FilesTest, ALinkStandsForItsFileAndForNothingElse)
+{
+    Write("target", "content");
+    ::mkdir(Path("dir").c_str(), 0755);
+    ::mkfifo(Path("fifo").c_str(), 0644);
+    struct Case {
+        const char* link;
+        const char* to;
+        bool aFile;
+        const char* kind;  // what NotAFile says
+    };
+    const Case cases[] = {
+        {"to-file", "target", true, ""},
+        {"to-nowhere", "missing/gone", false, "a symbolic link that leads nowhere"},
+        {"to-dir", "dir", false, "a folder, not a file"},
+        {"to-fifo", "fifo", false, "a named pipe, not a file"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(::symlink(c.to, Path(c.link).c_str()), 0);
+        EXPECT_EQ(platform::NotAFile(Path(c.link)), c.kind) << c.link;
+
+        // Read and appended through; a pipe must not stall either.
+        const int reader = platform::FileOpenShared(Path(c.link));
+        EXPECT_EQ(reader != platform::InvalidFile, c.aFile) << c.link;
+        if (reader != platform::InvalidFile)
+            EXPECT_EQ(Content(reader), "content");
+        platform::FileClose(reader);
+        const int appender = platform::FileOpenAppend(Path(c.link));
+        EXPECT_EQ(appender != platform::InvalidFile, c.aFile) << c.link;
+        platform::FileClose(appender);
+
+        // A save replaces the file behind the link; the link itself is never opened to write.
+        const std::optional<std::string> behind = platform::FileBehindPath(Path(c.link));
+        EXPECT_EQ(behind.has_value(), std::string(c.to) != "missing/gone") << c.link;
+        EXPECT_EQ(platform::FileCreateExclusive(Path(c.link)), platform::InvalidFile) << c.link;
+        if (c.aFile) {
+            char* real = ::realpath(Path("target").c_str(), nullptr);
+            EXPECT_EQ(behind, std::string(real));
+            std::free(real);
+        }
+    }
+    EXPECT_FALSE(platform::EntryExists(Path("missing"))) << "nothing is made through a link to nowhere";
+    EXPECT_EQ(platform::FileBehindPath(Path("target")), Path("target"));
+    EXPECT_EQ(platform::FileBehindPath(Path("absent")), Path("absent"));
+}
+
+TEST_F(FilesTest, NoFileIsMadeDirectlyInTheRootByAccident)
+{
+    // An unknown folder joined with a name gives "/name".
+    const std::string stray = "/tirzelya-stray-" + std::to_string(::getpid()) + ".txt";
+    EXPECT_EQ(platform::FileCreateNew(stray), platform::InvalidFile);
+    EXPECT_EQ(platform::FileOpenAppend(stray), platform::InvalidFile);
+    EXPECT_EQ(platform::FileCreateExclusive(stray), platform::InvalidFile);
+    EXPECT_FALSE(platform::EntryExists(stray));
+    EXPECT_TRUE(pauses.empty());
 }
 
 TEST_F(FilesTest, RetriesThreeHundredTimesWithShortRandomPauses)

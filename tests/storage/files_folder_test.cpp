@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "storage/files_folder.h"
+#include "platform/problem_report.h"
 #include "support/storage_fixture.h"
 
 namespace {
@@ -19,9 +20,11 @@ protected:
     // Its result, and what it said on standard error.
     std::string Choose(const std::string& programFolder, const std::string& fallbackFolder)
     {
-        testing::internal::CaptureStderr();
+        said.clear();
+        // A fresh sink for each choice also forgets what was reported before.
+        platform::SetReportSinkForTest([this](const std::string& line) { said += line; });
         const std::string chosen = storage::FilesFolder(programFolder, fallbackFolder);
-        said = testing::internal::GetCapturedStderr();
+        platform::SetReportSinkForTest({});
         return chosen;
     }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -94,6 +96,29 @@ TEST_F(SettingsFileTest, AFileThatCannotBeReadIsKeptAndTheDefaultsRun)
     EXPECT_EQ(Read(storage::SettingsFileName), stored);
     EXPECT_EQ(Parameters(), (std::vector<std::int32_t>{600, 500, 7000, 350}));
     EXPECT_EQ(storage::SettingsLines.Count(), 7);
+}
+
+TEST_F(SettingsFileTest, AFileWhoseReadsFailIsKeptAndTheDefaultsRun)
+{
+    // Reads of /proc/self/mem at its start fail with EIO; the link to it stays a link.
+    ASSERT_EQ(::symlink("/proc/self/mem", Path(storage::SettingsFileName).c_str()), 0);
+    Start();
+    char target[64] = {};
+    EXPECT_EQ(::readlink(Path(storage::SettingsFileName).c_str(), target, sizeof target - 1), 14);
+    EXPECT_STREQ(target, "/proc/self/mem");
+    EXPECT_EQ(Parameters(), (std::vector<std::int32_t>{600, 500, 7000, 350}));
+    EXPECT_EQ(storage::SettingsLines.Count(), 7);
+    EXPECT_EQ(Names(), std::vector<std::string>{storage::SettingsFileName});
+}
+
+TEST_F(SettingsFileTest, ATenMegabyteValueQuotesOnlyItsStart)
+{
+    const std::string digits(10 * 1024 * 1024, '7');
+    Write(storage::SettingsFileName, "dlinax=" + digits + "\r\nms=200\r\n");
+    Start();
+    EXPECT_EQ(errors, std::vector<std::string>{"'" + digits.substr(0, 64) + "…' is not a valid integer value"});
+    EXPECT_EQ(Parameters(), (std::vector<std::int32_t>{600, 500, 7000, 200}));
+    EXPECT_EQ(FileLines()[3], "dlinax=" + digits);
 }
 
 TEST_F(SettingsFileTest, ANumberBeyondSixtyFourBitsTakesItsDefaultAndTheRestIsRead)

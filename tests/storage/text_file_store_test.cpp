@@ -3,14 +3,20 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/application.h"
 #include "platform/line_list.h"
+#include "platform/problem_report.h"
 #include "storage/text_file_store.h"
 #include "support/storage_fixture.h"
 
@@ -45,40 +51,7 @@ private:
     sighandler_t m_handler;
 };
 
-TEST(SplitPath, FolderNameAndExtension)
-{
-    struct Case {
-        const char* path;
-        const char* folder;
-        const char* name;
-        const char* extension;
-        const char* fileName;
-    };
-    const Case cases[] = {
-        {"C:\\Games\\game.exe", "C:\\Games", "game", "exe", "game.exe"},
-        {"C:\\game.exe", "C:", "game", "exe", "game.exe"},
-        {"C:\\a.b\\file", "C:\\a.b", "file", "", "file"},
-        {"D:\\x\\archive.tar.gz", "D:\\x", "archive.tar", "gz", "archive.tar.gz"},
-        {"C:\\x\\.cfg", "C:\\x", "", "cfg", ".cfg"},
-        {"C:\\x\\", "C:\\x", "", "", ""},
-        {"C:\\x\\notes", "C:\\x", "notes", "", "notes"},
-        {"C:\\x\\name...", "C:\\x", "name..", "", "name"},
-        {"/home/игрок/Программа.ini", "/home/игрок", "Программа", "ini", "Программа.ini"},
-        {"/a.b/c\\d.e", "/a.b/c", "d", "e", "d.e"},
-        {"/tirzelya", "", "tirzelya", "", "tirzelya"},
-        {"file.txt", "", "file", "txt", "file.txt"},
-    };
-    for (const Case& c : cases) {
-        const storage::PathParts parts = storage::SplitPath(c.path);
-        EXPECT_EQ(parts.Folder, c.folder) << c.path;
-        EXPECT_EQ(parts.Name, c.name) << c.path;
-        EXPECT_EQ(parts.Extension, c.extension) << c.path;
-        EXPECT_EQ(storage::FolderOf(c.path), c.folder) << c.path;
-        EXPECT_EQ(storage::FileNameOf(c.path), c.fileName) << c.path;
-    }
-}
-
-TEST(LowerCase1251, LatinAndCyrillicCapitalsOnly)
+TEST(FoldLatinCyrillicCase, LatinAndCyrillicCapitalsOnly)
 {
     struct Case {
         const char* text;
@@ -92,7 +65,29 @@ TEST(LowerCase1251, LatinAndCyrillicCapitalsOnly)
         {"Zz09 _-", "zz09 _-"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(storage::LowerCase1251(c.text), c.lower) << c.text;
+        EXPECT_EQ(storage::FoldLatinCyrillicCase(c.text), c.lower) << c.text;
+}
+
+TEST(ProgramFolder, TheBytesBeforeTheProgramsName)
+{
+    struct Case {
+        std::string program;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {"/opt/игра/tirzelya", "/opt/игра"},
+        // Not UTF-8: the bytes stay as they are.
+        {"/tmp/\xff\xfe-\xc8\xe3\xf0\xe0/tirzelya", "/tmp/\xff\xfe-\xc8\xe3\xf0\xe0"},
+        {"/tmp/a\\b/tir\\zelya", "/tmp/a\\b"},
+        // The root folder, so the files' paths are "//name" and not a folder left out.
+        {"/tirzelya", "/"},
+    };
+    for (const Case& c : cases) {
+        platform::SetExeNameForTest(c.program);
+        EXPECT_EQ(storage::ProgramFolder(), c.folder) << c.program;
+    }
+    platform::SetExeNameForTest({});
+    EXPECT_EQ(storage::ProgramFolder().rfind('/', 0), 0u) << "the running test's own folder";
 }
 
 TEST(AcceptedAttributeWords, TheTableAndNothingElse)
@@ -116,6 +111,8 @@ TEST_F(FolderTest, FileExistsInFolderMatchesCaseAsTheCodePageDoes)
     Write(".cfg", "");
     ::mkdir(Path("Папка.txt").c_str(), 0755);
     ::symlink("История.txt", Path("link.txt").c_str());
+    ::symlink("Папка.txt", Path("link-dir.txt").c_str());
+    ::symlink("gone.txt", Path("dangling.txt").c_str());
 
     struct Case {
         std::string path;
@@ -130,7 +127,9 @@ TEST_F(FolderTest, FileExistsInFolderMatchesCaseAsTheCodePageDoes)
         {Path("ro.txt"), true},
         {Path(".cfg"), true},
         {Path("Папка.txt"), false},
-        {Path("link.txt"), false},
+        {Path("link.txt"), true},
+        {Path("link-dir.txt"), false},
+        {Path("dangling.txt"), false},
         {Path("missing.txt"), false},
         {Path("no/История.txt"), false},
     };
@@ -259,6 +258,102 @@ TEST_F(FolderTest, SaveThatCannotWriteSaysSoAndLeavesTheOldFile)
     EXPECT_FALSE(storage::SaveTextFile(ListOf({"new"}), Path("no/f.txt")));
     EXPECT_TRUE(pauses.empty());
     EXPECT_EQ(Names().size(), 4u) << "no temporary file is left behind";
+    // Told once a run, with the path and the reason.
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find(Path("held.txt")), std::string::npos) << reports[0];
+    EXPECT_NE(reports[0].find(platform::ErrorText(EWOULDBLOCK)), std::string::npos) << reports[0];
+}
+
+TEST_F(FolderTest, AReadErrorIsAFailedLoadThatKeepsTheList)
+{
+    // Reads of /proc/self/mem at its start fail with EIO: nothing is mapped at address 0.
+    ASSERT_EQ(::symlink("/proc/self/mem", Path("f.txt").c_str()), 0);
+    platform::TStringList list = ListOf({"old"});
+    EXPECT_FALSE(storage::LoadTextFile(list, Path("f.txt")));
+    EXPECT_EQ(list.Lines(), Lines{"old"});
+    EXPECT_TRUE(pauses.empty());
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find(Path("f.txt")), std::string::npos) << reports[0];
+    EXPECT_NE(reports[0].find(platform::ErrorText(EIO)), std::string::npos) << reports[0];
+}
+
+TEST_F(FolderTest, AFailedSaveNeverDeletesAFileAnotherCopyJustWrote)
+{
+    // This save makes the file; before it holds it, another copy's save puts
+    // its whole file there. This save then fails, and the other's file stays.
+    int opens = 0;
+    platform::SetBeforeHoldForTest([&](const std::string& path) {
+        if (opens++ == 0) {
+            Write("theirs", "theirs\r\n");
+            ASSERT_EQ(::rename(Path("theirs").c_str(), path.c_str()), 0);
+        }
+    });
+    {
+        // Room for the other's file, not for this one's.
+        FileSizeLimit limit(20);
+        EXPECT_FALSE(storage::SaveTextFile(ListOf({std::string(100, 'm')}), Path("f.txt")));
+    }
+    platform::SetBeforeHoldForTest({});
+    EXPECT_EQ(Read("f.txt"), "theirs\r\n");
+    EXPECT_EQ(Names(), Lines{"f.txt"});
+}
+
+// Runs body in a child process that cannot write into folders it does not
+// own (root gives up its power for it) and returns the child's exit status.
+int AsOrdinaryUser(const std::function<int()>& body)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(99);
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(FolderTest, AFolderThatTakesNoNewFileHasItsFileRewrittenInPlace)
+{
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(Path("ro").c_str(), 0755), 0);
+    const std::string old = "old\r\n";
+    struct Case {
+        const char* name;
+        mode_t mode;
+        rlim_t sizeLimit;  // 0: none
+        bool saved;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"writable.txt", 0666, 0, true, "new\r\nlines\r\n"},
+        {"read-only.txt", 0444, 0, false, old},
+        // The disk takes only as much as the old text: it comes back whole.
+        {"full.txt", 0666, old.size(), false, old},
+    };
+    for (const Case& c : cases) {
+        Write(std::string("ro/") + c.name, old);
+        ASSERT_EQ(::chmod(Path(std::string("ro/") + c.name).c_str(), c.mode), 0);
+    }
+    ASSERT_EQ(::chmod(Path("ro").c_str(), 0555), 0);
+    for (const Case& c : cases) {
+        const std::string path = Path(std::string("ro/") + c.name);
+        struct stat before {};
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+        const int status = AsOrdinaryUser([&] {
+            std::unique_ptr<FileSizeLimit> limit;
+            if (c.sizeLimit)
+                limit = std::make_unique<FileSizeLimit>(c.sizeLimit);
+            return storage::SaveTextFile(ListOf({"new", "lines"}), path) ? 0 : 1;
+        });
+        EXPECT_EQ(status, c.saved ? 0 : 1) << c.name;
+        EXPECT_EQ(Read(std::string("ro/") + c.name), c.after) << c.name;
+        struct stat after {};
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << c.name << ": rewritten in place, not replaced";
+    }
+    ASSERT_EQ(::chmod(Path("ro").c_str(), 0755), 0);
+    EXPECT_EQ(platform::ScanFolder(Path("ro")).size(), 2u + 3u) << "no temporary file is left behind";
 }
 
 TEST_F(FolderTest, AppendAddsOneLineAtTheEndAndKeepsEveryOldByte)
@@ -309,6 +404,8 @@ TEST_F(FolderTest, AppendThatCannotOpenLosesTheLineAndNothingElse)
         EXPECT_EQ(Read(c.name), "old") << c.name;
         EXPECT_EQ(pauses.size(), c.pauses) << c.name;
     }
+    ASSERT_EQ(reports.size(), 1u) << "told once a run";
+    EXPECT_NE(reports[0].find(Path("held.txt")), std::string::npos) << reports[0];
     pauses.clear();
     storage::AppendLine(Path("dir.txt"), "line");
     storage::AppendLine(Path("no/h.txt"), "line");

@@ -20,6 +20,7 @@
 #include "platform/application.h"
 #include "platform/error_box.h"
 #include "platform/files.h"
+#include "platform/problem_report.h"
 #include "storage/history_file.h"
 #include "support/storage_reset.h"
 
@@ -58,6 +59,7 @@ protected:
         folder = dir.path().toStdString();
         platform::SetRetryPause([this](int ms) { pauses.push_back(ms); });
         platform::SetErrorBoxHandler([this](const std::string& message) { errors.push_back(message); });
+        platform::SetReportSinkForTest([this](const std::string& line) { reports.push_back(line); });
         platform::SetApplicationTitle("Кварлонная тирзеля");
         ResetStorage();
     }
@@ -65,11 +67,20 @@ protected:
     void TearDown() override
     {
         platform::SetRetryPause({});
+        platform::SetBeforeHoldForTest({});
         platform::SetErrorBoxHandler({});
+        platform::SetReportSinkForTest({});
         ResetStorage();
     }
 
     std::string Path(const std::string& name) const { return folder + "/" + name; }
+
+    // As at the start of a new run: every kind of report may be told again.
+    void ForgetReports()
+    {
+        reports.clear();
+        platform::SetReportSinkForTest([this](const std::string& line) { reports.push_back(line); });
+    }
 
     void Write(const std::string& name, const std::string& bytes) const
     {
@@ -98,6 +109,8 @@ protected:
     std::string folder;
     std::vector<int> pauses;
     std::vector<std::string> errors;
+    // Lines that would have gone to standard error.
+    std::vector<std::string> reports;
 };
 
 }  // namespace storage_test

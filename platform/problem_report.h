@@ -1,0 +1,22 @@
+#pragma once
+// Problems no window shows: a failed save, a lost history line, a file of
+// the wrong kind. Each goes to standard error as one line, "tirzelya: ...",
+// the first time its kind occurs in a run, so a maintainer can see why a
+// file stayed as it was without the player being bothered.
+
+#include <functional>
+#include <string>
+
+namespace platform {
+
+// Writes the message unless a message of this kind was written before.
+void ReportOnce(const std::string& kind, const std::string& message);
+
+// The system's text for an errno value.
+std::string ErrorText(int error);
+
+// Tests take the lines instead of standard error and forget the kinds
+// reported so far; an empty function restores standard error.
+void SetReportSinkForTest(std::function<void(const std::string& line)> sink);
+
+}  // namespace platform

@@ -1,0 +1,78 @@
+"""Both files as symbolic links. Links to regular files in another folder are
+those files: the stored settings size the window, the settings are rebuilt
+in the linked file, the history lines go into the linked file, and both
+links stay. Links that lead nowhere count as missing: the game runs with
+the defaults, nothing is created through them, and standard error says why."""
+
+import os
+import shutil
+import tempfile
+
+from harness import (HAND_EDITED_SETTINGS, HISTORY_NAME, LABEL_COLUMN_WIDTH, LOSS_LINE, NAME_LINE, OLD_NAME_LINE,
+                     SETTINGS_NAME, Session, added_lines, answer_name_prompt, check, end_run, lose_round, run,
+                     settings_file)
+
+
+def make_links(s, elsewhere, with_files):
+    targets = {name: os.path.join(elsewhere, name + ".target") for name in (SETTINGS_NAME, HISTORY_NAME)}
+    if with_files:
+        for name, data in ((SETTINGS_NAME, HAND_EDITED_SETTINGS), (HISTORY_NAME, OLD_NAME_LINE)):
+            with open(targets[name], "wb") as f:
+                f.write(data)
+    for name, target in targets.items():
+        os.symlink(target, os.path.join(s.folder, name))
+    return targets
+
+
+def links_kept(s, targets):
+    for name, target in targets.items():
+        path = os.path.join(s.folder, name)
+        check(os.path.islink(path) and os.readlink(path) == target, f"{name} is no longer the link to {target}")
+
+
+def test(binary):
+    elsewhere = os.path.realpath(tempfile.mkdtemp(prefix="tirzelya-e2e-elsewhere-"))
+    try:
+        with Session(binary) as s:
+            targets = make_links(s, elsewhere, with_files=True)
+            s.start()
+            game = s.wait_game_window()
+            _, _, width, _ = s.geometry(game)
+            check(width == 700 + LABEL_COLUMN_WIDTH, f"game window is {width} wide, not from the linked dlinax=700")
+            with open(targets[SETTINGS_NAME], "rb") as f:
+                check(f.read() == settings_file(dlinax="700", ms="200"), "the linked settings file was not rebuilt")
+            answer_name_prompt(s, "")
+            lose_round(s, game)
+            lines = added_lines(s, HISTORY_NAME, OLD_NAME_LINE, 2)
+            check(len(lines) == 2 and NAME_LINE.fullmatch(lines[0]) and LOSS_LINE.fullmatch(lines[1]),
+                  f"history lines added through the link: {lines!r}")
+            end_run(s, game)
+            links_kept(s, targets)
+            check(sorted(os.listdir(elsewhere)) == sorted(os.path.basename(t) for t in targets.values()),
+                  f"the other folder holds {sorted(os.listdir(elsewhere))}")
+            check(s.reports() == [], f"standard error told {s.reports()}")
+
+        for target in os.listdir(elsewhere):
+            os.remove(os.path.join(elsewhere, target))
+        with Session(binary) as s:
+            targets = make_links(s, elsewhere, with_files=False)
+            s.start()
+            game = s.wait_game_window()
+            _, _, width, _ = s.geometry(game)
+            check(width == 600 + LABEL_COLUMN_WIDTH, f"game window is {width} wide, not from the default 600")
+            answer_name_prompt(s, "")
+            end_run(s, game)
+            links_kept(s, targets)
+            check(os.listdir(elsewhere) == [], f"made through links to nowhere: {os.listdir(elsewhere)}")
+            settings, history = (os.path.join(s.folder, name) for name in (SETTINGS_NAME, HISTORY_NAME))
+            expected = [f"tirzelya: {settings} is a symbolic link that leads nowhere; it is taken as missing and "
+                        "not written",
+                        f"tirzelya: could not add a line to {history}: a symbolic link that leads nowhere; "
+                        "the line is lost"]
+            check(s.reports() == expected, f"standard error told {s.reports()}")
+    finally:
+        shutil.rmtree(elsewhere, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    run(test)

@@ -1,0 +1,185 @@
+// Both files follow one rule for what stands at their name: a symbolic link
+// to a regular file is that file; a link to nothing, to a folder or to a
+// pipe counts as missing and is never created or written through.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/cp1251.h"
+#include "platform/files.h"
+#include "storage/game_parameters.h"
+#include "storage/key_value.h"
+#include "storage/text_file_store.h"
+#include "support/storage_fixture.h"
+
+namespace {
+
+using storage_test::FolderTest;
+
+enum class Kind { File, Nowhere, Folder, Pipe };
+
+struct LinkCase {
+    const char* name;
+    Kind kind;
+    const char* reason;  // what standard error says for it
+};
+
+const LinkCase LinkCases[] = {
+    {"to a file", Kind::File, ""},
+    {"to nowhere", Kind::Nowhere, "a symbolic link that leads nowhere"},
+    {"to a folder", Kind::Folder, "a folder, not a file"},
+    {"to a pipe", Kind::Pipe, "a named pipe, not a file"},
+};
+
+const std::string Stored = "dlinax=700\r\nms=200\r\n";
+const std::string SevenLines = platform::Utf8ToCp1251(
+    "[Программа: Кварлонная тирзеля]\r\n\r\n[Настройки пользователя программы]\r\n"
+    "dlinax=700\r\ndlinay=500\r\ntim=7000\r\nms=200\r\n");
+const std::string OldHistory = platform::Utf8ToCp1251("Игрок :> 01.02.2024 10:15:07\r\n");
+
+class SymbolicLinkTest : public FolderTest {
+protected:
+    // The link at name in the program's folder, leading into another folder.
+    void MakeLink(const std::string& name, Kind kind, const std::string& content)
+    {
+        ::mkdir(Path("elsewhere").c_str(), 0755);
+        target = Path("elsewhere/" + name);
+        switch (kind) {
+        case Kind::File:
+            Write("elsewhere/" + name, content);
+            break;
+        case Kind::Nowhere:
+            break;
+        case Kind::Folder:
+            ASSERT_EQ(::mkdir(target.c_str(), 0755), 0);
+            break;
+        case Kind::Pipe:
+            ASSERT_EQ(::mkfifo(target.c_str(), 0644), 0);
+            // Whatever would be written into the pipe waits here.
+            pipeReader = ::open(target.c_str(), O_RDONLY | O_NONBLOCK);
+            ASSERT_GE(pipeReader, 0);
+            break;
+        }
+        ASSERT_EQ(::symlink(target.c_str(), Path(name).c_str()), 0);
+    }
+
+    void TearDown() override
+    {
+        if (pipeReader >= 0)
+            ::close(pipeReader);
+        FolderTest::TearDown();
+    }
+
+    void ExpectLinkAndTargetKept(const std::string& name, Kind kind)
+    {
+        char to[4096] = {};
+        ASSERT_GT(::readlink(Path(name).c_str(), to, sizeof to - 1), 0) << "the link is gone";
+        EXPECT_EQ(std::string(to), target);
+        struct stat st {};
+        const bool present = ::lstat(target.c_str(), &st) == 0;
+        EXPECT_EQ(present, kind != Kind::Nowhere) << "nothing is made through a link to nowhere";
+        if (kind == Kind::Folder) {
+            EXPECT_TRUE(S_ISDIR(st.st_mode));
+            EXPECT_TRUE(platform::ScanFolder(target).size() == 2u) << "the folder stays empty";
+        }
+        if (kind == Kind::Pipe) {
+            EXPECT_TRUE(S_ISFIFO(st.st_mode));
+            char byte;
+            EXPECT_LE(::read(pipeReader, &byte, 1), 0) << "nothing went into the pipe";
+        }
+        // The program's folder holds the link alone; the other folder no temporary file.
+        std::vector<std::string> names = Names();
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"elsewhere", name}));
+        for (const platform::FolderEntry& e : platform::ScanFolder(Path("elsewhere")))
+            EXPECT_TRUE(e.Name == "." || e.Name == ".." || e.Name == name) << e.Name;
+    }
+
+    void RemoveLink(const std::string& name, Kind kind)
+    {
+        ::unlink(Path(name).c_str());
+        if (kind == Kind::Folder)
+            ::rmdir(target.c_str());
+        else
+            ::unlink(target.c_str());
+        if (pipeReader >= 0)
+            ::close(std::exchange(pipeReader, -1));
+    }
+
+    std::string TargetBytes() const
+    {
+        std::ifstream in(target, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    bool Said(const std::string& reason) const
+    {
+        for (const std::string& line : reports) {
+            if (line.find(reason) != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+
+    std::string target;
+    int pipeReader = -1;
+};
+
+TEST_F(SymbolicLinkTest, TheSettingsFile)
+{
+    for (const LinkCase& c : LinkCases) {
+        SCOPED_TRACE(c.name);
+        const std::string& name = storage::SettingsFileName;
+        MakeLink(name, c.kind, Stored);
+        ResetStorage();
+        ForgetReports();
+        storage::RebuildSettingsFile(folder);
+        storage::ReadGameParameters();
+        EXPECT_EQ(storage::Parameters.FieldWidth, c.kind == Kind::File ? 700 : 600);
+
+        // The start's save and a later one, as the settings dialog makes it.
+        storage::KeyValueSet(storage::SettingsLines, storage::KeyFieldWidth, "700");
+        EXPECT_EQ(storage::SaveTextFile(storage::SettingsLines, storage::Paths.SettingsPath),
+                  c.kind == Kind::File);
+        ExpectLinkAndTargetKept(name, c.kind);
+        if (c.kind == Kind::File) {
+            EXPECT_EQ(TargetBytes(), SevenLines);
+            EXPECT_TRUE(reports.empty()) << testing::PrintToString(reports);
+        } else {
+            EXPECT_TRUE(Said(c.reason)) << testing::PrintToString(reports);
+        }
+        RemoveLink(name, c.kind);
+    }
+}
+
+TEST_F(SymbolicLinkTest, TheHistoryFile)
+{
+    for (const LinkCase& c : LinkCases) {
+        SCOPED_TRACE(c.name);
+        const std::string& name = storage::HistoryFileName;
+        MakeLink(name, c.kind, OldHistory);
+        ForgetReports();
+        storage::CreateHistoryFile(folder);
+        storage::AppendHistoryLine("   Победа! 287 миллисекунд!");
+        ExpectLinkAndTargetKept(name, c.kind);
+        if (c.kind == Kind::File) {
+            EXPECT_EQ(TargetBytes(), OldHistory + platform::Utf8ToCp1251("   Победа! 287 миллисекунд!\r\n"));
+            EXPECT_TRUE(reports.empty()) << testing::PrintToString(reports);
+        } else {
+            EXPECT_TRUE(Said(c.reason)) << testing::PrintToString(reports);
+        }
+        RemoveLink(name, c.kind);
+    }
+}
+
+}  // namespace
