@@ -124,31 +124,29 @@ void GameWindow::showEvent(QShowEvent* event)
 
 void GameWindow::startRound()
 {
-    game::Game.State = game::RoundState::Playing;
     field->RepaintNow();
     game::StartRound(storage::Parameters);
     setStatus(nameLabel, game::StatusText("Ждите красного квадрата!"));
     wake();
 }
 
-void GameWindow::openSettings()
+void GameWindow::showDroppingTheRound(platform::TForm* dialog)
 {
     game::Game.State = game::RoundState::Welcome;
     wake();
-    if (Dialogs.settings)
-        Dialogs.settings->ShowModal();
+    if (dialog)
+        dialog->ShowModal();
+}
+
+void GameWindow::openSettings()
+{
+    showDroppingTheRound(Dialogs.settings);
     field->RepaintNow();
     applyLayout();
     wake();
 }
 
-void GameWindow::openHelp()
-{
-    game::Game.State = game::RoundState::Welcome;
-    wake();
-    if (Dialogs.help)
-        Dialogs.help->ShowModal();
-}
+void GameWindow::openHelp() { showDroppingTheRound(Dialogs.help); }
 
 void GameWindow::tick()
 {

@@ -52,6 +52,9 @@ private:
     void setStatus(QLabel* label, const std::string& text);
     void drawScreenOnce(const std::vector<game::ScreenText>& texts);
     void wake();
+    // A running round is dropped, writing nothing; the welcome screen comes
+    // back while the dialog is up.
+    void showDroppingTheRound(platform::TForm* dialog);
 
     // The screen last drawn and the canvas generation right after it: while
     // both stand, drawing it again would change no pixel.

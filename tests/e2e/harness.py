@@ -466,11 +466,11 @@ def answer_name_prompt(session, name, process=None):
     raise TestFailure("the name prompt did not close")
 
 
-def run(test):
-    """Runs test(binary) and turns a failure into exit status 1."""
-    binary = sys.argv[1]
+def run(test, arguments=None):
+    """Runs test(*arguments), test(binary) unless told otherwise, and turns a
+    failure into exit status 1 and a skip into SKIPPED_STATUS."""
     try:
-        test(binary)
+        test(*(sys.argv[1:2] if arguments is None else arguments))
     except TestFailure as failure:
         print("FAILED:", failure)
         sys.exit(1)

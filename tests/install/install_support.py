@@ -10,7 +10,8 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 
-from harness import SKIPPED_STATUS, Skipped, TestFailure, check  # noqa: E402
+import harness  # noqa: E402
+from harness import check  # noqa: E402
 
 APP_ID = "org.tirzelya.Tirzelya"
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
@@ -87,15 +88,7 @@ def license_text(source_dir):
 
 def run(test):
     """Runs test(*arguments) and turns a failure into exit status 1."""
-    try:
-        test(*sys.argv[1:])
-    except TestFailure as failure:
-        print("FAILED:", failure)
-        sys.exit(1)
-    except Skipped as reason:
-        print("SKIPPED:", reason)
-        sys.exit(SKIPPED_STATUS)
-    print("passed")
+    harness.run(test, sys.argv[1:])
 
 
 def temporary_folder(prefix):
