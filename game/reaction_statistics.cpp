@@ -7,6 +7,24 @@ namespace {
 
 constexpr std::size_t OthersIndex = static_cast<std::size_t>(-2);
 
+// The multiple of width at or below value, for negative values too.
+std::int64_t FloorTo(std::int64_t value, std::int64_t width)
+{
+    const std::int64_t q = value / width;
+    return (q * width > value ? q - 1 : q) * width;
+}
+
+// The smallest of 1, 2, 5, 10, 20, 50 ... that covers min to max in at most maxBins bins.
+std::int64_t BinWidth(std::int64_t min, std::int64_t max, std::size_t maxBins)
+{
+    for (std::int64_t power = 1;; power *= 10)
+        for (const std::int64_t step : {1, 2, 5}) {
+            const std::int64_t width = step * power;
+            if (static_cast<std::uint64_t>((FloorTo(max, width) - FloorTo(min, width)) / width) < maxBins)
+                return width;
+        }
+}
+
 }  // namespace
 
 void ReactionCounts::Add(std::int32_t ms, std::uint64_t count)
@@ -89,6 +107,25 @@ double ReactionCounts::StandardDeviation() const
         squares += deviation * deviation * static_cast<long double>(count);
     });
     return static_cast<double>(std::sqrt(squares / static_cast<long double>(m_count)));
+}
+
+std::vector<ReactionBin> Histogram(const ReactionCounts& counts, std::size_t maxBins)
+{
+    if (counts.Empty() || maxBins == 0)
+        return {};
+    const std::int64_t min = counts.Min();
+    const std::int64_t max = counts.Max();
+    const std::int64_t width = BinWidth(min, max, maxBins);
+    const std::int64_t first = FloorTo(min, width);
+    std::vector<ReactionBin> bins(static_cast<std::size_t>((FloorTo(max, width) - first) / width + 1));
+    for (std::size_t i = 0; i < bins.size(); ++i) {
+        bins[i].FromMs = first + static_cast<std::int64_t>(i) * width;
+        bins[i].ToMs = bins[i].FromMs + width - 1;
+    }
+    counts.ForEach([&](std::int32_t ms, std::uint64_t count) {
+        bins[static_cast<std::size_t>((FloorTo(ms, width) - first) / width)].Count += count;
+    });
+    return bins;
 }
 
 void PlayerRounds::Add(RoundResult result, std::int32_t reactionMs)

@@ -49,6 +49,19 @@ private:
     std::uint64_t m_count = 0;
 };
 
+// Reactions from FromMs up to and including ToMs.
+struct ReactionBin {
+    std::int64_t FromMs = 0;
+    std::int64_t ToMs = 0;
+    std::uint64_t Count = 0;
+};
+
+// The times in bins of equal width, a round number of milliseconds (1, 2
+// or 5 times a power of ten), as few as give at most maxBins bins; from
+// the bin of the smallest time to that of the largest, empty bins
+// included. Nothing for no times.
+std::vector<ReactionBin> Histogram(const ReactionCounts& counts, std::size_t maxBins = 20);
+
 struct ReactionFigures {
     std::uint64_t Rounds = 0;
     std::uint64_t Wins = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "game/reaction_statistics.h"
@@ -166,6 +167,43 @@ TEST(ReactionStatistics, RecentRoundsAreTheLastOnesInOrderWithTheirLimit)
     EXPECT_EQ(Read("   Победа! 1 миллисекунд!\r\n", 3).RecentRounds()[0].ReactionLimitMs, std::nullopt);
     EXPECT_EQ(statistics.Players().back().Player, "Вася");
     EXPECT_EQ(statistics.Total().Figures().Rounds, 5u);
+}
+
+}  // namespace
+
+namespace {
+
+struct HistogramCase {
+    std::vector<std::int32_t> values;
+    std::size_t maxBins;
+    std::vector<std::tuple<std::int64_t, std::int64_t, std::uint64_t>> bins;
+};
+
+TEST(ReactionHistogram, RoundBinWidthsFromTheFirstTimeToTheLast)
+{
+    const std::vector<HistogramCase> cases = {
+        {{}, 20, {}},
+        {{287}, 20, {{287, 287, 1}}},
+        {{200, 201, 203}, 20, {{200, 200, 1}, {201, 201, 1}, {202, 202, 0}, {203, 203, 1}}},
+        {{199, 250, 287, 300, 310, 200}, 5, {{150, 199, 1}, {200, 249, 1}, {250, 299, 2}, {300, 349, 2}}},
+        {{0, 19}, 2, {{0, 9, 1}, {10, 19, 1}}},
+        {{0, 20}, 2, {{0, 19, 1}, {20, 39, 1}}},
+        {{0, 2147483647}, 20, {{0, 199999999, 1}, {200000000, 399999999, 0}, {400000000, 599999999, 0},
+                               {600000000, 799999999, 0}, {800000000, 999999999, 0}, {1000000000, 1199999999, 0},
+                               {1200000000, 1399999999, 0}, {1400000000, 1599999999, 0},
+                               {1600000000, 1799999999, 0}, {1800000000, 1999999999, 0},
+                               {2000000000, 2199999999, 1}}},
+    };
+    for (const HistogramCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.values));
+        game::ReactionCounts counts;
+        for (const std::int32_t value : c.values)
+            counts.Add(value);
+        std::vector<std::tuple<std::int64_t, std::int64_t, std::uint64_t>> bins;
+        for (const game::ReactionBin& bin : game::Histogram(counts, c.maxBins))
+            bins.emplace_back(bin.FromMs, bin.ToMs, bin.Count);
+        EXPECT_EQ(bins, c.bins);
+    }
 }
 
 }  // namespace
