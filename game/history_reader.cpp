@@ -178,7 +178,7 @@ void HistoryParser::TakeLine(const char* line, std::size_t length)
 {
     ++m_lines;
     if (length <= MaxLineBytes) {
-        // Results and settings lines begin with three blanks and a capital Pe.
+        // Results and settings lines begin with three blanks; a name seldom does.
         if (length > 3 && line[0] == ' ' && line[1] == ' ' && line[2] == ' '
             && (TakeResult(line, length) || TakeSettings(line, length)))
             return;
@@ -274,7 +274,11 @@ HistoryReadStatus ReadHistoryFile(const std::string& path, HistoryVisitor& visit
         status.Result = Outcome::NotAFile;
         return status;
     }
-    const std::uint64_t total = fs::is_regular_file(kind) ? fs::file_size(filePath, error) : 0;
+    std::uint64_t total = 0;
+    if (fs::is_regular_file(kind)) {
+        const std::uintmax_t size = fs::file_size(filePath, error);
+        total = error ? 0 : size;
+    }
 
     errno = 0;
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);

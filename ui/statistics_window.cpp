@@ -327,7 +327,7 @@ void StatisticsWindow::showFigures()
         QStringList Cells;
     };
     std::vector<Row> rows;
-    rows.push_back({QStringLiteral("Эта игра"), FigureCells(m_run.Total().Figures())});
+    rows.push_back({QStringLiteral("Этот запуск"), FigureCells(m_run.Total().Figures())});
     if (m_history) {
         const game::ReactionStatistics& history = m_history->Statistics;
         rows.push_back({QStringLiteral("Вся история"), FigureCells(history.Total().Figures())});

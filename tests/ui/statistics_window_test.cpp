@@ -94,7 +94,7 @@ TEST_F(StatisticsWindowTest, ShowsThisRunAndTheFiguresOfTheHistoryPerPlayer)
 
     ASSERT_EQ(Table()->rowCount(), 5);
     EXPECT_EQ(Table()->horizontalHeaderItem(3)->text(), QStringLiteral("Лучшее, мс"));
-    EXPECT_EQ(Row(0), QStringList({"Эта игра", "3", "2", "1", "230", "240.0", "240.0", "10.0"}));
+    EXPECT_EQ(Row(0), QStringList({"Этот запуск", "3", "2", "1", "230", "240.0", "240.0", "10.0"}));
     EXPECT_EQ(Row(1), QStringList({"Вся история", "8", "6", "2", "199", "268.5", "257.7", "45.1"}));
     EXPECT_EQ(Row(2), QStringList({"  (без имени)", "1", "1", "0", "250", "250.0", "250.0", "0.0"}));
     EXPECT_EQ(Row(3), QStringList({"  Вася, \"Быстрый\"", "4", "3", "1", "199", "200.0", "228.7", "41.2"}));
@@ -104,7 +104,7 @@ TEST_F(StatisticsWindowTest, ShowsThisRunAndTheFiguresOfTheHistoryPerPlayer)
 
     // A round played while the window is open counts at once.
     window->addRunRound(game::RoundResult::Loss, 90, 300);
-    EXPECT_EQ(Row(0).mid(0, 4), QStringList({"Эта игра", "4", "2", "2"}));
+    EXPECT_EQ(Row(0).mid(0, 4), QStringList({"Этот запуск", "4", "2", "2"}));
 }
 
 TEST_F(StatisticsWindowTest, ChartsShowTheWinsInBinsAndTheRecentRoundsUnderTheLimit)
@@ -184,7 +184,7 @@ TEST_F(StatisticsWindowTest, FailuresAreToldAndLoseNothing)
     window->addRunRound(game::RoundResult::Loss, 5000, 300);
     EXPECT_FALSE(Read(missing));
     EXPECT_EQ(Status(), QString::fromStdString("Файл истории не найден: " + missing));
-    EXPECT_EQ(Row(0), QStringList({"Эта игра", "2", "1", "1", "250", "250.0", "250.0", "0.0"}));
+    EXPECT_EQ(Row(0), QStringList({"Этот запуск", "2", "1", "1", "250", "250.0", "250.0", "0.0"}));
     EXPECT_EQ(Row(1), QStringList({"Вся история", "—", "—", "—", "—", "—", "—", "—"}));
     // Without a history, the recent rounds are this run's; a loss by seconds
     // sits on the top edge (twice the limit, rounded up to 1000), so the rest keep their scale.
