@@ -7,6 +7,7 @@
 
 #include "common/startup.h"
 #include "platform/application.h"
+#include "storage/files_folder.h"
 #include "ui/game_window.h"
 #include "ui/help_window.h"
 #include "ui/key_sequence_watcher.h"
@@ -26,8 +27,8 @@ int main(int, char* argv[])
     // The desktop entry's id: desktops match the windows to the entry by it,
     // and an installed copy keeps its files in $XDG_DATA_HOME/<this name>/.
     // Every window sets its own title, so the name shows in none.
-    QApplication::setApplicationName(QStringLiteral("org.tirzelya.Tirzelya"));
-    QApplication::setDesktopFileName(QStringLiteral("org.tirzelya.Tirzelya"));
+    QApplication::setApplicationName(QString::fromLatin1(storage::ApplicationId));
+    QApplication::setDesktopFileName(QString::fromLatin1(storage::ApplicationId));
     QIcon icon;
     for (const QString& bitmap : QDir(QStringLiteral(":/icons")).entryList(QDir::Files))
         icon.addFile(QStringLiteral(":/icons/") + bitmap);

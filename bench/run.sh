@@ -60,11 +60,12 @@ run_bench tick_bench
 run_bench startup_close_bench "$game"
 run_bench resources_bench "$game"
 run_bench append_bench
+run_bench stats_bench "$build/tirzelya-stats"
 
 echo
 echo "Summary"
 order=(reaction_error_median_ms reaction_error_p95_ms reaction_error_max_ms tick_interval_p95_dev_ms fade_ms
-       idle_cpu_percent rss_welcome_mb rss_after_200_rounds_mb rss_growth_mb rss_mb append_ratio_100mb splash_ms)
+       idle_cpu_percent rss_welcome_mb rss_after_200_rounds_mb rss_growth_mb rss_mb append_ratio_100mb stats_100mb_ratio splash_ms)
 for name in "${order[@]}"; do
     grep "^$name: " "$summary"
 done

@@ -61,7 +61,10 @@ std::string FilesFolder(const std::string& programFolder, const std::string& fal
 
 std::string UserDataFolder()
 {
-    return QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).toStdString();
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty())
+        return {};
+    return QFile::encodeName(data).toStdString() + "/" + ApplicationId;
 }
 
 std::string FilesFolder()
@@ -69,5 +72,7 @@ std::string FilesFolder()
     static const std::string folder = FilesFolder(ProgramFolder(), UserDataFolder());
     return folder;
 }
+
+std::string HistoryFilePath() { return FilesFolder() + "/" + HistoryFileName; }
 
 }  // namespace storage

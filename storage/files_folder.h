@@ -8,6 +8,10 @@
 
 namespace storage {
 
+// The desktop entry's id, and the name of the program's folder among the
+// user's data.
+inline constexpr char ApplicationId[] = "org.tirzelya.Tirzelya";
+
 // The folder for this run, decided at the first call and kept, so the two
 // files never part.
 std::string FilesFolder();
@@ -18,9 +22,12 @@ std::string FilesFolder();
 // as they would have anyway. An empty fallbackFolder counts as unusable.
 std::string FilesFolder(const std::string& programFolder, const std::string& fallbackFolder);
 
-// The user's data folder for this program (QStandardPaths::AppDataLocation,
-// $XDG_DATA_HOME/<application name> on Linux) as the bytes of its path;
-// empty when the system names none.
+// The user's data folder for this program ($XDG_DATA_HOME/<ApplicationId>
+// on Linux) as the bytes of its path; empty when the system names none.
 std::string UserDataFolder();
+
+// The history file of this run's folder, which the game writes and the
+// statistics read.
+std::string HistoryFilePath();
 
 }  // namespace storage

@@ -1,0 +1,233 @@
+// tirzelya-stats: the figures of a history file, or its rounds as CSV.
+//
+//   tirzelya-stats [--csv] [FILE]
+//
+// Exit status: 0 when the file was read whole (and the output written),
+// 1 when the file could not be read or the output not written, 2 for a
+// wrong call.
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+
+#include "game/history_reader.h"
+#include "game/reaction_statistics.h"
+#include "game/rounds_csv.h"
+#include "storage/files_folder.h"
+
+namespace {
+
+constexpr std::string_view ProgramName = "tirzelya-stats";
+
+struct Options {
+    bool Csv = false;
+    bool Help = false;
+    bool Version = false;
+    std::optional<std::string> Path;
+};
+
+// The options, or an error text for a wrong call.
+std::optional<Options> ParseOptions(int argc, char* argv[], std::string& error)
+{
+    Options options;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && arg == "--csv") {
+            options.Csv = true;
+        } else if (!optionsEnded && (arg == "--help" || arg == "-h")) {
+            options.Help = true;
+        } else if (!optionsEnded && arg == "--version") {
+            options.Version = true;
+        } else if (!optionsEnded && arg.size() > 1 && arg.front() == '-') {
+            error = "неизвестный ключ «" + std::string(arg) + "»";
+            return std::nullopt;
+        } else if (options.Path) {
+            error = "можно назвать только один файл, а лишний — «" + std::string(arg) + "»";
+            return std::nullopt;
+        } else {
+            options.Path = std::string(arg);
+        }
+    }
+    return options;
+}
+
+std::size_t TextWidth(std::string_view text)
+{
+    std::size_t width = 0;
+    for (const char ch : text)
+        if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80)
+            ++width;
+    return width;
+}
+
+std::string Padded(const std::string& text, std::size_t width, bool right)
+{
+    const std::size_t have = TextWidth(text);
+    const std::string blanks(have < width ? width - have : 0, ' ');
+    return right ? blanks + text : text + blanks;
+}
+
+std::string Decimal(const std::optional<double>& value)
+{
+    if (!value)
+        return "—";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", *value);
+    return text;
+}
+
+const std::vector<std::string> ColumnTitles = {"Раундов", "Побед", "Поражений", "Лучшее", "Медиана", "Среднее",
+                                               "Ст. откл."};
+
+std::vector<std::string> FigureCells(const game::ReactionFigures& f)
+{
+    return {std::to_string(f.Rounds),
+            std::to_string(f.Wins),
+            std::to_string(f.Losses),
+            f.BestMs ? std::to_string(*f.BestMs) : "—",
+            Decimal(f.MedianMs),
+            Decimal(f.MeanMs),
+            Decimal(f.StandardDeviationMs)};
+}
+
+void PrintSummary(const std::string& path, const game::HistoryReadStatus& status,
+                  const game::ReactionStatistics& statistics)
+{
+    struct Row {
+        std::string Name;
+        std::vector<std::string> Cells;
+    };
+    std::vector<Row> rows;
+    for (const game::PlayerRounds& player : statistics.Players())
+        rows.push_back({player.Player.empty() ? "(без имени)" : player.Player, FigureCells(player.Figures())});
+    if (const game::PlayerRounds* others = statistics.OtherPlayers())
+        rows.push_back({"(остальные игроки)", FigureCells(others->Figures())});
+    const Row total{"Всего", FigureCells(statistics.Total().Figures())};
+
+    std::size_t nameWidth = TextWidth("Игрок");
+    for (const Row& row : rows)
+        nameWidth = std::max(nameWidth, TextWidth(row.Name));
+    nameWidth = std::min<std::size_t>(nameWidth, 32);
+    std::vector<std::size_t> widths;
+    for (const std::string& title : ColumnTitles)
+        widths.push_back(TextWidth(title));
+    const auto widen = [&](const Row& row) {
+        for (std::size_t i = 0; i < widths.size(); ++i)
+            widths[i] = std::max(widths[i], TextWidth(row.Cells[i]));
+    };
+    for (const Row& row : rows)
+        widen(row);
+    widen(total);
+
+    std::string out = "История: " + path + "\n";
+    out += "Строк: " + std::to_string(status.Lines) + ", из них не распознано: " + std::to_string(status.SkippedLines)
+           + "\n\n";
+    const auto line = [&](const std::string& name, const std::vector<std::string>& cells) {
+        std::string text = Padded(name, nameWidth, false);
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            text += "  " + Padded(cells[i], widths[i], true);
+        out += text + "\n";
+    };
+    line("Игрок", ColumnTitles);
+    for (const Row& row : rows)
+        line(row.Name, row.Cells);
+    std::size_t ruleWidth = nameWidth;
+    for (const std::size_t width : widths)
+        ruleWidth += 2 + width;
+    std::string rule;
+    for (std::size_t i = 0; i < ruleWidth; ++i)
+        rule += "─";
+    out += rule + "\n";
+    line(total.Name, total.Cells);
+    out += "\nЛучшее, медиана, среднее и стандартное отклонение — по времени реакции в победах, в миллисекундах.\n";
+    std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+void PrintHelp(const std::string& defaultPath)
+{
+    std::printf(
+        "Использование: %s [--csv] [ФАЙЛ]\n"
+        "Итоги файла истории «Кварлонной тирзели»: сколько раундов, побед и поражений,\n"
+        "лучшее, медиана, среднее и стандартное отклонение времени реакции в победах —\n"
+        "по каждому игроку и всего.\n"
+        "\n"
+        "  --csv      вместо итогов — все раунды в CSV (UTF-8), по строке на раунд:\n"
+        "             session,started,player,result,ms,field_width,field_height,delay_ms,limit_ms\n"
+        "  --help     эта справка\n"
+        "  --version  версия программы\n"
+        "\n"
+        "Без ФАЙЛА читается файл истории игры: %s\n"
+        "Код выхода: 0 — прочитано, 1 — файл не прочитан или вывод не записан, 2 — неверный вызов.\n",
+        ProgramName.data(), defaultPath.c_str());
+}
+
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "%s: %s\n", ProgramName.data(), message.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    std::string error;
+    const std::optional<Options> options = ParseOptions(argc, argv, error);
+    if (!options) {
+        std::fprintf(stderr, "%s: %s\nПодробнее: %s --help\n", ProgramName.data(), error.c_str(), ProgramName.data());
+        return 2;
+    }
+    if (options->Version) {
+        std::printf("%s %s\n", ProgramName.data(), TIRZELYA_VERSION);
+        return 0;
+    }
+
+    std::string path;
+    if (options->Path && !options->Help) {
+        path = *options->Path;
+    } else {
+        path = storage::HistoryFilePath();
+    }
+    if (options->Help) {
+        PrintHelp(path);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+
+    game::HistoryReadStatus status;
+    if (options->Csv) {
+        std::atomic<bool> outputFailed = false;
+        game::RoundsCsvWriter writer([&](std::string_view block) {
+            const bool written = std::fwrite(block.data(), 1, block.size(), stdout) == block.size();
+            if (!written)
+                outputFailed = true;
+            return written;
+        });
+        game::HistoryReadOptions readOptions;
+        readOptions.Cancel = &outputFailed;
+        status = game::ReadHistoryFile(path, writer, readOptions);
+        if (status.Ok() && !writer.Finish())
+            outputFailed = true;
+        if (outputFailed || std::fflush(stdout) != 0)
+            return Fail("CSV не записан: ошибка вывода");
+        if (!status.Ok())
+            return Fail(status.Message(path));
+        return 0;
+    }
+
+    game::ReactionStatistics statistics(0);
+    status = game::ReadHistoryFile(path, statistics);
+    if (!status.Ok())
+        return Fail(status.Message(path));
+    PrintSummary(path, status, statistics);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        return Fail("итоги не записаны: ошибка вывода");
+    return 0;
+}

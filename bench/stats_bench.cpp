@@ -1,0 +1,163 @@
+// tirzelya-stats against iconv on a 100 MB history: the time to sum up the
+// file over the time to merely decode it from code page 1251, both run as
+// processes on the same file, in turns, in one run.
+//
+//   stats_bench SUMMARY_FILE TIRZELYA_STATS
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bench/game_process.h"
+#include "bench/stats.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr std::uintmax_t HistoryBytes = 100u * 1000 * 1000;
+constexpr int Pairs = 7;
+
+// A long life of the game: runs of a few players, each opened by its name
+// line, one to eighty rounds a run, now and then a settings line; wins
+// within the limit, losses by an early click (up to the recolour delay)
+// or a late one.
+void WriteHistory(const std::string& path, std::uintmax_t bytes)
+{
+    std::mt19937_64 random(20240201);
+    const auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const std::vector<std::string> names = {bench::Cp1251("Игрок"), bench::Cp1251("Вася"),
+                                            bench::Cp1251("Пётр Иванович"), bench::Cp1251("Маша, 5 \"Б\"")};
+    const std::string win = bench::Cp1251("   Победа! ");
+    const std::string loss = bench::Cp1251("   Поражение! ");
+    const std::string ms = bench::Cp1251(" миллисекунд!\r\n");
+    const std::string settings = bench::Cp1251("   Параметры: dlinax = ");
+
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::string block;
+    std::uintmax_t written = 0;
+    int limit = 350;
+    int delay = 7000;
+    while (written < bytes) {
+        char stamp[32];
+        std::snprintf(stamp, sizeof stamp, " :> %02d.%02d.%04d %02d:%02d:%02d\r\n", between(1, 28), between(1, 12),
+                      between(2013, 2024), between(0, 23), between(0, 59), between(0, 59));
+        block += names[static_cast<std::size_t>(between(0, static_cast<int>(names.size()) - 1))] + stamp;
+        for (int rounds = between(1, 80); rounds > 0; --rounds) {
+            const int kind = between(0, 99);
+            if (kind < 2) {
+                limit = between(100, 500);
+                delay = between(3000, 20000);
+                block += settings + std::to_string(between(400, 1200)) + "; dlinay = " + std::to_string(between(400, 1200))
+                         + "; tim = " + std::to_string(delay) + "; ms = " + std::to_string(limit) + "\r\n";
+            } else if (kind < 70) {
+                block += win + std::to_string(between(limit / 3, limit)) + ms;
+            } else if (kind < 85) {
+                block += loss + std::to_string(between(1, delay)) + ms;
+            } else {
+                block += loss + std::to_string(between(limit + 1, limit + 400)) + ms;
+            }
+        }
+        if (block.size() >= (1u << 20)) {
+            out.write(block.data(), static_cast<std::streamsize>(block.size()));
+            written += block.size();
+            block.clear();
+        }
+    }
+    out.write(block.data(), static_cast<std::streamsize>(block.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
+}
+
+// Runs the command with its output to /dev/null; its wall time in ms.
+double TimedRun(const std::vector<std::string>& command)
+{
+    std::vector<char*> argv;
+    for (const std::string& arg : command)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    const bench::Clock::time_point start = bench::Clock::now();
+    pid_t pid = 0;
+    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0)
+        throw std::runtime_error("cannot start " + command[0]);
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid)
+        throw std::runtime_error("lost " + command[0]);
+    const double ms = std::chrono::duration<double, std::milli>(bench::Clock::now() - start).count();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error(command[0] + " failed");
+    return ms;
+}
+
+int Run(const std::string& summaryPath, const std::string& stats)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/stats-XXXXXX";
+    if (!mkdtemp(folder.data()))
+        throw std::runtime_error("cannot make a folder");
+    const std::string history = folder + "/История.txt";
+    WriteHistory(history, HistoryBytes);
+    const std::uintmax_t size = std::filesystem::file_size(history);
+
+    const std::vector<std::string> summarise = {stats, history};
+    const std::vector<std::string> decode = {"iconv", "-f", "cp1251", "-t", "utf-8", history};
+    std::vector<double> statsMs, iconvMs;
+    for (int pair = 0; pair <= Pairs; ++pair) {
+        // Alternating order; the first pair only warms the page cache.
+        double s = 0, i = 0;
+        if (pair % 2) {
+            s = TimedRun(summarise);
+            i = TimedRun(decode);
+        } else {
+            i = TimedRun(decode);
+            s = TimedRun(summarise);
+        }
+        if (pair > 0) {
+            statsMs.push_back(s);
+            iconvMs.push_back(i);
+        }
+    }
+    std::filesystem::remove_all(folder);
+
+    const double ratio = bench::Summarise(statsMs).median / bench::Summarise(iconvMs).median;
+    bench::Table table("A " + std::to_string(size / 1000000) + " MB history, " + std::to_string(Pairs)
+                       + " pairs taken in turns");
+    table.Add("tirzelya-stats FILE", statsMs, "ms");
+    table.Add("iconv -f cp1251 -t utf-8 FILE", iconvMs, "ms");
+    table.Add("ratio of the medians", ratio, "x");
+    table.Print();
+
+    bench::Summary(summaryPath).Add("stats_100mb_ratio", ratio, "x", 2);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s SUMMARY_FILE TIRZELYA_STATS\n", argv[0]);
+        return 2;
+    }
+    try {
+        return Run(argv[1], argv[2]);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "stats_bench: %s\n", e.what());
+        return 1;
+    }
+}

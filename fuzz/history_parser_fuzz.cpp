@@ -1,0 +1,80 @@
+// The history reader on any bytes: every line is either recognised once or
+// counted as skipped, the same whatever the pieces the bytes come in, and
+// the CSV has one record a round.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/history_reader.h"
+#include "game/rounds_csv.h"
+
+namespace {
+
+class Recorder : public game::HistoryVisitor {
+public:
+    std::vector<std::string> events;
+    std::uint64_t rounds = 0;
+    void OnSession(const game::HistorySession& s) override
+    {
+        events.push_back("s" + std::to_string(s.Number) + s.Player + (s.Started ? s.Started->IsoText() : ""));
+    }
+    void OnSettings(const game::HistorySettings& s) override
+    {
+        events.push_back("p" + std::to_string(s.ReactionLimitMs) + "," + std::to_string(s.FieldWidth));
+    }
+    void OnRound(const game::HistorySession& s, const std::optional<game::HistorySettings>&,
+                 const game::HistoryRound& r) override
+    {
+        ++rounds;
+        events.push_back("r" + std::to_string(s.Number) + (r.Result == game::RoundResult::Win ? "w" : "l")
+                         + std::to_string(r.ReactionMs));
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+
+    Recorder whole;
+    game::HistoryParser wholeParser(whole);
+    wholeParser.Feed(bytes);
+    wholeParser.Finish();
+    if (wholeParser.SkippedLines() > wholeParser.Lines()
+        || whole.events.size() != wholeParser.Lines() - wholeParser.SkippedLines())
+        std::abort();
+
+    // Cut where the first byte says, and the rest byte by byte.
+    const std::size_t cut = size ? data[0] % (size + 1) : 0;
+    Recorder pieces;
+    game::HistoryParser piecesParser(pieces);
+    piecesParser.Feed(bytes.substr(0, cut));
+    for (std::size_t i = cut; i < size; ++i)
+        piecesParser.Feed(bytes.substr(i, 1));
+    piecesParser.Finish();
+    if (pieces.events != whole.events || piecesParser.Lines() != wholeParser.Lines()
+        || piecesParser.SkippedLines() != wholeParser.SkippedLines())
+        std::abort();
+
+    std::string csv;
+    game::RoundsCsvWriter writer([&](std::string_view block) {
+        csv += block;
+        return true;
+    });
+    game::HistoryParser csvParser(writer);
+    csvParser.Feed(bytes);
+    csvParser.Finish();
+    if (!writer.Finish())
+        std::abort();
+    std::uint64_t records = 0;
+    for (std::size_t at = csv.find("\r\n"); at != std::string::npos; at = csv.find("\r\n", at + 2))
+        ++records;
+    if (records != whole.rounds + 1)
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,149 @@
+#pragma once
+// Reads the history file back: a stream of sessions (a name line opens
+// one), settings lines and rounds, handed to a visitor line by line. The
+// game itself never reads the file; this is for the statistics only.
+//
+// What counts as which line, on the file's code page 1251 bytes:
+// - A line ends at CR LF, a lone CR or a lone LF; a last line without an
+//   end still counts. An empty line is an unknown line.
+// - Win and loss: exactly "   Победа! N миллисекунд!" and
+//   "   Поражение! N миллисекунд!"; settings: exactly
+//   "   Параметры: dlinax = W; dlinay = H; tim = D; ms = L".
+//   Every number is 1 to 10 decimal digits with a value of at most
+//   2147483647, as the game writes its 32-bit values; leading zeros are
+//   taken. A sign, a blank too many or a larger value makes the line unknown.
+// - Name: "<name> :> dd.mm.yyyy hh:nn:ss" with the date-time ending the
+//   line, a day that exists in that month (years 0001 to 9999), hours
+//   00 to 23, minutes and seconds 00 to 59. The name is everything before
+//   the last " :> ", so it may itself hold " :> "; it may be empty.
+//   Players are told apart by their names, byte for byte.
+// - Any line holding a NUL byte, and any line longer than MaxLineBytes, is
+//   unknown. Unknown lines are skipped and counted; reading goes on.
+// - Results before the first name line belong to session 0, with an empty
+//   name and no start. A settings line is in effect for the rounds after
+//   it, across later name lines too, since the game keeps its settings
+//   from run to run.
+// Memory stays bounded whatever the file: it is read in pieces of
+// PieceBytes, and a line is kept only up to MaxLineBytes.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace game {
+
+struct HistoryDateTime {
+    int Year = 0;
+    int Month = 0;
+    int Day = 0;
+    int Hour = 0;
+    int Minute = 0;
+    int Second = 0;
+
+    // "2024-02-01T10:15:07"
+    std::string IsoText() const;
+    friend bool operator==(const HistoryDateTime&, const HistoryDateTime&) = default;
+};
+
+struct HistorySession {
+    // 0 for the rounds before the first name line, then 1, 2, ... in file order.
+    std::uint64_t Number = 0;
+    std::string Player;  // UTF-8
+    std::optional<HistoryDateTime> Started;
+};
+
+struct HistorySettings {
+    std::int32_t FieldWidth = 0;
+    std::int32_t FieldHeight = 0;
+    std::int32_t RecolorDelayMs = 0;
+    std::int32_t ReactionLimitMs = 0;
+    friend bool operator==(const HistorySettings&, const HistorySettings&) = default;
+};
+
+enum class RoundResult { Win, Loss };
+
+struct HistoryRound {
+    RoundResult Result = RoundResult::Win;
+    std::int32_t ReactionMs = 0;
+};
+
+// Receives what the reader recognises, in file order. The session and
+// settings passed with a round are those in effect for it; the references
+// are valid during the call only.
+class HistoryVisitor {
+public:
+    virtual ~HistoryVisitor() = default;
+    virtual void OnSession(const HistorySession& session) { (void)session; }
+    virtual void OnSettings(const HistorySettings& settings) { (void)settings; }
+    virtual void OnRound(const HistorySession& session, const std::optional<HistorySettings>& settings,
+                         const HistoryRound& round) = 0;
+};
+
+// Lines of the file, fed in pieces of any size, split and recognised.
+class HistoryParser {
+public:
+    static constexpr std::size_t MaxLineBytes = 4096;
+
+    explicit HistoryParser(HistoryVisitor& visitor);
+
+    void Feed(std::string_view bytes);
+    // The end of the file: a last line without a line end is taken.
+    void Finish();
+
+    std::uint64_t Lines() const { return m_lines; }
+    std::uint64_t SkippedLines() const { return m_skipped; }
+
+private:
+    void KeepPartial(const char* bytes, std::size_t length);
+    void TakePartial();
+    void TakeLine(const char* line, std::size_t length);
+    bool TakeResult(const char* line, std::size_t length);
+    bool TakeSettings(const char* line, std::size_t length);
+    bool TakeName(const char* line, std::size_t length);
+
+    HistoryVisitor& m_visitor;
+    HistorySession m_session;
+    std::optional<HistorySettings> m_settings;
+    // The start of a line that runs on into the next piece.
+    std::string m_partial;
+    bool m_partialTooLong = false;
+    // The last piece ended with a CR: an LF opening the next one belongs to it.
+    bool m_afterCr = false;
+    std::uint64_t m_lines = 0;
+    std::uint64_t m_skipped = 0;
+};
+
+struct HistoryReadStatus {
+    enum class Outcome { Read, Missing, NotAFile, NotReadable, ReadError, Cancelled };
+    Outcome Result = Outcome::Read;
+    int ErrorNumber = 0;  // errno of the failed step, 0 when none
+    std::uint64_t Lines = 0;
+    std::uint64_t SkippedLines = 0;
+    std::uint64_t BytesRead = 0;
+
+    bool Ok() const { return Result == Outcome::Read; }
+    // A sentence for the user (Russian, UTF-8) naming the path; empty when read.
+    std::string Message(const std::string& path) const;
+};
+
+struct HistoryReadOptions {
+    // Called now and then with the bytes read so far and the file's size
+    // (0 when unknown), and once more at the end.
+    std::function<void(std::uint64_t done, std::uint64_t total)> Progress;
+    // Checked between pieces; set from another thread to stop early.
+    const std::atomic<bool>* Cancel = nullptr;
+};
+
+constexpr std::size_t PieceBytes = 64 * 1024;
+
+// Reads the whole file through a parser. Holds no lock on the file, so the
+// game can go on appending meanwhile; a last line caught half-written is
+// unknown. Reading stops at a read error, with what came before kept.
+HistoryReadStatus ReadHistoryFile(const std::string& path, HistoryVisitor& visitor,
+                                  const HistoryReadOptions& options = {});
+
+}  // namespace game

@@ -1,0 +1,63 @@
+#pragma once
+// The rounds of a history file as UTF-8 CSV (RFC 4180: comma-separated,
+// CR LF after every record, a field in double quotes with its quotes
+// doubled when it holds a comma, a quote, CR or LF), one record a round:
+//   session,started,player,result,ms,field_width,field_height,delay_ms,limit_ms
+// `started` is the session's start as 2024-02-01T10:15:07 (empty before
+// the first name line); `result` is win or loss; the four settings fields
+// stay empty until a settings line has given them. No byte-order mark.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "game/history_reader.h"
+
+namespace game {
+
+inline constexpr std::string_view RoundsCsvHeader =
+    "session,started,player,result,ms,field_width,field_height,delay_ms,limit_ms\r\n";
+
+// One field, quoted when it needs to be.
+std::string CsvField(std::string_view text);
+
+// A player's name as a field. A spreadsheet takes a cell starting with
+// =, +, -, @, a tab or a CR as a formula, so such a name, which anybody
+// can type into the game, gets a leading apostrophe.
+std::string CsvNameField(std::string_view name);
+
+// Writes the header and a record for every round it is shown, in blocks,
+// so a file of any length takes little memory.
+class RoundsCsvWriter : public HistoryVisitor {
+public:
+    // Receives the text block by block; false when it could not be written,
+    // after which nothing more is handed over.
+    using Sink = std::function<bool(std::string_view)>;
+
+    explicit RoundsCsvWriter(Sink sink);
+
+    void OnSession(const HistorySession& session) override;
+    void OnSettings(const HistorySettings& settings) override;
+    void OnRound(const HistorySession& session, const std::optional<HistorySettings>& settings,
+                 const HistoryRound& round) override;
+
+    // Hands over what is left (the header at least); false when any block
+    // could not be written.
+    bool Finish();
+    bool Failed() const { return m_failed; }
+
+private:
+    void Flush();
+
+    static constexpr std::size_t BlockBytes = 64 * 1024;
+    Sink m_sink;
+    std::string m_block;
+    // The fields of the current session and settings, ready to copy: they
+    // change rarely, rounds come often.
+    std::string m_sessionFields;
+    std::string m_settingsFields;
+    bool m_failed = false;
+};
+
+}  // namespace game

@@ -1,0 +1,144 @@
+"""tirzelya-stats run as a player runs it: the figures and the CSV of a
+history fixture, the game's own history file when no file is named, and
+every way it refuses.
+
+    python3 stats_cli_test.py TIRZELYA_STATS FIXTURE VERSION
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+BINARY = None
+FIXTURE = None
+VERSION = None
+
+SUMMARY = """\
+Строк: 13, из них не распознано: 1
+
+Игрок            Раундов  Побед  Поражений  Лучшее  Медиана  Среднее  Ст. откл.
+(без имени)            1      1          0     250    250.0    250.0        0.0
+Вася, "Быстрый"        4      3          1     199    200.0    228.7       41.2
+Маша                   3      2          1     300    305.0    305.0        5.0
+───────────────────────────────────────────────────────────────────────────────
+Всего                  8      6          2     199    268.5    257.7       45.1
+
+Лучшее, медиана, среднее и стандартное отклонение — по времени реакции в победах, в миллисекундах.
+"""
+
+CSV = (
+    "session,started,player,result,ms,field_width,field_height,delay_ms,limit_ms\r\n"
+    "0,,,win,250,,,,\r\n"
+    '1,2024-02-01T10:15:07,"Вася, ""Быстрый""",win,287,,,,\r\n'
+    '1,2024-02-01T10:15:07,"Вася, ""Быстрый""",loss,512,,,,\r\n'
+    '1,2024-02-01T10:15:07,"Вася, ""Быстрый""",win,200,800,600,5000,300\r\n'
+    "2,2024-02-02T09:00:00,Маша,win,300,800,600,5000,300\r\n"
+    "2,2024-02-02T09:00:00,Маша,win,310,800,600,5000,300\r\n"
+    "2,2024-02-02T09:00:00,Маша,loss,120,800,600,5000,300\r\n"
+    '3,2024-02-03T18:30:00,"Вася, ""Быстрый""",win,199,800,600,5000,300\r\n'
+).encode("utf-8")
+
+
+def run(*args, binary=None, stdout=subprocess.PIPE):
+    return subprocess.run([binary or BINARY, *args], stdout=stdout, stderr=subprocess.PIPE,
+                          stdin=subprocess.DEVNULL, timeout=60, env={**os.environ, "LC_ALL": "C.UTF-8"})
+
+
+class StatsCli(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="tirzelya-stats-")
+
+    def tearDown(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def assertRefused(self, result, status, *words):
+        self.assertEqual(result.returncode, status, result.stderr.decode())
+        self.assertEqual(result.stdout, b"")
+        message = result.stderr.decode()
+        self.assertTrue(message.startswith("tirzelya-stats: "), message)
+        for word in words:
+            self.assertIn(word, message)
+
+    def test_summary_of_the_fixture(self):
+        result = run(FIXTURE)
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        self.assertEqual(result.stderr, b"")
+        self.assertEqual(result.stdout.decode(), f"История: {FIXTURE}\n" + SUMMARY)
+
+    def test_csv_of_the_fixture_byte_for_byte(self):
+        result = run("--csv", FIXTURE)
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        self.assertEqual(result.stdout, CSV)
+        # Options and the file in either order.
+        self.assertEqual(run(FIXTURE, "--csv").stdout, CSV)
+
+    def test_without_a_file_the_history_beside_the_program_is_read(self):
+        binary = os.path.join(self.dir, "tirzelya-stats")
+        shutil.copy(BINARY, binary)
+        history = os.path.join(self.dir, "История.txt")
+        self.assertRefused(run(binary=binary), 1, "не найден", history)
+
+        shutil.copy(FIXTURE, history)
+        result = run(binary=binary)
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        self.assertEqual(result.stdout.decode(), f"История: {history}\n" + SUMMARY)
+        self.assertEqual(run("--csv", binary=binary).stdout, CSV)
+
+    def test_an_empty_history(self):
+        empty = os.path.join(self.dir, "empty.txt")
+        open(empty, "wb").close()
+        self.assertEqual(run("--csv", empty).stdout, CSV.split(b"\r\n")[0] + b"\r\n")
+        summary = run(empty).stdout.decode()
+        self.assertIn("Строк: 0, из них не распознано: 0", summary)
+        self.assertRegex(summary, r"\nВсего +0 +0 +0 +— +— +— +—\n")
+
+    def test_files_that_cannot_be_read(self):
+        missing = os.path.join(self.dir, "нет такого.txt")
+        for args in ([missing], ["--csv", missing]):
+            self.assertRefused(run(*args), 1, "Файл истории не найден", missing)
+        for args in ([self.dir], ["--csv", self.dir]):
+            self.assertRefused(run(*args), 1, "папка", self.dir)
+        # Reading the start of one's own memory fails after a successful open.
+        self.assertRefused(run("/proc/self/mem"), 1, "прочитан не до конца", "/proc/self/mem")
+        if os.geteuid() != 0:
+            locked = os.path.join(self.dir, "locked.txt")
+            shutil.copy(FIXTURE, locked)
+            os.chmod(locked, 0)
+            self.assertRefused(run(locked), 1, "не открывается", locked)
+
+    def test_output_that_cannot_be_written(self):
+        with open("/dev/full", "wb") as full:
+            for args in (["--csv", FIXTURE], [FIXTURE]):
+                result = run(*args, stdout=full)
+                self.assertEqual(result.returncode, 1, args)
+                self.assertIn("ошибка вывода", result.stderr.decode())
+
+    def test_help_and_version(self):
+        result = run("--help")
+        self.assertEqual(result.returncode, 0)
+        text = result.stdout.decode()
+        self.assertTrue(text.startswith("Использование: tirzelya-stats [--csv] [ФАЙЛ]\n"), text)
+        for word in ("--csv", "--version", "session,started,player,result,ms", "История.txt"):
+            self.assertIn(word, text)
+        result = run("--version")
+        self.assertEqual((result.returncode, result.stdout), (0, f"tirzelya-stats {VERSION}\n".encode()))
+
+    def test_wrong_calls(self):
+        self.assertRefused(run("--cvs", FIXTURE), 2, "--cvs", "--help")
+        self.assertRefused(run(FIXTURE, FIXTURE), 2, "только один файл")
+        # After "--" a name starting with a dash is a file.
+        self.assertRefused(run("--", "-x"), 1, "не найден", "-x")
+
+    def test_needs_no_window_libraries(self):
+        result = subprocess.run(["readelf", "-d", BINARY], stdout=subprocess.PIPE, check=True)
+        needed = [line for line in result.stdout.decode().splitlines() if "(NEEDED)" in line]
+        self.assertTrue(any("libQt6Core" in line for line in needed), needed)
+        self.assertFalse([line for line in needed if "Widgets" in line or "Gui" in line], needed)
+
+
+if __name__ == "__main__":
+    BINARY, FIXTURE, VERSION = sys.argv[1:4]
+    unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <QTemporaryDir>
+
+#include "game/history_reader.h"
+#include "platform/cp1251.h"
+#include "storage/history_file.h"
+
+namespace {
+
+using namespace std::string_literals;
+using Events = std::vector<std::string>;
+
+// History text as the file holds it: the test writes UTF-8.
+std::string Cp(const std::string& utf8) { return platform::Utf8ToCp1251(utf8); }
+
+// Everything the reader reports, one short text an event.
+class Recorder : public game::HistoryVisitor {
+public:
+    Events events;
+
+    void OnSession(const game::HistorySession& s) override
+    {
+        events.push_back("session " + std::to_string(s.Number) + " [" + s.Player + "] "
+                         + (s.Started ? s.Started->IsoText() : "-"));
+    }
+    void OnSettings(const game::HistorySettings& s) override
+    {
+        events.push_back("settings " + std::to_string(s.FieldWidth) + "x" + std::to_string(s.FieldHeight) + " "
+                         + std::to_string(s.RecolorDelayMs) + " " + std::to_string(s.ReactionLimitMs));
+    }
+    void OnRound(const game::HistorySession& s, const std::optional<game::HistorySettings>& settings,
+                 const game::HistoryRound& r) override
+    {
+        events.push_back(std::string(r.Result == game::RoundResult::Win ? "win " : "loss ")
+                         + std::to_string(r.ReactionMs) + " in " + std::to_string(s.Number) + " [" + s.Player
+                         + "] limit " + (settings ? std::to_string(settings->ReactionLimitMs) : "-"));
+    }
+};
+
+struct Parsed {
+    Events events;
+    std::uint64_t lines = 0;
+    std::uint64_t skipped = 0;
+};
+
+// The bytes fed in pieces cut at the given places.
+Parsed ParseInPieces(const std::string& bytes, const std::vector<std::size_t>& cuts)
+{
+    Recorder recorder;
+    game::HistoryParser parser(recorder);
+    std::size_t from = 0;
+    for (const std::size_t cut : cuts) {
+        parser.Feed(std::string_view(bytes).substr(from, cut - from));
+        from = cut;
+    }
+    parser.Feed(std::string_view(bytes).substr(from));
+    parser.Finish();
+    return {recorder.events, parser.Lines(), parser.SkippedLines()};
+}
+
+struct Case {
+    const char* what;
+    std::string bytes;  // code page 1251
+    Events events;
+    std::uint64_t lines;
+    std::uint64_t skipped;
+};
+
+const std::string Win287 = Cp("   Победа! 287 миллисекунд!");
+const std::string Loss512 = Cp("   Поражение! 512 миллисекунд!");
+const std::string Settings = Cp("   Параметры: dlinax = 800; dlinay = 600; tim = 5000; ms = 300");
+const std::string Vasya = Cp("Вася :> 01.02.2024 10:15:07");
+
+std::vector<Case> Cases()
+{
+    return {
+        {"empty file", "", {}, 0, 0},
+        {"each line kind",
+         Vasya + "\r\n" + Win287 + "\r\n" + Loss512 + "\r\n" + Settings + "\r\n",
+         {"session 1 [Вася] 2024-02-01T10:15:07", "win 287 in 1 [Вася] limit -", "loss 512 in 1 [Вася] limit -",
+          "settings 800x600 5000 300"},
+         4,
+         0},
+        {"settings line between rounds, in effect across a new name",
+         Win287 + "\r\n" + Settings + "\r\n" + Loss512 + "\r\n" + Cp("Петя :> 02.02.2024 09:00:00") + "\r\n" + Win287
+             + "\r\n",
+         {"win 287 in 0 [] limit -", "settings 800x600 5000 300", "loss 512 in 0 [] limit 300",
+          "session 1 [Петя] 2024-02-02T09:00:00", "win 287 in 1 [Петя] limit 300"},
+         5,
+         0},
+        {"results before any name, then two sessions of one player",
+         Loss512 + "\r\n" + Vasya + "\r\n" + Win287 + "\r\n" + Vasya + "\r\n" + Loss512 + "\r\n",
+         {"loss 512 in 0 [] limit -", "session 1 [Вася] 2024-02-01T10:15:07", "win 287 in 1 [Вася] limit -",
+          "session 2 [Вася] 2024-02-01T10:15:07", "loss 512 in 2 [Вася] limit -"},
+         5,
+         0},
+        {"no final line end", Win287 + "\r\n" + Loss512, {"win 287 in 0 [] limit -", "loss 512 in 0 [] limit -"}, 2, 0},
+        {"lone CR, lone LF and CR CR LF (an empty line between)",
+         Win287 + "\r" + Loss512 + "\n" + Win287 + "\r\r\n" + Loss512 + "\n\n",
+         {"win 287 in 0 [] limit -", "loss 512 in 0 [] limit -", "win 287 in 0 [] limit -",
+          "loss 512 in 0 [] limit -"},
+         6,
+         2},
+        {"NUL bytes make their line unknown, the next lines are read",
+         Cp("   Победа! 2\0""87 миллисекунд!"s) + "\r\n" + "\0\0\0\0"s + "\r\n"
+             + Cp("Ва\0ся :> 01.02.2024 10:15:07"s) + "\r\n" + Win287 + "\r\n",
+         {"win 287 in 0 [] limit -"},
+         4,
+         3},
+        {"garbage of every sort",
+         Cp("мусор\r\n"
+            "   Победа! abc миллисекунд!\r\n"
+            "   Победа! -5 миллисекунд!\r\n"
+            "   Победа! +5 миллисекунд!\r\n"
+            "   Победа! 2147483648 миллисекунд!\r\n"
+            "   Победа! 00000000001 миллисекунд!\r\n"
+            "   Победа!  5 миллисекунд!\r\n"
+            "   Победа! 5 миллисекунд! \r\n"
+            "  Победа! 5 миллисекунд!\r\n"
+            "   Победа! 5 миллисекунды!\r\n"
+            "   Победа! миллисекунд!\r\n"
+            "   Поражение! 5\r\n"
+            "   Параметры: dlinax = 800; dlinay = 600; tim = 5000\r\n"
+            "   Параметры: dlinax = 800; dlinay = 600; tim = 5000; ms = -1\r\n"
+            "   параметры: dlinax = 800; dlinay = 600; tim = 5000; ms = 300\r\n"
+            "Вася :> 30.02.2024 10:15:07\r\n"
+            "Вася :> 29.02.2023 10:15:07\r\n"
+            "Вася :> 29.02.1900 10:15:07\r\n"
+            "Вася :> 01.13.2024 10:15:07\r\n"
+            "Вася :> 00.01.2024 10:15:07\r\n"
+            "Вася :> 01.02.0000 10:15:07\r\n"
+            "Вася :> 01.02.2024 24:00:00\r\n"
+            "Вася :> 01.02.2024 10:60:00\r\n"
+            "Вася :> 01.02.2024 10:15:60\r\n"
+            "Вася :> 1.02.2024 10:15:07\r\n"
+            "Вася :> 01.02.2024 10:15:07 \r\n"
+            "Вася :>01.02.2024 10:15:07\r\n"
+            "Вася :> 01-02-2024 10:15:07\r\n"),
+         {},
+         28,
+         28},
+        {"odd but well-formed values",
+         Cp("   Победа! 2147483647 миллисекунд!\r\n"
+            "   Поражение! 0007 миллисекунд!\r\n"
+            "   Победа! 0 миллисекунд!\r\n"
+            "   Параметры: dlinax = 0; dlinay = 99999; tim = 2147483647; ms = 007\r\n"
+            "Вася :> 29.02.2000 00:00:00\r\n"
+            "Вася :> 31.12.9999 23:59:59\r\n"),
+         {"win 2147483647 in 0 [] limit -", "loss 7 in 0 [] limit -", "win 0 in 0 [] limit -",
+          "settings 0x99999 2147483647 7", "session 1 [Вася] 2000-02-29T00:00:00",
+          "session 2 [Вася] 9999-12-31T23:59:59"},
+         6,
+         0},
+        {"names: empty, holding ' :> ' and a date, looking like a result, Cyrillic ё",
+         Cp(" :> 01.02.2024 10:15:07\r\n"
+            "a :> 01.01.2020 00:00:00 :> 02.02.2024 10:00:00\r\n"
+            "   Победа! 5 миллисекунд! :> 03.02.2024 10:00:00\r\n"
+            "Пётр Ёлкин :> 04.02.2024 10:00:00\r\n"),
+         {"session 1 [] 2024-02-01T10:15:07", "session 2 [a :> 01.01.2020 00:00:00] 2024-02-02T10:00:00",
+          "session 3 [   Победа! 5 миллисекунд!] 2024-02-03T10:00:00", "session 4 [Пётр Ёлкин] 2024-02-04T10:00:00"},
+         4,
+         0},
+        {"a line of MaxLineBytes is read, a longer one skipped",
+         std::string(game::HistoryParser::MaxLineBytes - 23, 'x') + " :> 01.02.2024 10:15:07\r\n"
+             + std::string(game::HistoryParser::MaxLineBytes - 22, 'y') + " :> 01.02.2024 10:15:07\r\n" + Win287,
+         {"session 1 [" + std::string(game::HistoryParser::MaxLineBytes - 23, 'x') + "] 2024-02-01T10:15:07",
+          "win 287 in 1 [" + std::string(game::HistoryParser::MaxLineBytes - 23, 'x') + "] limit -"},
+         3,
+         1},
+        {"a very long line without an end", std::string(100000, 'z'), {}, 1, 1},
+    };
+}
+
+TEST(HistoryParser, RecognisesEachCaseWhereverThePiecesAreCut)
+{
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.what);
+        const Parsed whole = ParseInPieces(c.bytes, {});
+        EXPECT_EQ(whole.events, c.events);
+        EXPECT_EQ(whole.lines, c.lines);
+        EXPECT_EQ(whole.skipped, c.skipped);
+
+        // Every cut into two pieces, and byte by byte, reads the same.
+        std::vector<std::size_t> everyByte;
+        for (std::size_t cut = 1; cut < c.bytes.size(); ++cut)
+            everyByte.push_back(cut);
+        const Parsed bytewise = ParseInPieces(c.bytes, everyByte);
+        EXPECT_EQ(bytewise.events, c.events);
+        EXPECT_EQ(bytewise.lines, c.lines);
+        EXPECT_EQ(bytewise.skipped, c.skipped);
+        if (c.bytes.size() > 20000)
+            continue;
+        for (std::size_t cut = 1; cut < c.bytes.size(); ++cut) {
+            const Parsed two = ParseInPieces(c.bytes, {cut});
+            ASSERT_EQ(two.events, c.events) << "cut at " << cut;
+            ASSERT_EQ(two.skipped, c.skipped) << "cut at " << cut;
+        }
+    }
+}
+
+TEST(HistoryParser, ReadsBackEveryLineTheGameWrites)
+{
+    const storage::GameParameters parameters{1200, 400, 20000, 100};
+    std::string bytes;
+    for (const std::string& line : {storage::NameLine("Игрок", "31.12.2023 23:59:59"), storage::WinLine(100),
+                                    storage::LossLine(523), storage::SettingsLine(parameters)})
+        bytes += Cp(line) + "\r\n";
+    EXPECT_EQ(ParseInPieces(bytes, {}).events,
+              (Events{"session 1 [Игрок] 2023-12-31T23:59:59", "win 100 in 1 [Игрок] limit -",
+                      "loss 523 in 1 [Игрок] limit -", "settings 1200x400 20000 100"}));
+}
+
+class HistoryFile : public testing::Test {
+protected:
+    QTemporaryDir dir;
+    std::string Path(const std::string& name) const { return dir.path().toStdString() + "/" + name; }
+    std::string Write(const std::string& name, const std::string& bytes) const
+    {
+        std::ofstream(Path(name), std::ios::binary) << bytes;
+        return Path(name);
+    }
+};
+
+TEST_F(HistoryFile, ReadsAFileOfManyPiecesAndReportsProgress)
+{
+    std::string bytes = Vasya + "\r\n";
+    // Lines run across the piece boundaries at different places.
+    while (bytes.size() < 3 * game::PieceBytes + 7)
+        bytes += Win287 + "\r\n" + Loss512 + "\r";
+    bytes += Settings;
+    const std::string path = Write("История.txt", bytes);
+
+    Recorder recorder;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> progress;
+    game::HistoryReadOptions options;
+    options.Progress = [&](std::uint64_t done, std::uint64_t total) { progress.emplace_back(done, total); };
+    const game::HistoryReadStatus status = game::ReadHistoryFile(path, recorder, options);
+
+    ASSERT_TRUE(status.Ok()) << status.Message(path);
+    EXPECT_EQ(status.BytesRead, bytes.size());
+    const Parsed expected = ParseInPieces(bytes, {});
+    EXPECT_EQ(recorder.events, expected.events);
+    EXPECT_EQ(status.Lines, expected.lines);
+    EXPECT_EQ(status.SkippedLines, 0u);
+    EXPECT_EQ(recorder.events.back(), "settings 800x600 5000 300");
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back().first, bytes.size());
+    EXPECT_EQ(progress.back().second, bytes.size());
+}
+
+TEST_F(HistoryFile, MissingFileAndFolderInItsPlaceAreToldApart)
+{
+    Recorder recorder;
+    const game::HistoryReadStatus missing = game::ReadHistoryFile(Path("нет.txt"), recorder);
+    EXPECT_EQ(missing.Result, game::HistoryReadStatus::Outcome::Missing);
+    EXPECT_EQ(missing.Message(Path("нет.txt")), "Файл истории не найден: " + Path("нет.txt"));
+
+    const std::string folder = dir.path().toStdString();
+    const game::HistoryReadStatus notAFile = game::ReadHistoryFile(folder, recorder);
+    EXPECT_EQ(notAFile.Result, game::HistoryReadStatus::Outcome::NotAFile);
+    EXPECT_NE(notAFile.Message(folder).find(folder), std::string::npos);
+
+    const game::HistoryReadStatus inMissingFolder = game::ReadHistoryFile(Path("нет/История.txt"), recorder);
+    EXPECT_EQ(inMissingFolder.Result, game::HistoryReadStatus::Outcome::Missing);
+    EXPECT_TRUE(recorder.events.empty());
+}
+
+TEST_F(HistoryFile, CancelStopsBeforeTheNextPiece)
+{
+    std::string bytes;
+    while (bytes.size() < 4 * game::PieceBytes)
+        bytes += Win287 + "\r\n";
+    const std::string path = Write("История.txt", bytes);
+    Recorder recorder;
+    std::atomic<bool> cancel = true;
+    game::HistoryReadOptions options;
+    options.Cancel = &cancel;
+    const game::HistoryReadStatus status = game::ReadHistoryFile(path, recorder, options);
+    EXPECT_EQ(status.Result, game::HistoryReadStatus::Outcome::Cancelled);
+    EXPECT_EQ(status.BytesRead, 0u);
+    EXPECT_TRUE(recorder.events.empty());
+}
+
+}  // namespace

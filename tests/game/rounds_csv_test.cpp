@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "game/rounds_csv.h"
+#include "platform/cp1251.h"
+
+namespace {
+
+TEST(RoundsCsv, FieldsAreQuotedOnlyWhenTheyMustBe)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", ""},
+        {"Вася", "Вася"},
+        {"Вася, Петя", "\"Вася, Петя\""},
+        {"Вася \"Быстрый\"", "\"Вася \"\"Быстрый\"\"\""},
+        {"\"", "\"\"\"\""},
+        {"a\nb", "\"a\nb\""},
+        {"a\rb", "\"a\rb\""},
+        {"a;b 'c'", "a;b 'c'"},
+    };
+    for (const auto& [text, field] : cases)
+        EXPECT_EQ(game::CsvField(text), field) << text;
+}
+
+TEST(RoundsCsv, NamesThatASpreadsheetWouldTakeForAFormulaGetAnApostrophe)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"=1+1", "'=1+1"},
+        {"+7", "'+7"},
+        {"-Вася-", "'-Вася-"},
+        {"@home", "'@home"},
+        {"\tx", "'\tx"},
+        {"=HYPERLINK(\"x\",\"y\")", "\"'=HYPERLINK(\"\"x\"\",\"\"y\"\")\""},
+        {"Вася=1", "Вася=1"},
+        {"", ""},
+    };
+    for (const auto& [name, field] : cases)
+        EXPECT_EQ(game::CsvNameField(name), field) << name;
+}
+
+std::string CsvOf(const std::string& historyUtf8, std::vector<std::size_t>* blockSizes = nullptr)
+{
+    std::string csv;
+    game::RoundsCsvWriter writer([&](std::string_view block) {
+        if (blockSizes)
+            blockSizes->push_back(block.size());
+        csv += block;
+        return true;
+    });
+    game::HistoryParser parser(writer);
+    parser.Feed(platform::Utf8ToCp1251(historyUtf8));
+    parser.Finish();
+    EXPECT_TRUE(writer.Finish());
+    return csv;
+}
+
+TEST(RoundsCsv, OneRecordARoundWithItsSessionAndTheSettingsOnceGiven)
+{
+    EXPECT_EQ(CsvOf(""), "session,started,player,result,ms,field_width,field_height,delay_ms,limit_ms\r\n");
+    EXPECT_EQ(CsvOf("   Поражение! 523 миллисекунд!\r\n"
+                    "Вася, \"Быстрый\" :> 01.02.2024 10:15:07\r\n"
+                    "   Победа! 287 миллисекунд!\r\n"
+                    "   Параметры: dlinax = 800; dlinay = 600; tim = 5000; ms = 300\r\n"
+                    "мусор\r\n"
+                    "=Маша :> 29.02.2024 23:59:59\r\n"
+                    "   Победа! 300 миллисекунд!"),
+              "session,started,player,result,ms,field_width,field_height,delay_ms,limit_ms\r\n"
+              "0,,,loss,523,,,,\r\n"
+              "1,2024-02-01T10:15:07,\"Вася, \"\"Быстрый\"\"\",win,287,,,,\r\n"
+              "2,2024-02-29T23:59:59,'=Маша,win,300,800,600,5000,300\r\n");
+}
+
+TEST(RoundsCsv, ALongHistoryGoesOutInBlocksAndAFailedWriteStopsTheRest)
+{
+    std::string history = "Игрок :> 01.02.2024 10:15:07\r\n";
+    for (int i = 0; i < 10000; ++i)
+        history += "   Победа! " + std::to_string(i) + " миллисекунд!\r\n";
+    std::vector<std::size_t> blocks;
+    const std::string csv = CsvOf(history, &blocks);
+    EXPECT_GT(blocks.size(), 1u);
+    EXPECT_NE(csv.find("\r\n1,2024-02-01T10:15:07,Игрок,win,0,,,,\r\n"), std::string::npos);
+    EXPECT_NE(csv.find("\r\n1,2024-02-01T10:15:07,Игрок,win,9999,,,,\r\n"), std::string::npos);
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 10001);
+
+    int calls = 0;
+    game::RoundsCsvWriter failing([&](std::string_view) {
+        ++calls;
+        return false;
+    });
+    game::HistoryParser parser(failing);
+    parser.Feed(platform::Utf8ToCp1251(history));
+    parser.Finish();
+    EXPECT_TRUE(failing.Failed());
+    EXPECT_FALSE(failing.Finish());
+    EXPECT_EQ(calls, 1);
+}
+
+}  // namespace

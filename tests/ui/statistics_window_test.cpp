@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineSeries>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScatterSeries>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include "platform/cp1251.h"
+#include "support/modal_input.h"
+#include "ui/statistics_window.h"
+
+namespace {
+
+const std::string Fixture = TIRZELYA_FIXTURES "/history_cp1251.txt";
+
+const std::string FixtureCsv =
+    "session,started,player,result,ms,field_width,field_height,delay_ms,limit_ms\r\n"
+    "0,,,win,250,,,,\r\n"
+    "1,2024-02-01T10:15:07,\"Вася, \"\"Быстрый\"\"\",win,287,,,,\r\n"
+    "1,2024-02-01T10:15:07,\"Вася, \"\"Быстрый\"\"\",loss,512,,,,\r\n"
+    "1,2024-02-01T10:15:07,\"Вася, \"\"Быстрый\"\"\",win,200,800,600,5000,300\r\n"
+    "2,2024-02-02T09:00:00,Маша,win,300,800,600,5000,300\r\n"
+    "2,2024-02-02T09:00:00,Маша,win,310,800,600,5000,300\r\n"
+    "2,2024-02-02T09:00:00,Маша,loss,120,800,600,5000,300\r\n"
+    "3,2024-02-03T18:30:00,\"Вася, \"\"Быстрый\"\"\",win,199,800,600,5000,300\r\n";
+
+std::string ReadFile(const QString& path)
+{
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+struct StatisticsWindowTest : testing::Test {
+    std::unique_ptr<ui::StatisticsWindow> window = std::make_unique<ui::StatisticsWindow>();
+    QTemporaryDir dir;
+
+    QTableWidget* Table() const { return window->findChild<QTableWidget*>("figuresTable"); }
+    QString Status() const { return window->findChild<QLabel*>("statusLabel")->text(); }
+    QProgressBar* Progress() const { return window->findChild<QProgressBar*>("progressBar"); }
+    QChart* Chart(const char* name) const { return window->findChild<QChartView*>(name)->chart(); }
+
+    // Row title, then the figures.
+    QStringList Row(int row) const
+    {
+        QStringList cells{Table()->verticalHeaderItem(row)->text()};
+        for (int column = 0; column < Table()->columnCount(); ++column)
+            cells << Table()->item(row, column)->text();
+        return cells;
+    }
+
+    bool Read(const std::string& path)
+    {
+        QSignalSpy finished(window.get(), &ui::StatisticsWindow::readingFinished);
+        window->startReading(path);
+        EXPECT_TRUE(finished.wait(20000));
+        return !finished.isEmpty() && finished.first().first().toBool();
+    }
+
+    bool Save(const QString& path)
+    {
+        QSignalSpy saved(window.get(), &ui::StatisticsWindow::csvSaved);
+        window->saveCsv(path);
+        if (saved.isEmpty()) {
+            EXPECT_TRUE(saved.wait(20000));
+        }
+        return !saved.isEmpty() && saved.first().first().toBool();
+    }
+};
+
+TEST_F(StatisticsWindowTest, ShowsThisRunAndTheFiguresOfTheHistoryPerPlayer)
+{
+    EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("Статистика")));
+    window->addRunRound(game::RoundResult::Win, 250, 300);
+    window->addRunRound(game::RoundResult::Loss, 600, 300);
+    window->addRunRound(game::RoundResult::Win, 230, 300);
+    window->show();
+    ASSERT_TRUE(Read(Fixture));
+
+    ASSERT_EQ(Table()->rowCount(), 5);
+    EXPECT_EQ(Table()->horizontalHeaderItem(3)->text(), QStringLiteral("Лучшее, мс"));
+    EXPECT_EQ(Row(0), QStringList({"Этот запуск", "3", "2", "1", "230", "240.0", "240.0", "10.0"}));
+    EXPECT_EQ(Row(1), QStringList({"Вся история", "8", "6", "2", "199", "268.5", "257.7", "45.1"}));
+    EXPECT_EQ(Row(2), QStringList({"  (без имени)", "1", "1", "0", "250", "250.0", "250.0", "0.0"}));
+    EXPECT_EQ(Row(3), QStringList({"  Вася, \"Быстрый\"", "4", "3", "1", "199", "200.0", "228.7", "41.2"}));
+    EXPECT_EQ(Row(4), QStringList({"  Маша", "3", "2", "1", "300", "305.0", "305.0", "5.0"}));
+    EXPECT_TRUE(Status().contains(QStringLiteral("строк: 13, не распознано: 1")));
+    EXPECT_FALSE(Progress()->isVisible());
+
+    // A round played while the window is open counts at once.
+    window->addRunRound(game::RoundResult::Loss, 90, 300);
+    EXPECT_EQ(Row(0).mid(0, 4), QStringList({"Этот запуск", "4", "2", "2"}));
+}
+
+TEST_F(StatisticsWindowTest, ChartsShowTheWinsInBinsAndTheRecentRoundsUnderTheLimit)
+{
+    ASSERT_TRUE(Read(Fixture));
+
+    QChart* histogram = Chart("histogramView");
+    ASSERT_EQ(histogram->series().size(), 1);
+    auto* bars = qobject_cast<QBarSeries*>(histogram->series().first());
+    ASSERT_NE(bars, nullptr);
+    ASSERT_EQ(bars->count(), 1);
+    QBarSet* wins = bars->barSets().first();
+    // 199 ... 310 in bins of 10 ms: 190-199 holds 199, 200-209 holds 200, and so on.
+    auto* categories = qobject_cast<QBarCategoryAxis*>(histogram->axes(Qt::Horizontal).first());
+    ASSERT_NE(categories, nullptr);
+    ASSERT_EQ(categories->count(), 13);
+    EXPECT_EQ(categories->at(0), QStringLiteral("190"));
+    EXPECT_EQ(categories->at(12), QStringLiteral("310"));
+    EXPECT_EQ(categories->titleText(), QStringLiteral("мс, интервалы по 10"));
+    qreal total = 0;
+    for (int i = 0; i < wins->count(); ++i)
+        total += wins->at(i);
+    EXPECT_EQ(total, 6);
+    EXPECT_EQ(wins->at(1), 1);  // 200
+    EXPECT_EQ(wins->at(6), 1);  // 250
+
+    QChart* recent = Chart("recentRoundsView");
+    QList<QPointF> winPoints, lossPoints, limitPoints;
+    for (QAbstractSeries* series : recent->series()) {
+        if (series->name() == QStringLiteral("Победы"))
+            winPoints = qobject_cast<QScatterSeries*>(series)->points();
+        else if (series->name() == QStringLiteral("Поражения"))
+            lossPoints = qobject_cast<QScatterSeries*>(series)->points();
+        else if (series->name() == QStringLiteral("Предел"))
+            limitPoints += qobject_cast<QLineSeries*>(series)->points();
+    }
+    EXPECT_EQ(winPoints, QList<QPointF>({{1, 250}, {2, 287}, {4, 200}, {5, 300}, {6, 310}, {8, 199}}));
+    EXPECT_EQ(lossPoints, QList<QPointF>({{3, 512}, {7, 120}}));
+    // The limit is known from the settings line on, before the fourth round.
+    ASSERT_EQ(limitPoints.size(), 10);
+    EXPECT_EQ(limitPoints.first(), QPointF(3.5, 300));
+    EXPECT_EQ(limitPoints.last(), QPointF(8.5, 300));
+}
+
+TEST_F(StatisticsWindowTest, SaveButtonWritesTheCsvOfTheHistory)
+{
+    const QString path = dir.filePath("история.csv");
+    EXPECT_FALSE(window->findChild<QPushButton*>("saveCsvButton")->isEnabled());
+    window->show();
+    ASSERT_TRUE(Read(Fixture));
+    auto* button = window->findChild<QPushButton*>("saveCsvButton");
+    ASSERT_TRUE(button->isEnabled());
+    EXPECT_EQ(button->text(), QStringLiteral("Сохранить CSV..."));
+
+    QSignalSpy saved(window.get(), &ui::StatisticsWindow::csvSaved);
+    testsupport::WhenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    button->click();
+    ASSERT_TRUE(saved.wait(20000));
+    EXPECT_TRUE(saved.first().first().toBool());
+    EXPECT_EQ(ReadFile(path), FixtureCsv);
+    EXPECT_TRUE(Status().contains(path));
+}
+
+TEST_F(StatisticsWindowTest, FailuresAreToldAndLoseNothing)
+{
+    // No file yet: nothing to save.
+    EXPECT_FALSE(Save(dir.filePath("a.csv")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("a.csv")));
+
+    const std::string missing = dir.filePath("История.txt").toStdString();
+    window->addRunRound(game::RoundResult::Win, 250, 300);
+    window->addRunRound(game::RoundResult::Loss, 5000, 300);
+    EXPECT_FALSE(Read(missing));
+    EXPECT_EQ(Status(), QString::fromStdString("Файл истории не найден: " + missing));
+    EXPECT_EQ(Row(0), QStringList({"Этот запуск", "2", "1", "1", "250", "250.0", "250.0", "0.0"}));
+    EXPECT_EQ(Row(1), QStringList({"Вся история", "—", "—", "—", "—", "—", "—", "—"}));
+    // Without a history, the recent rounds are this run's; a loss by seconds
+    // sits on the top edge (twice the limit, rounded up to 1000), so the rest keep their scale.
+    QChart* recent = Chart("recentRoundsView");
+    EXPECT_EQ(recent->title(), QStringLiteral("Последние раунды: 2"));
+    QList<QPointF> above;
+    for (QAbstractSeries* series : recent->series())
+        if (series->name() == QStringLiteral("Поражения за краем"))
+            above = qobject_cast<QScatterSeries*>(series)->points();
+    EXPECT_EQ(above, QList<QPointF>({{2, 1000}}));
+
+    // A CSV that cannot be written leaves an existing file as it was.
+    ASSERT_TRUE(Read(Fixture));
+    const QString kept = dir.filePath("kept.csv");
+    std::ofstream(kept.toStdString()) << "old";
+    EXPECT_FALSE(Save(dir.filePath("нет/x.csv")));
+    EXPECT_TRUE(Status().contains(dir.filePath("нет/x.csv")));
+
+    // The history gone since reading: the old CSV stays whole.
+    std::string copy = dir.filePath("copy.txt").toStdString();
+    std::ofstream(copy, std::ios::binary) << ReadFile(QString::fromStdString(Fixture));
+    ASSERT_TRUE(Read(copy));
+    std::remove(copy.c_str());
+    EXPECT_FALSE(Save(kept));
+    EXPECT_EQ(ReadFile(kept), "old");
+    EXPECT_TRUE(Status().contains(QStringLiteral("не найден")));
+}
+
+TEST_F(StatisticsWindowTest, ALargeHistoryIsReadInTheBackgroundWithProgress)
+{
+    // About 8 MB of rounds.
+    const std::string path = dir.filePath("big.txt").toStdString();
+    {
+        std::string block = platform::Utf8ToCp1251("Игрок :> 01.02.2024 10:15:07\r\n");
+        for (int i = 0; i < 1000; ++i)
+            block += platform::Utf8ToCp1251("   Победа! " + std::to_string(150 + i % 300) + " миллисекунд!\r\n");
+        std::ofstream out(path, std::ios::binary);
+        for (int i = 0; i < 300; ++i)
+            out << block;
+    }
+    window->show();
+    QSignalSpy finished(window.get(), &ui::StatisticsWindow::readingFinished);
+    window->startReading(path);
+    // Back at once: nothing is done until the event loop runs again.
+    EXPECT_TRUE(window->isBusy());
+    EXPECT_TRUE(Progress()->isVisible());
+    EXPECT_EQ(Row(1)[1], QStringLiteral("…"));
+    EXPECT_FALSE(window->findChild<QPushButton*>("saveCsvButton")->isEnabled());
+
+    ASSERT_TRUE(finished.wait(60000));
+    EXPECT_FALSE(window->isBusy());
+    EXPECT_EQ(Row(1).mid(1, 4), QStringList({"300000", "300000", "0", "150"}));
+
+    // Started again and dropped with the window half-way: no crash, no late result.
+    window->startReading(path);
+    window.reset();
+    QCoreApplication::processEvents();
+}
+
+TEST_F(StatisticsWindowTest, AReadingReplacedByAnotherLeavesOnlyTheNewResult)
+{
+    QSignalSpy finished(window.get(), &ui::StatisticsWindow::readingFinished);
+    window->startReading(dir.filePath("нет.txt").toStdString());
+    window->startReading(Fixture);
+    ASSERT_TRUE(finished.wait(20000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(finished.size(), 1);
+    EXPECT_TRUE(finished.first().first().toBool());
+    EXPECT_EQ(Row(1)[1], QStringLiteral("8"));
+}
+
+}  // namespace
