@@ -14,6 +14,7 @@
 #include "ui/message_boxes.h"
 #include "ui/settings_dialog.h"
 #include "ui/splash_window.h"
+#include "ui/statistics_window.h"
 
 int main(int, char* argv[])
 {
@@ -45,7 +46,8 @@ int main(int, char* argv[])
     splash.fadeTimer->start();
     ui::SettingsDialog settings;
     ui::HelpWindow help;
-    ui::Dialogs = {&settings, &help};
+    ui::StatisticsWindow statistics;
+    ui::Dialogs = {&settings, &help, &statistics};
 
     splash.CenterOnScreen();
     splash.show();

@@ -69,7 +69,15 @@ std::string UserDataFolder()
 
 std::string FilesFolder()
 {
-    static const std::string folder = FilesFolder(ProgramFolder(), UserDataFolder());
+    // Decided once for the program's folder, so the two files never part;
+    // tests that place the program elsewhere get a new decision.
+    static std::string decidedFor;
+    static std::string folder;
+    const std::string programFolder = ProgramFolder();
+    if (folder.empty() || programFolder != decidedFor) {
+        folder = FilesFolder(programFolder, UserDataFolder());
+        decidedFor = programFolder;
+    }
     return folder;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -11,10 +12,12 @@
 #include "platform/application.h"
 #include "platform/fonts.h"
 #include "platform/qt_text.h"
+#include "storage/file_paths.h"
 #include "storage/game_parameters.h"
 #include "storage/history_file.h"
 #include "storage/settings_file.h"
 #include "ui/input_dialog.h"
+#include "ui/statistics_window.h"
 
 namespace ui {
 
@@ -55,6 +58,8 @@ GameWindow::GameWindow(QWidget* parent) : TForm(parent)
     gameMenu->addSeparator();
     settingsAction = gameMenu->addAction(QStringLiteral("Параметры..."), this, &GameWindow::openSettings);
     settingsAction->setShortcut(QKeySequence(Qt::Key_F5));
+    statisticsAction = gameMenu->addAction(QStringLiteral("Статистика..."), this, &GameWindow::openStatistics);
+    statisticsAction->setShortcut(QKeySequence(Qt::Key_F3));
     gameMenu->addSeparator();
     exitAction = gameMenu->addAction(QStringLiteral("Выход"), this, &QWidget::close);
     exitAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
@@ -130,12 +135,14 @@ void GameWindow::startRound()
     wake();
 }
 
-void GameWindow::showDroppingTheRound(platform::TForm* dialog)
+void GameWindow::showDroppingTheRound(QDialog* dialog)
 {
     game::Game.State = game::RoundState::Welcome;
     wake();
-    if (dialog)
-        dialog->ShowModal();
+    if (auto* form = qobject_cast<platform::TForm*>(dialog))
+        form->ShowModal();
+    else if (dialog)
+        dialog->exec();
 }
 
 void GameWindow::openSettings()
@@ -144,6 +151,14 @@ void GameWindow::openSettings()
     field->RepaintNow();
     applyLayout();
     wake();
+}
+
+void GameWindow::openStatistics()
+{
+    // The history is read anew at each showing: this run has added to it.
+    if (Dialogs.statistics)
+        Dialogs.statistics->startReading(storage::Paths.HistoryPath);
+    showDroppingTheRound(Dialogs.statistics);
 }
 
 void GameWindow::openHelp() { showDroppingTheRound(Dialogs.help); }
@@ -208,17 +223,28 @@ void GameWindow::tick()
 
 void GameWindow::onFieldPressed()
 {
-    switch (game::Click(storage::Parameters.ReactionLimitMs)) {
-    case game::ClickOutcome::NoRound:
+    const std::int32_t limit = storage::Parameters.ReactionLimitMs;
+    const game::ClickOutcome outcome = game::Click(limit);
+    if (outcome == game::ClickOutcome::NoRound)
         return;
-    case game::ClickOutcome::Won:
-        storage::AppendHistoryLine(storage::WinLine(game::Game.ReactionMs));
-        break;
-    case game::ClickOutcome::Lost:
-        storage::AppendHistoryLine(storage::LossLine(game::Game.ReactionMs));
-        break;
-    }
+    const bool won = outcome == game::ClickOutcome::Won;
+    const std::int32_t reaction = game::Game.ReactionMs;
+    storage::AppendHistoryLine(won ? storage::WinLine(reaction) : storage::LossLine(reaction));
+    if (Dialogs.statistics)
+        Dialogs.statistics->addRunRound(won ? game::RoundResult::Win : game::RoundResult::Loss, reaction, limit);
     wake();
+}
+
+void GameWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier
+        && game::Game.State == game::RoundState::Playing) {
+        event->accept();
+        if (!event->isAutoRepeat())
+            onFieldPressed();
+        return;
+    }
+    TForm::keyPressEvent(event);
 }
 
 }  // namespace ui

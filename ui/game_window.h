@@ -18,6 +18,8 @@ class QMenu;
 
 namespace ui {
 
+class StatisticsWindow;
+
 class GameWindow : public platform::TForm {
     Q_OBJECT
 public:
@@ -27,6 +29,7 @@ public:
     QMenu* gameMenu;
     QAction* newGameAction;
     QAction* settingsAction;
+    QAction* statisticsAction;
     QAction* exitAction;
     QMenu* helpMenu;
     QAction* helpAction;
@@ -41,12 +44,15 @@ public:
 
     void startRound();
     void openSettings();
+    void openStatistics();
     void openHelp();
     void tick();
     void onFieldPressed();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Space during a round counts as a press on the field.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void setStatus(QLabel* label, const std::string& text);
@@ -54,7 +60,7 @@ private:
     void wake();
     // A running round is dropped, writing nothing; the welcome screen comes
     // back while the dialog is up.
-    void showDroppingTheRound(platform::TForm* dialog);
+    void showDroppingTheRound(QDialog* dialog);
 
     // The screen last drawn and the canvas generation right after it: while
     // both stand, drawing it again would change no pixel.
@@ -67,6 +73,7 @@ private:
 struct GameWindowDialogs {
     platform::TForm* settings = nullptr;
     platform::TForm* help = nullptr;
+    StatisticsWindow* statistics = nullptr;
 };
 extern GameWindowDialogs Dialogs;
 

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QSignalSpy>
+#include <QTableWidget>
 #include <QTest>
 
 #include "common/time_text.h"
@@ -24,6 +26,7 @@
 #include "ui/help_window.h"
 #include "ui/input_dialog.h"
 #include "ui/settings_dialog.h"
+#include "ui/statistics_window.h"
 
 namespace {
 
@@ -130,6 +133,7 @@ TEST_F(GameWindowTest, MenuCaptionsAndShortcuts)
     } items[] = {
         {form->newGameAction, "Новая игра", QKeySequence(Qt::Key_F2)},
         {form->settingsAction, "Параметры...", QKeySequence(Qt::Key_F5)},
+        {form->statisticsAction, "Статистика...", QKeySequence(Qt::Key_F3)},
         {form->exitAction, "Выход", QKeySequence(Qt::ALT | Qt::Key_F4)},
         {form->helpAction, "Вызов справки...", QKeySequence(Qt::Key_F1)},
     };
@@ -138,7 +142,8 @@ TEST_F(GameWindowTest, MenuCaptionsAndShortcuts)
         EXPECT_EQ(i.action->shortcut(), i.key);
     }
     EXPECT_TRUE(form->gameMenu->actions().at(1)->isSeparator());
-    EXPECT_TRUE(form->gameMenu->actions().at(3)->isSeparator());
+    EXPECT_EQ(form->gameMenu->actions().at(3), form->statisticsAction) << "right after the settings";
+    EXPECT_TRUE(form->gameMenu->actions().at(4)->isSeparator());
     EXPECT_EQ(form->gameMenu->title(), QString::fromUtf8("Игра"));
     EXPECT_EQ(form->helpMenu->title(), QString::fromUtf8("Справка"));
 }
@@ -355,6 +360,68 @@ TEST_F(GameWindowTest, TheTimerRunsOnlyWhileATickCanChangeSomething)
     EXPECT_FALSE(form->tickTimer->isActive());
     form->openSettings();
     EXPECT_TRUE(form->tickTimer->isActive()) << "the field was cleared";
+}
+
+TEST_F(GameWindowTest, SpaceDuringARoundIsAPressOnTheField)
+{
+    form->show();
+    FirstWelcomeTick();
+    QTest::keyClick(form.get(), Qt::Key_Space);
+    EXPECT_EQ(Game.State, RoundState::Welcome) << "nothing outside a round";
+
+    form->startRound();
+    now += platform::MsSpan(7001);
+    form->tick();
+    now += platform::MsSpan(180);
+    QTest::keyClick(form.get(), Qt::Key_Space);
+    EXPECT_EQ(Game.State, RoundState::Won);
+    EXPECT_EQ(Game.ReactionMs, 180);
+    form->tick();
+    EXPECT_EQ(form->nameLabel->text(), QString::fromUtf8("Игрок!\nУРА!"));
+    QTest::keyClick(form.get(), Qt::Key_Space);
+    const auto lines = HistoryLines();
+    ASSERT_EQ(lines.size(), 2u) << "one result line, none for the Space after it";
+    EXPECT_EQ(lines[1], "   Победа! 180 миллисекунд!");
+}
+
+TEST_F(GameWindowTest, StatisticsDropARoundAndShowThisRunAndTheHistory)
+{
+    ui::StatisticsWindow statistics;
+    ui::Dialogs.statistics = &statistics;
+    form->show();
+    FirstWelcomeTick();
+    form->startRound();
+    now += platform::MsSpan(7001);
+    form->tick();
+    now += platform::MsSpan(250);
+    form->onFieldPressed();
+    form->startRound();
+
+    RoundState stateWhileShown{};
+    QStringList runRow, historyRow;
+    testsupport::WhenModal([&](QWidget* shown) {
+        EXPECT_EQ(shown, &statistics);
+        EXPECT_TRUE(shown->windowTitle().startsWith(QString::fromUtf8("Статистика")));
+        stateWhileShown = Game.State;
+        // A small file may be read before the window is up.
+        QSignalSpy finished(&statistics, &ui::StatisticsWindow::readingFinished);
+        if (statistics.isBusy())
+            EXPECT_TRUE(finished.wait(20000));
+        const auto* table = statistics.findChild<QTableWidget*>("figuresTable");
+        for (int column = 0; column < 4; ++column) {
+            runRow << table->item(0, column)->text();
+            historyRow << table->item(1, column)->text();
+        }
+        statistics.close();
+    });
+    form->statisticsAction->trigger();
+    ui::Dialogs.statistics = nullptr;
+
+    EXPECT_EQ(stateWhileShown, RoundState::Welcome);
+    // Rounds, wins, losses, best.
+    EXPECT_EQ(runRow, QStringList({"1", "1", "0", "250"}));
+    EXPECT_EQ(historyRow, QStringList({"1", "1", "0", "250"}));
+    EXPECT_EQ(HistoryLines().size(), 2u) << "the dropped round wrote nothing";
 }
 
 TEST_F(GameWindowTest, ANameIsShownAsTypedNeverAsMarkup)
