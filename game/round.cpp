@@ -39,11 +39,13 @@ ClickOutcome Click(std::int32_t reactionLimitMs)
     const platform::TDateTime now = platform::Now();
     if (Game.State != RoundState::Playing)
         return ClickOutcome::NoRound;
-    const platform::TDateTime interval = now - Game.RecolorAt;
+    // Whole milliseconds, as two millisecond clock readings would give: a
+    // press less than half a millisecond early counts as on time.
+    const std::int64_t intervalMs = common::RoundToMs(now - Game.RecolorAt);
     // The whole magnitude, not just the seconds within a minute.
-    const std::int64_t ms = std::llabs(common::RoundToMs(interval));
+    const std::int64_t ms = std::llabs(intervalMs);
     Game.ReactionMs = static_cast<std::int32_t>(std::min<std::int64_t>(ms, std::numeric_limits<std::int32_t>::max()));
-    Game.ClickedEarly = interval < 0;
+    Game.ClickedEarly = intervalMs < 0;
     Game.State = Game.ReactionMs <= reactionLimitMs && !Game.ClickedEarly ? RoundState::Won : RoundState::Lost;
     return Game.State == RoundState::Won ? ClickOutcome::Won : ClickOutcome::Lost;
 }

@@ -51,7 +51,7 @@ void RecolourShown();
 enum class ClickOutcome { NoRound, Won, Lost };
 
 // A press on the field at the current moment. A round is won when the press
-// came after the recolour and within the limit.
+// came after the recolour and within the limit, both in whole milliseconds.
 ClickOutcome Click(std::int32_t reactionLimitMs);
 
 // Status texts: the name and "!" over the given second line.

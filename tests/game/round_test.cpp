@@ -98,6 +98,30 @@ TEST_F(RoundTest, EarlyClickLosesAndCarriesItsSign)
     EXPECT_TRUE(Game.ClickedEarly);
 }
 
+TEST_F(RoundTest, TheSignComesFromTheIntervalInWholeMilliseconds)
+{
+    const struct {
+        double offsetMs;  // from the planned recolour
+        ClickOutcome outcome;
+        std::int32_t reactionMs;
+        bool early;
+    } cases[] = {
+        {-0.3, ClickOutcome::Won, 0, false},
+        {-0.45, ClickOutcome::Won, 0, false},
+        {-0.7, ClickOutcome::Lost, 1, true},
+        {-1.4, ClickOutcome::Lost, 1, true},
+        {0.4, ClickOutcome::Won, 0, false},
+    };
+    for (const auto& c : cases) {
+        StartRound(storage::Parameters);
+        const platform::TDateTime planned = Game.RecolorAt;
+        now = planned + MsSpan(c.offsetMs);
+        EXPECT_EQ(Click(storage::Parameters.ReactionLimitMs), c.outcome) << c.offsetMs;
+        EXPECT_EQ(Game.ReactionMs, c.reactionMs) << c.offsetMs;
+        EXPECT_EQ(Game.ClickedEarly, c.early) << c.offsetMs;
+    }
+}
+
 TEST_F(RoundTest, ClickBeforeTheRecolourTickCountsFromThePlannedMoment)
 {
     StartRound(storage::Parameters);
