@@ -81,6 +81,9 @@ HelpWindow::HelpWindow(QWidget* parent) : TForm(parent)
 
     closeButton = new QPushButton(QStringLiteral("Понятно!"), Client());
     closeButton->setGeometry(8, 368, 81, 25);
+    // It looks like the window's default button, as the only way out; Enter
+    // in the text still does not press it (keyPressEvent below).
+    closeButton->setDefault(true);
     closeButton->setToolTip(platform::ToQt(ButtonHint));
     closeButton->setToolTipDuration(platform::HintHidePause());
     connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
@@ -94,8 +97,8 @@ HelpWindow::HelpWindow(QWidget* parent) : TForm(parent)
 
 void HelpWindow::keyPressEvent(QKeyEvent* event)
 {
-    // The button is neither default nor cancel: Enter presses it only while
-    // it has the focus, and then it never gets here.
+    // Enter presses the button only while it has the focus, and then it
+    // never gets here.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();
         return;

@@ -60,6 +60,9 @@ TEST_F(HelpWindowTest, LayoutAndControls)
     EXPECT_EQ(form->closeButton->text(), QStringLiteral("Понятно!"));
     EXPECT_EQ(form->closeButton->toolTip(), QStringLiteral("То же самое, что и кнопка \"OK\""));
     EXPECT_EQ(form->closeButton->toolTipDuration(), 1000000);
+    form->show();
+    form->helpText->setFocus();
+    EXPECT_TRUE(form->closeButton->isDefault()) << "it looks like the default button while the text has the focus";
 
     const QFont font = form->helpText->font();
     EXPECT_TRUE(font.bold());
