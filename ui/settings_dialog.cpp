@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include <QFontMetricsF>
 #include <QShowEvent>
 
 #include "common/parse_int_digits.h"
@@ -29,6 +30,25 @@ QLabel* Caption(QWidget* parent, const char* text, int top, int width)
     const QSize fit = label->sizeHint();
     label->setGeometry(8, top, std::max(width, fit.width()), std::max(13, fit.height()));
     return label;
+}
+
+// The blanks of a caption are widened or narrowed so that its last
+// character stands centred between gapLeft and gapRight, whatever face
+// stands in for the designed one.
+void CentreLastCharacter(QLabel* caption, int gapLeft, int gapRight)
+{
+    const QString text = caption->text();
+    const QString before = text.chopped(1);
+    QFont font = caption->font();
+    const QRectF ink = QFontMetricsF(font).boundingRect(text.right(1));
+    const qreal wanted = (gapLeft + gapRight - ink.width()) / 2 - ink.left() - caption->x();
+    // Text layout spaces a run of blanks as one gap, so how far a pixel of
+    // word spacing moves the character is measured, not counted.
+    const qreal plain = QFontMetricsF(font).horizontalAdvance(before);
+    font.setWordSpacing(1);
+    const qreal perPixel = QFontMetricsF(font).horizontalAdvance(before) - plain;
+    font.setWordSpacing(perPixel > 0 ? (wanted - plain) / perPixel : 0);
+    caption->setFont(font);
 }
 
 // Empty until the dialog shows the current values.
@@ -58,6 +78,8 @@ SettingsDialog::SettingsDialog(QWidget* parent) : TForm(parent)
     sizeCaption = Caption(client, "Размер поля (400-1200):             x", 8, 167);
     widthEdit = Edit(client, 136, 8, 33);
     heightEdit = Edit(client, 176, 8, 33);
+    // The row reads "width x height": the x in the gap between the boxes.
+    CentreLastCharacter(sizeCaption, widthEdit->geometry().right() + 1, heightEdit->x());
     delayCaption = Caption(client, "Перекраска квадрата через                  миллисекунд (3000-20000)", 32, 331);
     delayEdit = Edit(client, 160, 32, 41);
     limitCaption = Caption(client, "Время реакции в диапазоне               миллисекунд (100-500)", 56, 304);

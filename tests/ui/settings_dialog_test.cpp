@@ -5,6 +5,8 @@
 #include <vector>
 
 #include <QApplication>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QTest>
 
 #include "platform/cp1251.h"
@@ -110,6 +112,30 @@ TEST_F(SettingsDialogTest, ControlsSitWhereTheyAreDesigned)
     EXPECT_EQ(form->ClientWidth(), 348);
     EXPECT_EQ(form->ClientHeight(), 114);
     EXPECT_TRUE(form->okButton->isDefault());
+}
+
+TEST_F(SettingsDialogTest, TheXStandsWholeInTheGapBetweenTheSizeBoxes)
+{
+    const QLabel* caption = form->sizeCaption;
+    const QString text = caption->text();
+    const QFontMetricsF metrics(caption->font());
+    const qreal left = caption->x() + metrics.horizontalAdvance(text.chopped(1));
+    const QRectF ink = metrics.boundingRect(QStringLiteral("x")).translated(left, 0);
+    const int gapLeft = form->widthEdit->geometry().right() + 1;
+    const int gapRight = form->heightEdit->x();
+    EXPECT_EQ(gapLeft, 169);
+    EXPECT_EQ(gapRight, 176);
+    EXPECT_GE(ink.left(), gapLeft) << "the x begins under the width box";
+    EXPECT_LE(ink.right(), gapRight) << "the x runs under the height box";
+
+    // On screen: ink of the x in the gap, on the caption's row.
+    form->show();
+    const QImage client = form->Client()->grab().toImage();
+    int dark = 0;
+    for (int y = caption->y(); y < caption->y() + caption->height(); ++y)
+        for (int x = gapLeft; x < gapRight; ++x)
+            dark += qGray(client.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 3);
 }
 
 TEST_F(SettingsDialogTest, FocusStartsOnOkAndTabFollowsTheDesignedOrder)
