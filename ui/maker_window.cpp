@@ -42,32 +42,34 @@ MakerWindow::MakerWindow(QWidget* parent)
     SetBorderStyle(platform::BorderStyle::Dialog);
     const QPixmap picture = QPixmap::fromImage(MakerPortrait());
     SetClientHeight(picture.height());
-    // The width is the outer one; the frame is known only once the window
-    // system has framed the window, and is 0 before that.
-    const int frameWidth = frameGeometry().width() - width();
-    SetClientWidth(MakerWindowWidth - frameWidth);
     setWindowTitle(platform::ToQt(MakerName));
-
     portrait->setPixmap(picture);
     portrait->resize(picture.size());
-    portrait->move(ClientWidth() - portrait->width(), 0);
-
     connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
-    closeButton->setGeometry(portrait->x() / 2 - MakerButtonWidth / 2,
-                             ClientHeight() - MakerButtonHeight - ButtonBottomGap, MakerButtonWidth,
-                             MakerButtonHeight);
     closeButton->setText(QStringLiteral("Исчезни!"));
-
     aboutText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     aboutText->setWordWrap(true);
-    aboutText->setGeometry(TextMargin, TextMargin, portrait->x() - 2 * TextMargin, closeButton->y() - 2 * TextMargin);
     aboutText->setText(platform::ToQtLines(MakerAboutText));
+    layOut();
 
     closeKeysTimer->setTimerType(Qt::PreciseTimer);
     closeKeysTimer->setInterval(CloseKeysIntervalMs);
     connect(closeKeysTimer, &QTimer::timeout, this, &MakerWindow::watchCloseKeys);
     closeKeysTimer->start();
 }
+
+void MakerWindow::layOut()
+{
+    const int frameWidth = frameGeometry().width() - width();
+    SetClientWidth(MakerWindowWidth - frameWidth);
+    portrait->move(ClientWidth() - portrait->width(), 0);
+    closeButton->setGeometry(portrait->x() / 2 - MakerButtonWidth / 2,
+                             ClientHeight() - MakerButtonHeight - ButtonBottomGap, MakerButtonWidth,
+                             MakerButtonHeight);
+    aboutText->setGeometry(TextMargin, TextMargin, portrait->x() - 2 * TextMargin, closeButton->y() - 2 * TextMargin);
+}
+
+void MakerWindow::FrameKnown() { layOut(); }
 
 void MakerWindow::watchCloseKeys()
 {

@@ -34,6 +34,14 @@ public:
     QTimer* closeKeysTimer;
 
     void watchCloseKeys();
+
+protected:
+    void FrameKnown() override;
+
+private:
+    // The outer width is MakerWindowWidth: the client is that less the
+    // frame, which is 0 until a window manager has framed the window.
+    void layOut();
 };
 
 // Builds the maker window, shows it modally and frees it once it closed.

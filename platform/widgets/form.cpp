@@ -98,6 +98,7 @@ bool TForm::event(QEvent* event)
     case QEvent::Expose:
         if (m_centrePending && isVisible() && Framed()) {
             m_centrePending = false;
+            FrameKnown();
             PlaceCentred();
         }
         break;

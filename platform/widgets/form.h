@@ -44,6 +44,9 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    // Called once the window manager has framed a window shown centred,
+    // before it is centred again: the place for sizes that count the frame.
+    virtual void FrameKnown() {}
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

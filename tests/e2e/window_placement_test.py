@@ -1,6 +1,6 @@
-"""Where the windows appear. Under a window manager (openbox) the game window
-and the settings dialog are centred by their outer frame, title bar
-included. A game window larger than the screen (QT_SCALE_FACTOR=2 on a
+"""Where the windows appear. Under a window manager (openbox) the game window,
+the settings dialog and the maker window are centred by their outer frame,
+title bar included, and the maker window is 400 pixels wide outside. A game window larger than the screen (QT_SCALE_FACTOR=2 on a
 1280x1024 screen) has its top-left corner on the screen, so the result
 text at the field's left edge can be seen."""
 
@@ -8,6 +8,8 @@ import subprocess
 
 from harness import (SETTINGS_DIALOG_TITLE, SPLASH_TITLE, START_TIMEOUT, WINDOW_TIMEOUT, Session, answer_name_prompt,
                      check, end_run, exactly, run, wait_until)
+
+from maker_window_test import DIGITS, MAKER_TITLE, type_sequence
 
 DIALOG = exactly(SETTINGS_DIALOG_TITLE)
 
@@ -51,6 +53,16 @@ def test(binary):
         s.focus(dialog)
         s.key("alt+F4")
         check(s.wait_gone(dialog, DIALOG), "Alt+F4 did not close the settings dialog")
+
+        s.focus(game)
+        type_sequence(s, "us", DIGITS)
+        maker = s.wait_window(MAKER_TITLE)
+        check(wait_until(lambda: outer_frame(s, maker)[2] == 400 and centred(outer_frame(s, maker), screen),
+                         WINDOW_TIMEOUT),
+              f"maker window's frame at {outer_frame(s, maker)} on a {screen} screen")
+        s.focus(maker)
+        s.key("alt+F4")
+        check(s.wait_gone(maker, MAKER_TITLE), "Alt+F4 did not close the maker window")
         end_run(s, game)
 
     # Twice the size: the 900 x 520 window takes 1800 x 1040 pixels.
