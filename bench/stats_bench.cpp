@@ -20,6 +20,7 @@
 
 #include "bench/game_process.h"
 #include "bench/stats.h"
+#include "platform/cp1251.h"
 
 extern char** environ;
 
@@ -36,12 +37,12 @@ void WriteHistory(const std::string& path, std::uintmax_t bytes)
 {
     std::mt19937_64 random(20240201);
     const auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
-    const std::vector<std::string> names = {bench::Cp1251("Игрок"), bench::Cp1251("Вася"),
-                                            bench::Cp1251("Пётр Иванович"), bench::Cp1251("Маша, 5 \"Б\"")};
-    const std::string win = bench::Cp1251("   Победа! ");
-    const std::string loss = bench::Cp1251("   Поражение! ");
-    const std::string ms = bench::Cp1251(" миллисекунд!\r\n");
-    const std::string settings = bench::Cp1251("   Параметры: dlinax = ");
+    const std::vector<std::string> names = {platform::Utf8ToCp1251("Игрок"), platform::Utf8ToCp1251("Вася"),
+                                            platform::Utf8ToCp1251("Пётр Иванович"), platform::Utf8ToCp1251("Маша, 5 \"Б\"")};
+    const std::string win = platform::Utf8ToCp1251("   Победа! ");
+    const std::string loss = platform::Utf8ToCp1251("   Поражение! ");
+    const std::string ms = platform::Utf8ToCp1251(" миллисекунд!\r\n");
+    const std::string settings = platform::Utf8ToCp1251("   Параметры: dlinax = ");
 
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     std::string block;

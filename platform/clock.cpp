@@ -66,9 +66,9 @@ TDateTime WallNow()
     return c.sources.localWall();
 }
 
-void SetTestClock(std::function<TDateTime()> clock) { Clock().testClock = std::move(clock); }
+void SetClockForTest(std::function<TDateTime()> clock) { Clock().testClock = std::move(clock); }
 
-void SetClockSources(ClockSources sources)
+void SetClockSourcesForTest(ClockSources sources)
 {
     Clock().sources = std::move(sources);
     Clock().anchor.reset();

@@ -23,16 +23,16 @@ TDateTime WallNow();
 constexpr TDateTime MsSpan(double ms) { return ms / 24 / 60 / 60 / 1000; }
 
 // Tests replace both clocks with one function; an empty function restores them.
-void SetTestClock(std::function<TDateTime()> clock);
+void SetClockForTest(std::function<TDateTime()> clock);
 
 // The raw sources behind Now() and WallNow(): a steady count in milliseconds
 // and the local wall clock. Tests replace them to change the wall clock under
-// a running program; SetClockSources also re-anchors Now() at the next reading.
+// a running program; SetClockSourcesForTest also re-anchors Now() at the next reading.
 struct ClockSources {
     std::function<double()> steadyMs;
     std::function<TDateTime()> localWall;
 };
-void SetClockSources(ClockSources sources);
+void SetClockSourcesForTest(ClockSources sources);
 ClockSources SystemClockSources();
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 
 #include <QList>
 
+#include "platform/line_list.h"
 #include "platform/qt_text.h"
 
 namespace platform {
@@ -21,10 +22,7 @@ std::string FromU32(const std::u32string& text)
 }
 
 // Characters that would break the text into lines or fields arrive as blanks.
-char32_t OneLine(char32_t ch)
-{
-    return ch == U'\r' || ch == U'\n' || ch == U'\t' || ch == 0 ? U' ' : ch;
-}
+char32_t OneLine(char32_t ch) { return EndsLine(ch) || ch == U'\t' ? U' ' : ch; }
 
 bool IsAsciiDigit(char32_t ch) { return ch >= U'0' && ch <= U'9'; }
 

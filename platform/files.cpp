@@ -533,7 +533,7 @@ int OpenWithRetries(const std::function<int()>& open)
     return InvalidFile;
 }
 
-void SetRetryPause(std::function<void(int ms)> pause) { RetryPause() = std::move(pause); }
+void SetRetryPauseForTest(std::function<void(int ms)> pause) { RetryPause() = std::move(pause); }
 
 void SetBeforeHoldForTest(std::function<void(const std::string& path)> action) { BeforeHold() = std::move(action); }
 

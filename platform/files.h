@@ -129,7 +129,7 @@ constexpr int MaxRetryPauseMs = 9;
 int OpenWithRetries(const std::function<int()>& open);
 
 // Tests replace the pause; an empty function restores the real sleep.
-void SetRetryPause(std::function<void(int ms)> pause);
+void SetRetryPauseForTest(std::function<void(int ms)> pause);
 
 // Tests act between an open and its hold, where a save of another copy can
 // replace the file; an empty function acts no more.

@@ -160,6 +160,6 @@ void SetKeyDown(int virtualKey, bool down)
         g_keyDownListener();
 }
 
-void SetTestShift(std::optional<bool> held) { g_testShift = held; }
+void SetShiftForTest(std::optional<bool> held) { g_testShift = held; }
 
 }  // namespace platform

@@ -66,6 +66,6 @@ private:
 // Test seams: script the key table and the Shift state. An empty Shift state
 // goes back to the live one.
 void SetKeyDown(int virtualKey, bool down);
-void SetTestShift(std::optional<bool> held);
+void SetShiftForTest(std::optional<bool> held);
 
 }  // namespace platform

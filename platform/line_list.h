@@ -8,6 +8,10 @@
 
 namespace platform {
 
+// The characters that end a line of text: CR, LF, and NUL, which ends the
+// text itself. Whatever must stay one line has them as blanks.
+constexpr bool EndsLine(char32_t ch) { return ch == U'\r' || ch == U'\n' || ch == 0; }
+
 class TStringList {
 public:
     void Clear() { m_lines.clear(); }

@@ -192,7 +192,8 @@ void AppendLine(const std::string& path, const std::string& line)
 
 std::string OneLine(std::string line)
 {
-    std::replace_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; }, ' ');
+    const auto endsLine = [](char c) { return platform::EndsLine(static_cast<unsigned char>(c)); };
+    std::replace_if(line.begin(), line.end(), endsLine, ' ');
     return line;
 }
 

@@ -86,6 +86,6 @@ void ShowMakerWindow()
         window->ShowModal();
 }
 
-void SetMakerWindowShowing(std::function<void(MakerWindow&)> show) { g_showMakerWindow = std::move(show); }
+void SetMakerWindowShowingForTest(std::function<void(MakerWindow&)> show) { g_showMakerWindow = std::move(show); }
 
 }  // namespace ui

@@ -50,6 +50,6 @@ void ShowMakerWindow();
 // Test seam: replaces the modal showing. The function gets the built window;
 // the window counts as closed when it returns. An empty function restores
 // the real modal showing.
-void SetMakerWindowShowing(std::function<void(MakerWindow&)> show);
+void SetMakerWindowShowingForTest(std::function<void(MakerWindow&)> show);
 
 }  // namespace ui

@@ -28,9 +28,9 @@ TEST(TimeText, DateTimeTextPattern)
 
 TEST(TimeText, NowTextUsesTheWallClock)
 {
-    platform::SetTestClock([] { return Feb1st2024 + 0.5; });
+    platform::SetClockForTest([] { return Feb1st2024 + 0.5; });
     EXPECT_EQ(NowText(), "01.02.2024 12:00:00");
-    platform::SetTestClock({});
+    platform::SetClockForTest({});
 }
 
 }  // namespace

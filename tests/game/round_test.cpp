@@ -19,7 +19,7 @@ struct RoundTest : testing::Test {
 
     void SetUp() override
     {
-        platform::SetTestClock([this] { return now; });
+        platform::SetClockForTest([this] { return now; });
         platform::RandSeed(1);
         Game = GameSession{};
         Game.PlayerName = "Вася";
@@ -29,7 +29,7 @@ struct RoundTest : testing::Test {
         storage::Parameters.RecolorDelayMs = 7000;
         storage::Parameters.ReactionLimitMs = 350;
     }
-    void TearDown() override { platform::SetTestClock({}); }
+    void TearDown() override { platform::SetClockForTest({}); }
 
     void Advance(double ms) { now += MsSpan(ms); }
 

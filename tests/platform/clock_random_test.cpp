@@ -14,9 +14,9 @@ struct ClockSourcesTest : testing::Test {
     TDateTime wall = 46000.5;
     void SetUp() override
     {
-        SetClockSources({[this] { return steadyMs; }, [this] { return wall; }});
+        SetClockSourcesForTest({[this] { return steadyMs; }, [this] { return wall; }});
     }
-    void TearDown() override { SetClockSources(SystemClockSources()); }
+    void TearDown() override { SetClockSourcesForTest(SystemClockSources()); }
 };
 
 TEST_F(ClockSourcesTest, IntervalsFollowTheSteadyClockWhenTheWallClockJumps)
@@ -36,10 +36,10 @@ TEST_F(ClockSourcesTest, IntervalsFollowTheSteadyClockWhenTheWallClockJumps)
 
 TEST(TestClock, ReplacesBothClocksUntilCleared)
 {
-    SetTestClock([] { return 123.25; });
+    SetClockForTest([] { return 123.25; });
     EXPECT_EQ(Now(), 123.25);
     EXPECT_EQ(WallNow(), 123.25);
-    SetTestClock({});
+    SetClockForTest({});
     EXPECT_GT(Now(), 40000.0);
 }
 

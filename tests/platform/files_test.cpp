@@ -27,11 +27,11 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         folder = dir.path().toStdString();
-        platform::SetRetryPause([this](int ms) { pauses.push_back(ms); });
+        platform::SetRetryPauseForTest([this](int ms) { pauses.push_back(ms); });
     }
     void TearDown() override
     {
-        platform::SetRetryPause({});
+        platform::SetRetryPauseForTest({});
         platform::SetBeforeHoldForTest({});
     }
 
@@ -325,7 +325,7 @@ TEST_F(FilesTest, RetriesEndWhenTheOtherLetsGo)
 {
     Write("f", "content");
     auto holder = std::make_unique<Holder>(Path("f"), LOCK_EX);
-    platform::SetRetryPause([&](int) {
+    platform::SetRetryPauseForTest([&](int) {
         pauses.push_back(0);
         if (pauses.size() == 4)
             holder.reset();

@@ -57,12 +57,12 @@ protected:
     void SetUp() override
     {
         platform::ClearKeyStates();
-        platform::SetTestShift(std::nullopt);
+        platform::SetShiftForTest(std::nullopt);
     }
     void TearDown() override
     {
         platform::ClearKeyStates();
-        platform::SetTestShift(std::nullopt);
+        platform::SetShiftForTest(std::nullopt);
     }
 
     // Passes one event through the filter the way X11 delivers it: twice.
@@ -134,10 +134,10 @@ TEST_F(KeyTable, WithoutKeycodesTheQtKeyDecides)
 
 TEST_F(KeyTable, ShiftFollowsTheTestStateAndOutOfRangeKeysAreUp)
 {
-    platform::SetTestShift(true);
+    platform::SetShiftForTest(true);
     EXPECT_TRUE(Held(platform::VK_SHIFT));
     EXPECT_LT(GetKeyState(platform::VK_SHIFT), 0);
-    platform::SetTestShift(false);
+    platform::SetShiftForTest(false);
     EXPECT_EQ(GetKeyState(platform::VK_SHIFT), 0);
     EXPECT_EQ(GetKeyState(-1), 0);
     EXPECT_EQ(GetKeyState(100000), 0);

@@ -57,7 +57,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         folder = dir.path().toStdString();
-        platform::SetRetryPause([this](int ms) { pauses.push_back(ms); });
+        platform::SetRetryPauseForTest([this](int ms) { pauses.push_back(ms); });
         platform::SetErrorBoxHandler([this](const std::string& message) { errors.push_back(message); });
         platform::SetReportSinkForTest([this](const std::string& line) { reports.push_back(line); });
         platform::SetApplicationTitle("Кварлонная тирзеля");
@@ -66,7 +66,7 @@ protected:
 
     void TearDown() override
     {
-        platform::SetRetryPause({});
+        platform::SetRetryPauseForTest({});
         platform::SetBeforeHoldForTest({});
         platform::SetErrorBoxHandler({});
         platform::SetReportSinkForTest({});

@@ -46,7 +46,7 @@ struct GameWindowTest : testing::Test {
         ASSERT_TRUE(folder.isValid());
         platform::SetExeNameForTest(folder.filePath(QStringLiteral("tirzelya")).toStdString());
         platform::SetApplicationTitle("Кварлонная тирзеля");
-        platform::SetTestClock([this] { return now; });
+        platform::SetClockForTest([this] { return now; });
         platform::RandSeed(5);
         Game = GameSession{};
         form = std::make_unique<ui::GameWindow>();
@@ -54,7 +54,7 @@ struct GameWindowTest : testing::Test {
     void TearDown() override
     {
         form.reset();
-        platform::SetTestClock({});
+        platform::SetClockForTest({});
         platform::SetExeNameForTest({});
     }
     QRgb FieldPixel(int x, int y) { return form->field->grab().toImage().pixel(x, y); }

@@ -19,11 +19,11 @@ class WatcherTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        platform::SetTestClock([this] { return m_now; });
+        platform::SetClockForTest([this] { return m_now; });
         platform::ClearKeyStates();
-        platform::SetTestShift(false);
+        platform::SetShiftForTest(false);
         m_watcher = std::make_unique<ui::KeySequenceWatcher>();
-        ui::SetMakerWindowShowing([this](ui::MakerWindow& maker) {
+        ui::SetMakerWindowShowingForTest([this](ui::MakerWindow& maker) {
             ++m_openings;
             // The watcher is idle and stopped while the window is open.
             EXPECT_FALSE(m_watcher->pollTimer->isActive());
@@ -37,21 +37,21 @@ protected:
 
     void TearDown() override
     {
-        ui::SetMakerWindowShowing(nullptr);
+        ui::SetMakerWindowShowingForTest(nullptr);
         m_watcher.reset();
-        platform::SetTestClock(nullptr);
+        platform::SetClockForTest(nullptr);
         platform::ClearKeyStates();
-        platform::SetTestShift(std::nullopt);
+        platform::SetShiftForTest(std::nullopt);
     }
 
     // The keys held from now on, nothing else; Shift among them.
     void Press(const std::vector<int>& held)
     {
         platform::ClearKeyStates();
-        platform::SetTestShift(false);
+        platform::SetShiftForTest(false);
         for (int vk : held) {
             if (vk == platform::VK_SHIFT)
-                platform::SetTestShift(true);
+                platform::SetShiftForTest(true);
             else
                 platform::SetKeyDown(vk, true);
         }

@@ -26,20 +26,20 @@ protected:
     void SetUp() override
     {
         platform::ClearKeyStates();
-        platform::SetTestShift(false);
+        platform::SetShiftForTest(false);
     }
     void TearDown() override
     {
-        ui::SetMakerWindowShowing(nullptr);
+        ui::SetMakerWindowShowingForTest(nullptr);
         platform::ClearKeyStates();
-        platform::SetTestShift(std::nullopt);
+        platform::SetShiftForTest(std::nullopt);
     }
 };
 
 TEST_F(MakerWindowTest, GeometryFollowsThePortraitAndTheOuterWidth)
 {
     bool shown = false;
-    ui::SetMakerWindowShowing([&](ui::MakerWindow& m) {
+    ui::SetMakerWindowShowingForTest([&](ui::MakerWindow& m) {
         shown = true;
         // No window manager frames it here, so the client is the whole width.
         EXPECT_EQ(m.frameGeometry().width(), ui::MakerWindowWidth);
@@ -66,7 +66,7 @@ TEST_F(MakerWindowTest, GeometryFollowsThePortraitAndTheOuterWidth)
 
 TEST_F(MakerWindowTest, TextsAreTheMakersAndTheTextFitsItsBounds)
 {
-    ui::SetMakerWindowShowing([](ui::MakerWindow& m) {
+    ui::SetMakerWindowShowingForTest([](ui::MakerWindow& m) {
         EXPECT_EQ(m.windowTitle(), platform::ToQt(ui::MakerName));
         EXPECT_EQ(m.closeButton->text(), QStringLiteral("Исчезни!"));
 
@@ -94,7 +94,7 @@ TEST_F(MakerWindowTest, EveryOpeningBuildsAnewAndFreesTheWindow)
     QPointer<QWidget> previousForm;
     QPointer<QTimer> previousCloseTimer;
     for (int opening = 0; opening < 3; ++opening) {
-        ui::SetMakerWindowShowing([&](ui::MakerWindow& m) {
+        ui::SetMakerWindowShowingForTest([&](ui::MakerWindow& m) {
             EXPECT_TRUE(previousForm.isNull()) << "opening " << opening;
             EXPECT_TRUE(previousCloseTimer.isNull()) << "opening " << opening;
             EXPECT_EQ(LiveMakerWindows(), 1);
@@ -123,9 +123,9 @@ class MakerWindowCloseKeys : public MakerWindowTest, public testing::WithParamIn
 TEST_P(MakerWindowCloseKeys, OnlyShiftWithEscapeCloses)
 {
     const CloseKeysCase& c = GetParam();
-    ui::SetMakerWindowShowing([&](ui::MakerWindow& m) {
+    ui::SetMakerWindowShowingForTest([&](ui::MakerWindow& m) {
         m.show();
-        platform::SetTestShift(c.shift);
+        platform::SetShiftForTest(c.shift);
         platform::SetKeyDown(platform::VK_ESCAPE, c.escape);
         m.watchCloseKeys();
         EXPECT_EQ(m.isVisible(), !c.closes);
@@ -152,7 +152,7 @@ TEST_F(MakerWindowTest, ModalShowingEndsOnShiftEscapeNotOnEscape)
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(window, &escape);
         stayedOpenOnEscape = window->isVisible();
-        platform::SetTestShift(true);
+        platform::SetShiftForTest(true);
         platform::SetKeyDown(platform::VK_ESCAPE, true);
     });
     ui::ShowMakerWindow();

@@ -25,7 +25,7 @@ TEST(Startup, TheWatcherListensToTheKeyboardStateBeforeAnyWindow)
     EXPECT_EQ(watcher->pollTimer->interval(), ui::WatchIntervalMs);
 
     int openings = 0;
-    ui::SetMakerWindowShowing([&](ui::MakerWindow&) {
+    ui::SetMakerWindowShowingForTest([&](ui::MakerWindow&) {
         ++openings;
         platform::ClearKeyStates();
     });
@@ -35,7 +35,7 @@ TEST(Startup, TheWatcherListensToTheKeyboardStateBeforeAnyWindow)
         QKeyEvent event(QEvent::KeyPress, key, modifiers);
         QApplication::sendEvent(&target, &event);
     };
-    platform::SetTestShift(true);
+    platform::SetShiftForTest(true);
     press(Qt::Key_A + (common::ArmingKey - 'A'), Qt::ShiftModifier);
     for (int key : common::SequenceKeys) {
         const bool digit = key >= '0' && key <= '9';
@@ -47,8 +47,8 @@ TEST(Startup, TheWatcherListensToTheKeyboardStateBeforeAnyWindow)
     loop.exec();
 
     EXPECT_EQ(openings, 1);
-    ui::SetMakerWindowShowing(nullptr);
-    platform::SetTestShift(std::nullopt);
+    ui::SetMakerWindowShowingForTest(nullptr);
+    platform::SetShiftForTest(std::nullopt);
 }
 
 }  // namespace
