@@ -354,54 +354,46 @@ int FileReadByteAt(int file, long long offset)
     return n == 1 ? byte : -1;
 }
 
-bool FileReadAt(int file, long long offset, char* buffer, std::size_t count)
+namespace {
+
+// Repeats a transfer until count bytes have moved; one that moves nothing
+// fails as errorWhenNone.
+template <class Transfer>
+bool TransferAll(std::size_t count, int errorWhenNone, Transfer transfer)
 {
-    while (count > 0) {
-        const ssize_t n = ::pread(file, buffer, count, static_cast<off_t>(offset));
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = transfer(done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            Fail(n < 0 ? errno : EIO, false);
+            Fail(n < 0 ? errno : errorWhenNone, false);
             return false;
         }
-        buffer += n;
-        offset += n;
-        count -= static_cast<std::size_t>(n);
+        done += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+}  // namespace
+
+bool FileReadAt(int file, long long offset, char* buffer, std::size_t count)
+{
+    return TransferAll(count, EIO, [&](std::size_t done) {
+        return ::pread(file, buffer + done, count - done, static_cast<off_t>(offset + static_cast<long long>(done)));
+    });
 }
 
 bool FileWrite(int file, const char* data, std::size_t count)
 {
-    while (count > 0) {
-        const ssize_t n = ::write(file, data, count);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            Fail(n < 0 ? errno : ENOSPC, false);
-            return false;
-        }
-        data += n;
-        count -= static_cast<std::size_t>(n);
-    }
-    return true;
+    return TransferAll(count, ENOSPC, [&](std::size_t done) { return ::write(file, data + done, count - done); });
 }
 
 bool FileWriteAt(int file, long long offset, const char* data, std::size_t count)
 {
-    while (count > 0) {
-        const ssize_t n = ::pwrite(file, data, count, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            Fail(n < 0 ? errno : ENOSPC, false);
-            return false;
-        }
-        data += n;
-        offset += n;
-        count -= static_cast<std::size_t>(n);
-    }
-    return true;
+    return TransferAll(count, ENOSPC, [&](std::size_t done) {
+        return ::pwrite(file, data + done, count - done, static_cast<off_t>(offset + static_cast<long long>(done)));
+    });
 }
 
 long long FileSize(int file)

@@ -158,6 +158,21 @@ void StatisticsWindow::addRunRound(game::RoundResult result, std::int32_t reacti
         showRecentRounds();
 }
 
+game::HistoryReadOptions StatisticsWindow::readOptions(std::uint64_t generation)
+{
+    game::HistoryReadOptions options;
+    options.Cancel = &m_cancel;
+    options.Progress = [this, generation](std::uint64_t done, std::uint64_t total) {
+        if (total > 0)
+            QMetaObject::invokeMethod(
+                this, [this, generation, fraction = static_cast<double>(done) / static_cast<double>(total)] {
+                    onProgress(generation, fraction);
+                },
+                Qt::QueuedConnection);
+    };
+    return options;
+}
+
 void StatisticsWindow::startReading(const std::string& historyPath)
 {
     stopBackgroundJob();
@@ -165,17 +180,7 @@ void StatisticsWindow::startReading(const std::string& historyPath)
     m_history.reset();
     runInBackground([this, historyPath](std::uint64_t generation) {
         auto result = std::make_shared<ReadResult>();
-        game::HistoryReadOptions options;
-        options.Cancel = &m_cancel;
-        options.Progress = [this, generation](std::uint64_t done, std::uint64_t total) {
-            if (total > 0)
-                QMetaObject::invokeMethod(
-                    this, [this, generation, fraction = static_cast<double>(done) / static_cast<double>(total)] {
-                        onProgress(generation, fraction);
-                    },
-                    Qt::QueuedConnection);
-        };
-        result->Status = game::ReadHistoryFile(historyPath, result->Statistics, options);
+        result->Status = game::ReadHistoryFile(historyPath, result->Statistics, readOptions(generation));
         QMetaObject::invokeMethod(
             this, [this, generation, result] { onReadingDone(generation, result); }, Qt::QueuedConnection);
     });
@@ -209,17 +214,7 @@ void StatisticsWindow::saveCsv(const QString& path)
                 return file.write(block.data(), static_cast<qint64>(block.size()))
                        == static_cast<qint64>(block.size());
             });
-            game::HistoryReadOptions options;
-            options.Cancel = &m_cancel;
-            options.Progress = [this, generation](std::uint64_t done, std::uint64_t total) {
-                if (total > 0)
-                    QMetaObject::invokeMethod(
-                        this, [this, generation, fraction = static_cast<double>(done) / static_cast<double>(total)] {
-                            onProgress(generation, fraction);
-                        },
-                        Qt::QueuedConnection);
-            };
-            const game::HistoryReadStatus status = game::ReadHistoryFile(historyPath, writer, options);
+            const game::HistoryReadStatus status = game::ReadHistoryFile(historyPath, writer, readOptions(generation));
             if (!status.Ok()) {
                 file.cancelWriting();
                 ok = false;

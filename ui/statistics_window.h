@@ -15,6 +15,7 @@
 
 #include <QDialog>
 
+#include "game/history_reader.h"
 #include "game/reaction_statistics.h"
 
 class QChartView;
@@ -57,6 +58,8 @@ private:
     // its generation, so the results of a stopped job are dropped.
     void runInBackground(std::function<void(std::uint64_t generation)> work);
     void stopBackgroundJob();
+    // Reading from the worker: cancellable, its progress posted back here.
+    game::HistoryReadOptions readOptions(std::uint64_t generation);
     bool isCurrent(std::uint64_t generation) const { return generation == m_generation; }
     void endBackgroundJob();
     void onProgress(std::uint64_t generation, double fraction);

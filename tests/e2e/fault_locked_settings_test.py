@@ -5,8 +5,8 @@ the file byte for byte as it was, and still records its rounds."""
 import fcntl
 import os
 
-from harness import (HISTORY_NAME, LABEL_COLUMN_WIDTH, LOSS_LINE, NAME_LINE, OLD_NAME_LINE, SETTINGS_NAME, Session,
-                     added_lines, answer_name_prompt, check, end_run, lose_round, run)
+from harness import (HISTORY_NAME, LABEL_COLUMN_WIDTH, OLD_NAME_LINE, SETTINGS_NAME, Session, answer_name_prompt,
+                     check, check_name_and_loss_added, end_run, lose_round, run)
 
 SETTINGS = "; мой файл\r\ndlinax=800\r\ndlinay=450\r\nms=200\r\n".encode("cp1251")
 HISTORY = OLD_NAME_LINE
@@ -23,9 +23,7 @@ def test(binary):
             check(width == 600 + LABEL_COLUMN_WIDTH, f"game window is {width} wide, not from the default 600")
 
             lose_round(s, game)
-            lines = added_lines(s, HISTORY_NAME, HISTORY, 2)
-            check(len(lines) == 2 and NAME_LINE.fullmatch(lines[0]) and LOSS_LINE.fullmatch(lines[1]),
-                  f"history lines added: {lines!r}")
+            check_name_and_loss_added(s, HISTORY)
             end_run(s, game)
             check(s.read_file(SETTINGS_NAME) == SETTINGS, f"settings file is {s.read_file(SETTINGS_NAME)!r}")
             check(sorted(os.listdir(s.folder)) == sorted(["tirzelya", SETTINGS_NAME, HISTORY_NAME]),

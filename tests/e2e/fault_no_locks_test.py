@@ -6,9 +6,9 @@ again, and no temporary file is left behind."""
 
 import os
 
-from harness import (FILE_TIMEOUT, HAND_EDITED_SETTINGS, HISTORY_NAME, LABEL_COLUMN_WIDTH, LOSS_LINE, NAME_LINE,
-                     OLD_NAME_LINE, SETTINGS_DIALOG_TITLE, SETTINGS_NAME, Session, added_lines, answer_name_prompt,
-                     check, end_run, exactly, lose_round, run, settings_file, wait_until)
+from harness import (FILE_TIMEOUT, HAND_EDITED_SETTINGS, HISTORY_NAME, LABEL_COLUMN_WIDTH, OLD_NAME_LINE,
+                     SETTINGS_DIALOG_TITLE, SETTINGS_NAME, Session, added_lines, answer_name_prompt, check,
+                     check_name_and_loss_added, end_run, exactly, lose_round, run, settings_file, wait_until)
 
 DIALOG = exactly(SETTINGS_DIALOG_TITLE)
 
@@ -26,9 +26,7 @@ def test(binary):
 
             answer_name_prompt(s, "")
             lose_round(s, game)
-            lines = added_lines(s, HISTORY_NAME, OLD_NAME_LINE, 2)
-            check(len(lines) == 2 and NAME_LINE.fullmatch(lines[0]) and LOSS_LINE.fullmatch(lines[1]),
-                  f"{error}: history lines added: {lines!r}")
+            check_name_and_loss_added(s, OLD_NAME_LINE, f"{error}: history lines added")
 
             # A new width typed into the settings dialog, Enter for OK: saved once more.
             s.focus(game)

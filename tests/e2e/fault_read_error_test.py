@@ -6,8 +6,8 @@ error, once, that the file could not be read."""
 import errno
 import os
 
-from harness import (HAND_EDITED_SETTINGS, HISTORY_NAME, LABEL_COLUMN_WIDTH, LOSS_LINE, NAME_LINE, OLD_NAME_LINE,
-                     SETTINGS_NAME, Session, added_lines, answer_name_prompt, check, end_run, lose_round, run)
+from harness import (HAND_EDITED_SETTINGS, HISTORY_NAME, LABEL_COLUMN_WIDTH, OLD_NAME_LINE, SETTINGS_NAME, Session,
+                     answer_name_prompt, check, check_name_and_loss_added, end_run, lose_round, run)
 
 
 def test(binary):
@@ -21,9 +21,7 @@ def test(binary):
 
         answer_name_prompt(s, "")
         lose_round(s, game)
-        lines = added_lines(s, HISTORY_NAME, OLD_NAME_LINE, 2)
-        check(len(lines) == 2 and NAME_LINE.fullmatch(lines[0]) and LOSS_LINE.fullmatch(lines[1]),
-              f"history lines added: {lines!r}")
+        check_name_and_loss_added(s, OLD_NAME_LINE)
         end_run(s, game)
 
         check(s.read_file(SETTINGS_NAME) == HAND_EDITED_SETTINGS, f"settings file is {s.read_file(SETTINGS_NAME)!r}")

@@ -8,9 +8,8 @@ import os
 import shutil
 import tempfile
 
-from harness import (HAND_EDITED_SETTINGS, HISTORY_NAME, LABEL_COLUMN_WIDTH, LOSS_LINE, NAME_LINE, OLD_NAME_LINE,
-                     SETTINGS_NAME, Session, added_lines, answer_name_prompt, check, end_run, lose_round, run,
-                     settings_file)
+from harness import (HAND_EDITED_SETTINGS, HISTORY_NAME, LABEL_COLUMN_WIDTH, OLD_NAME_LINE, SETTINGS_NAME, Session,
+                     answer_name_prompt, check, check_name_and_loss_added, end_run, lose_round, run, settings_file)
 
 
 def make_links(s, elsewhere, with_files):
@@ -43,9 +42,7 @@ def test(binary):
                 check(f.read() == settings_file(dlinax="700", ms="200"), "the linked settings file was not rebuilt")
             answer_name_prompt(s, "")
             lose_round(s, game)
-            lines = added_lines(s, HISTORY_NAME, OLD_NAME_LINE, 2)
-            check(len(lines) == 2 and NAME_LINE.fullmatch(lines[0]) and LOSS_LINE.fullmatch(lines[1]),
-                  f"history lines added through the link: {lines!r}")
+            check_name_and_loss_added(s, OLD_NAME_LINE, "history lines added through the link")
             end_run(s, game)
             links_kept(s, targets)
             check(sorted(os.listdir(elsewhere)) == sorted(os.path.basename(t) for t in targets.values()),

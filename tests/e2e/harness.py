@@ -102,6 +102,13 @@ def added_lines(session, name, old, count, timeout=FILE_TIMEOUT):
     return lines_after(session.read_file(name), old)
 
 
+def check_name_and_loss_added(session, old, what="history lines added"):
+    """The history file that held old gets a name line and a loss line, and
+    nothing else."""
+    lines = added_lines(session, HISTORY_NAME, old, 2)
+    check(len(lines) == 2 and NAME_LINE.fullmatch(lines[0]) and LOSS_LINE.fullmatch(lines[1]), f"{what}: {lines!r}")
+
+
 def wait_until(predicate, timeout, interval=0.05):
     """Polls predicate until it returns a true value or timeout seconds pass."""
     deadline = time.monotonic() + timeout
