@@ -14,7 +14,6 @@
 #include "ui/message_boxes.h"
 #include "ui/settings_dialog.h"
 #include "ui/splash_window.h"
-#include "ui/statistics_window.h"
 
 int main(int, char* argv[])
 {
@@ -46,8 +45,7 @@ int main(int, char* argv[])
     splash.fadeTimer->start();
     ui::SettingsDialog settings;
     ui::HelpWindow help;
-    ui::StatisticsWindow statistics;
-    ui::Dialogs = {&settings, &help, &statistics};
+    ui::Dialogs = {&settings, &help, nullptr};
 
     splash.CenterOnScreen();
     splash.show();

@@ -41,6 +41,9 @@ public:
     bool recording = false;
     std::vector<Clock::time_point> arrived;
     std::vector<Clock::time_point> handled;
+    // Ticks after which the timer rested until a command woke it: the
+    // interval to the next tick is no tick interval.
+    std::vector<bool> restedAfter;
 
     bool eventFilter(QObject*, QEvent* event) override
     {
@@ -72,9 +75,11 @@ int main(int argc, char* argv[])
 
     TickRecorder ticks;
     form.tickTimer->installEventFilter(&ticks);
-    QObject::connect(form.tickTimer, &QTimer::timeout, &form, [&ticks] {
-        if (ticks.recording)
+    QObject::connect(form.tickTimer, &QTimer::timeout, &form, [&ticks, &form] {
+        if (ticks.recording) {
             ticks.handled.push_back(Clock::now());
+            ticks.restedAfter.push_back(!form.tickTimer->isActive());
+        }
     });
 
     QTimer rounds;
@@ -106,6 +111,8 @@ int main(int argc, char* argv[])
 
     std::vector<double> intervals, deviation, work;
     for (std::size_t i = 1; i < ticks.arrived.size(); ++i) {
+        if (i - 1 < ticks.restedAfter.size() && ticks.restedAfter[i - 1])
+            continue;
         const double interval = Ms(ticks.arrived[i] - ticks.arrived[i - 1]);
         intervals.push_back(interval);
         deviation.push_back(std::abs(interval - TickMs));

@@ -86,6 +86,8 @@ GameWindow::GameWindow(QWidget* parent) : TForm(parent)
     applyLayout();
 }
 
+GameWindow::~GameWindow() = default;
+
 void GameWindow::applyLayout()
 {
     const storage::GameParameters& p = storage::Parameters;
@@ -153,12 +155,23 @@ void GameWindow::openSettings()
     wake();
 }
 
+StatisticsWindow* GameWindow::statisticsWindow()
+{
+    if (Dialogs.statistics)
+        return Dialogs.statistics;
+    if (!m_ownStatistics) {
+        m_ownStatistics = std::make_unique<StatisticsWindow>();
+        m_ownStatistics->setRunRounds(m_runRounds);
+    }
+    return m_ownStatistics.get();
+}
+
 void GameWindow::openStatistics()
 {
+    StatisticsWindow* statistics = statisticsWindow();
     // The history is read anew at each showing: this run has added to it.
-    if (Dialogs.statistics)
-        Dialogs.statistics->startReading(storage::Paths.HistoryPath);
-    showDroppingTheRound(Dialogs.statistics);
+    statistics->startReading(storage::Paths.HistoryPath);
+    showDroppingTheRound(statistics);
 }
 
 void GameWindow::openHelp() { showDroppingTheRound(Dialogs.help); }
@@ -230,8 +243,10 @@ void GameWindow::onFieldPressed()
     const bool won = outcome == game::ClickOutcome::Won;
     const std::int32_t reaction = game::Game.ReactionMs;
     storage::AppendHistoryLine(won ? storage::WinLine(reaction) : storage::LossLine(reaction));
-    if (Dialogs.statistics)
-        Dialogs.statistics->addRunRound(won ? game::RoundResult::Win : game::RoundResult::Loss, reaction, limit);
+    const game::RoundResult result = won ? game::RoundResult::Win : game::RoundResult::Loss;
+    m_runRounds.AddRound({}, result, reaction, limit);
+    if (StatisticsWindow* statistics = Dialogs.statistics ? Dialogs.statistics : m_ownStatistics.get())
+        statistics->addRunRound(result, reaction, limit);
     wake();
 }
 

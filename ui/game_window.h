@@ -4,12 +4,14 @@
 // the timer, the menu and the field.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <QLabel>
 #include <QTimer>
 
 #include "game/field_drawing.h"
+#include "game/reaction_statistics.h"
 #include "platform/widgets/form.h"
 #include "platform/widgets/paint_label.h"
 
@@ -24,6 +26,7 @@ class GameWindow : public platform::TForm {
     Q_OBJECT
 public:
     explicit GameWindow(QWidget* parent = nullptr);
+    ~GameWindow() override;
 
     platform::TPaintLabel* field;
     QMenu* gameMenu;
@@ -62,6 +65,13 @@ private:
     // back while the dialog is up.
     void showDroppingTheRound(QDialog* dialog);
 
+    // The statistics window, made at the first F3 unless the start-up gave one.
+    StatisticsWindow* statisticsWindow();
+
+    // This run's decided rounds, for the statistics window whenever it comes.
+    game::ReactionStatistics m_runRounds;
+    std::unique_ptr<StatisticsWindow> m_ownStatistics;
+
     // The screen last drawn and the canvas generation right after it: while
     // both stand, drawing it again would change no pixel.
     std::vector<game::ScreenText> m_lastScreen;
@@ -69,7 +79,8 @@ private:
 };
 
 // The windows the game window opens; set by the start-up, none in tests
-// that leave them out.
+// that leave them out. The statistics window, costly to build, is made by
+// the game window itself at the first F3 when none is given here.
 struct GameWindowDialogs {
     platform::TForm* settings = nullptr;
     platform::TForm* help = nullptr;

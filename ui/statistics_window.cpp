@@ -158,6 +158,14 @@ void StatisticsWindow::addRunRound(game::RoundResult result, std::int32_t reacti
         showRecentRounds();
 }
 
+void StatisticsWindow::setRunRounds(const game::ReactionStatistics& run)
+{
+    m_run = run;
+    showFigures();
+    if (!m_history)
+        showRecentRounds();
+}
+
 game::HistoryReadOptions StatisticsWindow::readOptions(std::uint64_t generation)
 {
     game::HistoryReadOptions options;

@@ -36,6 +36,8 @@ public:
     // A round of this run as the game decided it, with the reaction limit
     // it was played under.
     void addRunRound(game::RoundResult result, std::int32_t reactionMs, std::int32_t reactionLimitMs);
+    // The rounds of this run so far, for a window made after they were played.
+    void setRunRounds(const game::ReactionStatistics& run);
 
     // Reads the history file (the one the game writes, or a test's) in the
     // background; a reading or saving still going on is stopped first.

@@ -424,6 +424,29 @@ TEST_F(GameWindowTest, StatisticsDropARoundAndShowThisRunAndTheHistory)
     EXPECT_EQ(HistoryLines().size(), 2u) << "the dropped round wrote nothing";
 }
 
+TEST_F(GameWindowTest, AStatisticsWindowMadeAtTheFirstShowingKnowsTheRoundsBeforeIt)
+{
+    form->show();
+    FirstWelcomeTick();
+    form->startRound();
+    now += platform::MsSpan(7001);
+    form->tick();
+    now += platform::MsSpan(400);
+    form->onFieldPressed();
+
+    QStringList runRow;
+    testsupport::WhenModal([&](QWidget* shown) {
+        const auto* table = shown->findChild<QTableWidget*>("figuresTable");
+        ASSERT_NE(table, nullptr);
+        for (int column = 0; column < 3; ++column)
+            runRow << table->item(0, column)->text();
+        shown->close();
+    });
+    form->openStatistics();
+    // Rounds, wins, losses.
+    EXPECT_EQ(runRow, QStringList({"1", "0", "1"}));
+}
+
 TEST_F(GameWindowTest, ANameIsShownAsTypedNeverAsMarkup)
 {
     form->show();
