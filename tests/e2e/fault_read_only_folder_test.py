@@ -26,20 +26,26 @@ def snapshot(folder):
     return result
 
 
+def play_a_round(s, field_width, whose, folder, before):
+    """A run with one lost round; the window is sized from field_width, and
+    the read-only folder stays as it was."""
+    s.start()
+    game = s.wait_game_window()
+    answer_name_prompt(s, "")
+    _, _, width, _ = s.geometry(game)
+    check(width == field_width + LABEL_COLUMN_WIDTH,
+          f"game window is {width} wide, not sized from {whose} dlinax={field_width}")
+    lose_round(s, game)
+    end_run(s, game)
+    check(snapshot(folder) == before, "the read-only folder changed")
+
+
 def test(binary):
     with Tmpfs(os.path.getsize(binary) + (1 << 20)) as fs:
         with Session(binary, {SETTINGS_NAME: SETTINGS, HISTORY_NAME: HISTORY}, folder=fs.path) as s:
             fs.remount_read_only()
             before = snapshot(fs.path)
-            s.start()
-            game = s.wait_game_window()
-            answer_name_prompt(s, "")
-            _, _, width, _ = s.geometry(game)
-            check(width == 600 + LABEL_COLUMN_WIDTH, f"game window is {width} wide, not sized from the default dlinax=600")
-
-            lose_round(s, game)
-            end_run(s, game)
-            check(snapshot(fs.path) == before, "the read-only folder changed")
+            play_a_round(s, 600, "the default", fs.path, before)
             check(sorted(os.listdir(s.data_folder)) == sorted([SETTINGS_NAME, HISTORY_NAME]),
                   f"the data folder holds {sorted(os.listdir(s.data_folder))}")
             data = snapshot(s.data_folder)
@@ -51,15 +57,7 @@ def test(binary):
 
             data_home = os.path.join(fs.path, "data")
             s.program_env["XDG_DATA_HOME"] = data_home
-            s.start()
-            game = s.wait_game_window()
-            answer_name_prompt(s, "")
-            _, _, width, _ = s.geometry(game)
-            check(width == 700 + LABEL_COLUMN_WIDTH, f"game window is {width} wide, not sized from the stored dlinax=700")
-
-            lose_round(s, game)
-            end_run(s, game)
-            check(snapshot(fs.path) == before, "the read-only folder changed")
+            play_a_round(s, 700, "the stored", fs.path, before)
             reports = s.reports()
             settings = os.path.join(fs.path, SETTINGS_NAME)
             history = os.path.join(fs.path, HISTORY_NAME)
