@@ -89,17 +89,19 @@ TEST_F(FilesTest, AttributeWordsFollowKindWritabilityAndLeadingDot)
     EXPECT_TRUE(platform::ScanFolder(Path("missing")).empty());
 }
 
+// The three ways the program opens a file under a hold.
+struct Opener {
+    const char* name;
+    int (*open)(const std::string&);
+};
+const Opener Openers[] = {
+    {"shared", platform::FileOpenShared},
+    {"exclusive", [](const std::string& path) { return platform::FileCreateExclusive(path); }},
+    {"append", platform::FileOpenAppend},
+};
+
 TEST_F(FilesTest, HoldsOfAnotherKeepOutWhatTheyMust)
 {
-    struct Opener {
-        const char* name;
-        int (*open)(const std::string&);
-    };
-    const Opener openers[] = {
-        {"shared", platform::FileOpenShared},
-        {"exclusive", [](const std::string& path) { return platform::FileCreateExclusive(path); }},
-        {"append", platform::FileOpenAppend},
-    };
     struct Case {
         int held;  // 0: nobody holds the file
         bool shared, exclusive, append;
@@ -116,8 +118,8 @@ TEST_F(FilesTest, HoldsOfAnotherKeepOutWhatTheyMust)
             holder = std::make_unique<Holder>(Path("f"), c.held);
         const bool expected[] = {c.shared, c.exclusive, c.append};
         for (int i = 0; i < 3; ++i) {
-            const int fd = openers[i].open(Path("f"));
-            EXPECT_EQ(fd != platform::InvalidFile, expected[i]) << openers[i].name << " held " << c.held;
+            const int fd = Openers[i].open(Path("f"));
+            EXPECT_EQ(fd != platform::InvalidFile, expected[i]) << Openers[i].name << " held " << c.held;
             platform::FileClose(fd);
         }
     }
@@ -193,16 +195,7 @@ std::string Content(int fd)
 
 TEST_F(FilesTest, AHoldIsOnTheFileNowAtThePath)
 {
-    struct Opener {
-        const char* name;
-        int (*open)(const std::string&);
-    };
-    const Opener openers[] = {
-        {"shared", platform::FileOpenShared},
-        {"exclusive", [](const std::string& path) { return platform::FileCreateExclusive(path); }},
-        {"append", platform::FileOpenAppend},
-    };
-    for (const Opener& opener : openers) {
+    for (const Opener& opener : Openers) {
         Write("f", "old");
         // Another copy's save puts a new file at the path between this
         // open and its hold; the hold on the old one would protect nothing.
