@@ -39,7 +39,6 @@ int main(int, char* argv[])
     // From now on the hidden key sequence works in every window, the splash included.
     ui::StartKeySequenceWatcher();
 
-    platform::SetApplicationTitle("Кварлонная тирзеля");
     ui::GameWindow gameWindow;
     ui::SplashWindow splash(gameWindow);
     splash.fadeTimer->start();
@@ -47,7 +46,7 @@ int main(int, char* argv[])
     ui::HelpWindow help;
     ui::Dialogs = {&settings, &help, nullptr};
 
-    splash.CenterOnScreen();
+    splash.centreOnScreen();
     splash.show();
     const int status = QApplication::exec();
     ui::Dialogs = {};

@@ -67,7 +67,6 @@ int main(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     common::CommonStartup();
-    platform::SetApplicationTitle("Кварлонная тирзеля");
     ui::GameWindow form;
     // A name already given: the first welcome tick asks nothing.
     game::Game.PlayerName = "Bench";
@@ -104,7 +103,7 @@ int main(int argc, char* argv[])
                 form.close();
             });
         });
-        form.ShowModal();
+        form.execCentred();
         QApplication::quit();
     });
     QApplication::exec();

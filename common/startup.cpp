@@ -6,13 +6,9 @@
 
 namespace common {
 
-// Tooltips stay up while the pointer rests on a control.
-constexpr int HintHidePauseMs = 1000000;
-
 void CommonStartup()
 {
-    platform::SetHintHidePause(HintHidePauseMs);
-    platform::Randomize();
+    platform::SeedRandomFromClock();
     // No critical-error boxes exist on this platform: failing file calls fail at once.
     platform::InstallKeyboardState();
 }

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string mask = input.substr(0, newline);
     const std::string typed = newline == std::string::npos ? std::string() : input.substr(newline + 1);
 
-    platform::TMaskedText text;
+    platform::MaskedText text;
     text.SetMask(mask);
     std::size_t inputs = 0;
     for (const platform::MaskPosition& p : text.Mask().Positions())

@@ -31,7 +31,6 @@ const std::filesystem::path& Folder()
         auto f = std::filesystem::temp_directory_path() / ("tirzelya-fuzz-" + std::to_string(::getpid()));
         std::filesystem::create_directories(f);
         std::atexit([] { std::filesystem::remove_all(Folder()); });
-        platform::SetApplicationTitle("Кварлонная тирзеля");
         platform::SetErrorBoxHandler([](const std::string&) {});
         return f;
     }();

@@ -1,6 +1,5 @@
 #pragma once
-// Process-wide facts the windows share: the application title, the running
-// program's path and the tooltip pause. Set once at start.
+// Process-wide facts: the application title and the running program's path.
 
 #include <string>
 
@@ -10,8 +9,9 @@ namespace platform {
 // cut to it, on screen and in the square's motion alike.
 inline constexpr int MaxWindowExtent = 8192;
 
-void SetApplicationTitle(const std::string& title);
-const std::string& ApplicationTitle();
+// The caption of the windows and dialogs that have no title of their own,
+// and the settings file's header.
+inline const std::string ApplicationTitle = "Кварлонная тирзеля";
 
 // Full path of the running program's file as the system's bytes, which
 // need not be UTF-8; empty, with the reason on standard error, when the
@@ -20,9 +20,5 @@ std::string ExeName();
 // Tests place the program elsewhere, so its files go to a folder of theirs;
 // an empty path restores the real one.
 void SetExeNameForTest(const std::string& path);
-
-// How long a control's tooltip stays up, in milliseconds.
-void SetHintHidePause(int ms);
-int HintHidePause();
 
 }  // namespace platform

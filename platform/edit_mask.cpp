@@ -28,7 +28,7 @@ bool IsAsciiDigit(char32_t ch) { return ch >= U'0' && ch <= U'9'; }
 
 }  // namespace
 
-TEditMask::TEditMask(const std::string& mask) : m_masked(!mask.empty())
+EditMask::EditMask(const std::string& mask) : m_masked(!mask.empty())
 {
     const std::u32string m = ToU32(mask);
     MaskCase letterCase = MaskCase::AsTyped;
@@ -82,7 +82,7 @@ TEditMask::TEditMask(const std::string& mask) : m_masked(!mask.empty())
         m_blank = rest[second + 1];
 }
 
-char32_t TEditMask::Accept(std::size_t i, char32_t ch) const
+char32_t EditMask::Accept(std::size_t i, char32_t ch) const
 {
     if (i >= m_positions.size())
         return 0;
@@ -109,16 +109,16 @@ char32_t TEditMask::Accept(std::size_t i, char32_t ch) const
     return ch;
 }
 
-void TMaskedText::SetMask(const std::string& mask)
+void MaskedText::SetMask(const std::string& mask)
 {
-    m_mask = TEditMask(mask);
+    m_mask = EditMask(mask);
     m_cells.assign(m_mask.Positions().size(), 0);
     m_cursor = 0;
 }
 
-void TMaskedText::SetCursor(int position) { m_cursor = std::clamp(position, 0, Length()); }
+void MaskedText::SetCursor(int position) { m_cursor = std::clamp(position, 0, Length()); }
 
-int TMaskedText::NextInput(int from) const
+int MaskedText::NextInput(int from) const
 {
     const auto& positions = m_mask.Positions();
     for (int i = std::max(from, 0); i < Length(); ++i)
@@ -127,7 +127,7 @@ int TMaskedText::NextInput(int from) const
     return -1;
 }
 
-int TMaskedText::PreviousInput(int before) const
+int MaskedText::PreviousInput(int before) const
 {
     const auto& positions = m_mask.Positions();
     for (int i = std::min(before, Length()) - 1; i >= 0; --i)
@@ -136,7 +136,7 @@ int TMaskedText::PreviousInput(int before) const
     return -1;
 }
 
-bool TMaskedText::Type(char32_t ch)
+bool MaskedText::Type(char32_t ch)
 {
     const int p = NextInput(m_cursor);
     if (p < 0)
@@ -150,15 +150,15 @@ bool TMaskedText::Type(char32_t ch)
     return true;
 }
 
-void TMaskedText::Paste(std::u32string_view chars)
+void MaskedText::Paste(std::u32string_view chars)
 {
     for (const char32_t ch : chars)
         Type(ch);
 }
 
-void TMaskedText::Paste(const std::string& utf8) { Paste(ToU32(utf8)); }
+void MaskedText::Paste(const std::string& utf8) { Paste(ToU32(utf8)); }
 
-void TMaskedText::Backspace()
+void MaskedText::Backspace()
 {
     const int p = PreviousInput(m_cursor);
     if (p < 0)
@@ -167,14 +167,14 @@ void TMaskedText::Backspace()
     m_cursor = p;
 }
 
-void TMaskedText::Delete()
+void MaskedText::Delete()
 {
     const int p = NextInput(m_cursor);
     if (p >= 0)
         m_cells[p] = 0;
 }
 
-void TMaskedText::ClearRange(int from, int to)
+void MaskedText::ClearRange(int from, int to)
 {
     from = std::clamp(from, 0, Length());
     to = std::clamp(to, from, Length());
@@ -183,7 +183,7 @@ void TMaskedText::ClearRange(int from, int to)
     m_cursor = from;
 }
 
-std::string TMaskedText::Text() const
+std::string MaskedText::Text() const
 {
     const auto& positions = m_mask.Positions();
     std::u32string text;
@@ -198,7 +198,7 @@ std::string TMaskedText::Text() const
     return FromU32(text);
 }
 
-void TMaskedText::SetText(const std::string& text)
+void MaskedText::SetText(const std::string& text)
 {
     const auto& positions = m_mask.Positions();
     std::vector<int> places;
@@ -220,7 +220,7 @@ void TMaskedText::SetText(const std::string& text)
     m_cursor = 0;
 }
 
-std::u32string TMaskedText::DisplayText() const
+std::u32string MaskedText::DisplayText() const
 {
     const auto& positions = m_mask.Positions();
     std::u32string shown;

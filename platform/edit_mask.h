@@ -30,10 +30,10 @@ struct MaskPosition {
     char32_t literal = 0;  // for literal positions
 };
 
-class TEditMask {
+class EditMask {
 public:
-    TEditMask() = default;
-    explicit TEditMask(const std::string& mask);
+    EditMask() = default;
+    explicit EditMask(const std::string& mask);
 
     // An empty mask means a plain box.
     bool IsMasked() const { return m_masked; }
@@ -58,10 +58,10 @@ private:
 // typed character goes into the first input position at or after the
 // cursor, whatever that holds, so the box takes no more characters than it
 // has positions.
-class TMaskedText {
+class MaskedText {
 public:
     void SetMask(const std::string& mask);
-    const TEditMask& Mask() const { return m_mask; }
+    const EditMask& Mask() const { return m_mask; }
 
     int Length() const { return static_cast<int>(m_cells.size()); }
     int Cursor() const { return m_cursor; }
@@ -95,7 +95,7 @@ private:
     int NextInput(int from) const;
     int PreviousInput(int before) const;
 
-    TEditMask m_mask;
+    EditMask m_mask;
     std::u32string m_cells;  // per position: the entry, or 0 when empty
     int m_cursor = 0;
 };

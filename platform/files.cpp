@@ -516,7 +516,7 @@ int OpenWithRetries(const std::function<int()>& open)
         if (!t_mayPass)
             return InvalidFile;
         ++failed;
-        const int ms = Random(MaxRetryPauseMs + 1);
+        const int ms = RandomBelow(MaxRetryPauseMs + 1);
         if (RetryPause())
             RetryPause()(ms);
         else

@@ -12,22 +12,22 @@ std::mt19937_64& Generator()
 }
 }  // namespace
 
-void Randomize()
+void SeedRandomFromClock()
 {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
-    RandSeed(static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+    SeedRandom(static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
 }
 
-void RandSeed(std::uint64_t seed) { Generator().seed(seed); }
+void SeedRandom(std::uint64_t seed) { Generator().seed(seed); }
 
-int Random(int n)
+int RandomBelow(int n)
 {
     if (n <= 0)
         return 0;
     return std::uniform_int_distribution<int>(0, n - 1)(Generator());
 }
 
-double RandomReal()
+double RandomFraction()
 {
     // 53 random bits give every double in [0, 1) on a 2^-53 grid; never 1.0.
     return static_cast<double>(Generator()() >> 11) * 0x1.0p-53;

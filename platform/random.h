@@ -6,13 +6,13 @@
 namespace platform {
 
 // Seeds from the clock; done once at start.
-void Randomize();
-void RandSeed(std::uint64_t seed);
+void SeedRandomFromClock();
+void SeedRandom(std::uint64_t seed);
 
 // A whole number in 0 ... n - 1; 0 when n is not positive.
-int Random(int n);
+int RandomBelow(int n);
 
 // A real in [0, 1).
-double RandomReal();
+double RandomFraction();
 
 }  // namespace platform

@@ -41,7 +41,7 @@ void RebuildSettingsFile(const std::string& folder)
 
     const platform::TStringList& stored = SettingsLines;
     platform::TStringList rebuilt;
-    rebuilt.Add("[Программа: " + platform::ApplicationTitle() + "]");
+    rebuilt.Add("[Программа: " + platform::ApplicationTitle + "]");
     rebuilt.Add("");
     rebuilt.Add("[Настройки пользователя программы]");
     for (const Parameter& p : ParameterKeys)

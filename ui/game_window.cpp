@@ -44,14 +44,14 @@ int WindowExtent(long long v) { return static_cast<int>(std::clamp<long long>(v,
 
 }  // namespace
 
-GameWindow::GameWindow(QWidget* parent) : TForm(parent)
+GameWindow::GameWindow(QWidget* parent) : FixedWindow(parent)
 {
-    SetBorderStyle(platform::BorderStyle::Single, true);
+    setFrame(WindowFrame::Fixed, true);
 
-    field = new platform::TPaintLabel(Client(), game::FieldColor);
+    field = new platform::TPaintLabel(clientArea(), game::FieldColor);
     field->OnMouseDown = [this] { onFieldPressed(); };
 
-    QMenuBar* menuBar = CreateMenuBar();
+    QMenuBar* menuBar = createMenuBar();
     gameMenu = menuBar->addMenu(QStringLiteral("Игра"));
     newGameAction = gameMenu->addAction(QStringLiteral("Новая игра"), this, &GameWindow::startRound);
     newGameAction->setShortcut(QKeySequence(Qt::Key_F2));
@@ -72,10 +72,10 @@ GameWindow::GameWindow(QWidget* parent) : TForm(parent)
     tickTimer->setInterval(TickMs);
     connect(tickTimer, &QTimer::timeout, this, &GameWindow::tick);
 
-    hintLabel = StatusLabel(Client(), 64, platform::clRed);
-    nameLabel = StatusLabel(Client(), 8, platform::clGreen);
+    hintLabel = StatusLabel(clientArea(), 64, platform::clRed);
+    nameLabel = StatusLabel(clientArea(), 8, platform::clGreen);
 
-    setWindowTitle(platform::ToQt(platform::ApplicationTitle()));
+    setWindowTitle(platform::ToQt(platform::ApplicationTitle));
     storage::RebuildSettingsFile();
     storage::CreateHistoryFile();
     setStatus(nameLabel, "Нет имени игрока!");
@@ -95,7 +95,7 @@ void GameWindow::applyLayout()
     const int left = WindowExtent(static_cast<long long>(p.FieldWidth) + 4);
     nameLabel->move(left, nameLabel->y());
     hintLabel->move(nameLabel->x(), hintLabel->y());
-    SetClientSize(std::max<long long>(250, p.FieldWidth) + 300, std::max<long long>(120, p.FieldHeight));
+    setClientSize(std::max<long long>(250, p.FieldWidth) + 300, std::max<long long>(120, p.FieldHeight));
 }
 
 void GameWindow::setStatus(QLabel* label, const std::string& text)
@@ -125,7 +125,7 @@ void GameWindow::wake()
 
 void GameWindow::showEvent(QShowEvent* event)
 {
-    TForm::showEvent(event);
+    FixedWindow::showEvent(event);
     wake();
 }
 
@@ -141,8 +141,8 @@ void GameWindow::showDroppingTheRound(QDialog* dialog)
 {
     game::Game.State = game::RoundState::Welcome;
     wake();
-    if (auto* form = qobject_cast<platform::TForm*>(dialog))
-        form->ShowModal();
+    if (auto* form = qobject_cast<FixedWindow*>(dialog))
+        form->execCentred();
     else if (dialog)
         dialog->exec();
 }
@@ -259,7 +259,7 @@ void GameWindow::keyPressEvent(QKeyEvent* event)
             onFieldPressed();
         return;
     }
-    TForm::keyPressEvent(event);
+    FixedWindow::keyPressEvent(event);
 }
 
 }  // namespace ui

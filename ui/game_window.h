@@ -12,7 +12,7 @@
 
 #include "game/field_drawing.h"
 #include "game/reaction_statistics.h"
-#include "platform/widgets/form.h"
+#include "ui/fixed_window.h"
 #include "platform/widgets/paint_label.h"
 
 class QAction;
@@ -22,7 +22,7 @@ namespace ui {
 
 class StatisticsWindow;
 
-class GameWindow : public platform::TForm {
+class GameWindow : public FixedWindow {
     Q_OBJECT
 public:
     explicit GameWindow(QWidget* parent = nullptr);
@@ -82,8 +82,8 @@ private:
 // that leave them out. The statistics window, costly to build, is made by
 // the game window itself at the first F3 when none is given here.
 struct GameWindowDialogs {
-    platform::TForm* settings = nullptr;
-    platform::TForm* help = nullptr;
+    FixedWindow* settings = nullptr;
+    FixedWindow* help = nullptr;
     StatisticsWindow* statistics = nullptr;
 };
 extern GameWindowDialogs Dialogs;

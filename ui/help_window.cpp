@@ -32,6 +32,9 @@ const char* const TextPattern =
     "Дата создания: 09.06.2013\r"
     "Дата изменения: 09.06.2013";
 
+// The tooltip stays up while the pointer rests on the button.
+constexpr int TooltipMs = 1000000;
+
 const char* const ButtonHint = "То же самое, что и кнопка \"OK\"";
 
 // The pattern with its one "%s" replaced by the argument.
@@ -61,17 +64,17 @@ QImage HelpPicture()
     return image;
 }
 
-HelpWindow::HelpWindow(QWidget* parent) : TForm(parent)
+HelpWindow::HelpWindow(QWidget* parent) : FixedWindow(parent)
 {
-    SetBorderStyle(platform::BorderStyle::Single);
-    SetClientSize(500, 399);
+    setFrame(WindowFrame::Fixed);
+    setClientSize(500, 399);
 
-    emblem = new QLabel(Client());
+    emblem = new QLabel(clientArea());
     const QPixmap picture = QPixmap::fromImage(HelpPicture());
     emblem->setPixmap(picture);
     emblem->setGeometry(8, 8, picture.width(), picture.height());
 
-    helpText = new QPlainTextEdit(Client());
+    helpText = new QPlainTextEdit(clientArea());
     helpText->setGeometry(96, 0, 404, 399);
     helpText->setFont(platform::SansFont(16, true));
     helpText->setReadOnly(true);
@@ -79,18 +82,18 @@ HelpWindow::HelpWindow(QWidget* parent) : TForm(parent)
     helpText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     helpText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
 
-    closeButton = new QPushButton(QStringLiteral("Понятно!"), Client());
+    closeButton = new QPushButton(QStringLiteral("Понятно!"), clientArea());
     closeButton->setGeometry(8, 368, 81, 25);
     // It looks like the window's default button, as the only way out; Enter
     // in the text still does not press it (keyPressEvent below).
     closeButton->setDefault(true);
     closeButton->setToolTip(platform::ToQt(ButtonHint));
-    closeButton->setToolTipDuration(platform::HintHidePause());
+    closeButton->setToolTipDuration(TooltipMs);
     connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
 
     helpText->setFocus();
     // The caption and text name the application title of this moment.
-    const std::string& title = platform::ApplicationTitle();
+    const std::string& title = platform::ApplicationTitle;
     setWindowTitle(platform::ToQt(FormatOne(CaptionPattern, title)));
     helpText->setPlainText(platform::ToQtLines(FormatOne(TextPattern, title)));
 }
@@ -103,7 +106,7 @@ void HelpWindow::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    TForm::keyPressEvent(event);
+    FixedWindow::keyPressEvent(event);
 }
 
 }  // namespace ui

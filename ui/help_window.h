@@ -8,14 +8,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "platform/widgets/form.h"
+#include "ui/fixed_window.h"
 
 namespace ui {
 
 // The 80 x 80 emblem: a blue frame around a filled blue square.
 QImage HelpPicture();
 
-class HelpWindow : public platform::TForm {
+class HelpWindow : public FixedWindow {
     Q_OBJECT
 public:
     explicit HelpWindow(QWidget* parent = nullptr);

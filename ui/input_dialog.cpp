@@ -10,8 +10,8 @@
 
 #include "common/small_helpers.h"
 #include "platform/application.h"
-#include "platform/widgets/form.h"
-#include "platform/widgets/masked_edit.h"
+#include "ui/fixed_window.h"
+#include "ui/masked_line_edit.h"
 #include "platform/qt_text.h"
 #include "ui/message_boxes.h"
 
@@ -83,17 +83,17 @@ void InputDialog(const std::string& title, const std::vector<std::string>& promp
     if (InputDialogs.Window)
         return;
 
-    const std::string caption = title.empty() ? platform::ApplicationTitle() : title;
+    const std::string caption = title.empty() ? platform::ApplicationTitle : title;
     const std::size_t rows = std::max({std::size_t{1}, prompts.size(), defaults.size(), masks.size()});
-    std::vector<platform::TMaskEdit*>& edits = InputDialogs.Edits;
+    std::vector<MaskedLineEdit*>& edits = InputDialogs.Edits;
     edits.assign(rows, nullptr);
     int w = MinBoxWidth;
 
-    auto window = std::make_unique<platform::TForm>();
+    auto window = std::make_unique<FixedWindow>();
     InputDialogs.Window = window.get();
-    window->SetBorderStyle(platform::BorderStyle::Dialog);
+    window->setFrame(WindowFrame::Dialog);
     window->setWindowTitle(platform::ToQt(caption));
-    QWidget* client = window->Client();
+    QWidget* client = window->clientArea();
 
     for (std::size_t i = 0; i < rows; ++i) {
         auto* label = new QLabel(client);
@@ -105,7 +105,7 @@ void InputDialog(const std::string& title, const std::vector<std::string>& promp
         label->setGeometry(Margin, top, prompt.size.width(), prompt.size.height());
         w = std::max(w, label->width());
 
-        auto* edit = new platform::TMaskEdit(client);
+        auto* edit = new MaskedLineEdit(client);
         edits[i] = edit;
         edit->move(Margin, label->y() + label->height() + Margin);
         edit->SetPasswordChar(EntryOr(passwordChars, i, char32_t{0}));
@@ -114,12 +114,12 @@ void InputDialog(const std::string& title, const std::vector<std::string>& promp
         // The height an edit box has for its font.
         edit->resize(edit->width(), edit->sizeHint().height());
     }
-    for (platform::TMaskEdit* edit : edits)
+    for (MaskedLineEdit* edit : edits)
         edit->resize(w, edit->height());
-    window->SetClientWidth(w + 2 * Margin);
+    window->setClientWidth(w + 2 * Margin);
 
-    const platform::TMaskEdit* last = edits.back();
-    const int half = window->ClientWidth() / 2;
+    const MaskedLineEdit* last = edits.back();
+    const int half = window->clientWidth() / 2;
     auto* ok = new QPushButton(QStringLiteral("OK"), client);
     ok->setGeometry(half - ButtonWidth - Margin / 2, last->y() + last->height() + Margin, ButtonWidth, ButtonHeight);
     ok->setDefault(true);
@@ -127,15 +127,15 @@ void InputDialog(const std::string& title, const std::vector<std::string>& promp
     auto* cancel = new QPushButton(QStringLiteral("Отмена"), client);
     cancel->setGeometry(half + Margin / 2, ok->y(), ButtonWidth, ButtonHeight);
     QObject::connect(cancel, &QPushButton::clicked, [] { CancelInputDialog(); });
-    window->SetClientHeight(ok->y() + ok->height() + Margin);
+    window->setClientHeight(ok->y() + ok->height() + Margin);
     edits.front()->setFocus();
 
     InputDialogs.Answer = InputAnswer::NotConfirmed;
-    window->ShowModal();
+    window->execCentred();
 
     lines.Clear();
     if (InputDialogs.Answer == InputAnswer::Confirmed)
-        for (const platform::TMaskEdit* edit : edits)
+        for (const MaskedLineEdit* edit : edits)
             lines.Add(common::TrimBlanks(edit->Text()));
 
     window.reset();
@@ -146,7 +146,7 @@ void InputDialog(const std::string& title, const std::vector<std::string>& promp
 
 void ConfirmInputDialog()
 {
-    for (const platform::TMaskEdit* edit : InputDialogs.Edits)
+    for (const MaskedLineEdit* edit : InputDialogs.Edits)
         if (!edit->Text().empty())
             InputDialogs.Answer = InputAnswer::Confirmed;
     if (InputDialogs.Answer == InputAnswer::NotConfirmed) {

@@ -9,12 +9,10 @@
 
 #include "platform/line_list.h"
 
-namespace platform {
-class TForm;
-class TMaskEdit;
-}  // namespace platform
-
 namespace ui {
+
+class FixedWindow;
+class MaskedLineEdit;
 
 enum class InputAnswer : std::uint8_t {
     None,  // before the first dialog
@@ -25,9 +23,9 @@ enum class InputAnswer : std::uint8_t {
 struct InputDialogState {
     // The window while a dialog is built or shown, none otherwise; a call
     // made while it is set does nothing.
-    platform::TForm* Window = nullptr;
+    FixedWindow* Window = nullptr;
     // The boxes of the current dialog, in row order.
-    std::vector<platform::TMaskEdit*> Edits;
+    std::vector<MaskedLineEdit*> Edits;
     InputAnswer Answer = InputAnswer::None;
 };
 

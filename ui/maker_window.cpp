@@ -33,15 +33,15 @@ bool Held(int virtualKey) { return std::abs(platform::GetKeyState(virtualKey)) >
 }  // namespace
 
 MakerWindow::MakerWindow(QWidget* parent)
-    : TForm(parent),
-      portrait(new QLabel(Client())),
-      aboutText(new QLabel(Client())),
-      closeButton(new QPushButton(Client())),
+    : FixedWindow(parent),
+      portrait(new QLabel(clientArea())),
+      aboutText(new QLabel(clientArea())),
+      closeButton(new QPushButton(clientArea())),
       closeKeysTimer(new QTimer(this))
 {
-    SetBorderStyle(platform::BorderStyle::Dialog);
+    setFrame(WindowFrame::Dialog);
     const QPixmap picture = QPixmap::fromImage(MakerPortrait());
-    SetClientHeight(picture.height());
+    setClientHeight(picture.height());
     setWindowTitle(platform::ToQt(MakerName));
     portrait->setPixmap(picture);
     portrait->resize(picture.size());
@@ -61,15 +61,15 @@ MakerWindow::MakerWindow(QWidget* parent)
 void MakerWindow::layOut()
 {
     const int frameWidth = frameGeometry().width() - width();
-    SetClientWidth(MakerWindowWidth - frameWidth);
-    portrait->move(ClientWidth() - portrait->width(), 0);
+    setClientWidth(MakerWindowWidth - frameWidth);
+    portrait->move(clientWidth() - portrait->width(), 0);
     closeButton->setGeometry(portrait->x() / 2 - MakerButtonWidth / 2,
-                             ClientHeight() - MakerButtonHeight - ButtonBottomGap, MakerButtonWidth,
+                             clientHeight() - MakerButtonHeight - ButtonBottomGap, MakerButtonWidth,
                              MakerButtonHeight);
     aboutText->setGeometry(TextMargin, TextMargin, portrait->x() - 2 * TextMargin, closeButton->y() - 2 * TextMargin);
 }
 
-void MakerWindow::FrameKnown() { layOut(); }
+void MakerWindow::frameKnown() { layOut(); }
 
 void MakerWindow::watchCloseKeys()
 {
@@ -83,7 +83,7 @@ void ShowMakerWindow()
     if (g_showMakerWindow)
         g_showMakerWindow(*window);
     else
-        window->ShowModal();
+        window->execCentred();
 }
 
 void SetMakerWindowShowingForTest(std::function<void(MakerWindow&)> show) { g_showMakerWindow = std::move(show); }

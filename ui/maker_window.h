@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "platform/widgets/form.h"
+#include "ui/fixed_window.h"
 
 namespace ui {
 
@@ -22,7 +22,7 @@ inline constexpr int MakerButtonWidth = 100;
 inline constexpr int MakerButtonHeight = 25;
 inline constexpr int CloseKeysIntervalMs = 10;
 
-class MakerWindow : public platform::TForm {
+class MakerWindow : public FixedWindow {
     Q_OBJECT
 public:
     explicit MakerWindow(QWidget* parent = nullptr);
@@ -36,7 +36,7 @@ public:
     void watchCloseKeys();
 
 protected:
-    void FrameKnown() override;
+    void frameKnown() override;
 
 private:
     // The outer width is MakerWindowWidth: the client is that less the

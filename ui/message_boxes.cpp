@@ -12,7 +12,7 @@ namespace ui {
 void InstallErrorBox()
 {
     platform::SetErrorBoxHandler([](const std::string& message) {
-        QMessageBox::critical(QApplication::activeWindow(), platform::ToQt(platform::ApplicationTitle()),
+        QMessageBox::critical(QApplication::activeWindow(), platform::ToQt(platform::ApplicationTitle),
                               platform::ToQt(message));
     });
 }
@@ -21,7 +21,7 @@ void ShowMessageBox(const std::string& title, const std::string& text)
 {
     QMessageBox box;
     box.setIcon(QMessageBox::NoIcon);
-    box.setWindowTitle(platform::ToQt(title.empty() ? platform::ApplicationTitle() : title));
+    box.setWindowTitle(platform::ToQt(title.empty() ? platform::ApplicationTitle : title));
     box.setTextFormat(Qt::PlainText);
     box.setText(platform::ToQt(text));
     box.setStandardButtons(QMessageBox::Ok);

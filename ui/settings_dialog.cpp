@@ -63,13 +63,13 @@ std::int32_t Parsed(const QLineEdit* edit) { return common::LowBits32(common::Pa
 
 }  // namespace
 
-SettingsDialog::SettingsDialog(QWidget* parent) : TForm(parent)
+SettingsDialog::SettingsDialog(QWidget* parent) : FixedWindow(parent)
 {
-    SetBorderStyle(platform::BorderStyle::Single);
+    setFrame(WindowFrame::Fixed);
     setWindowTitle(QStringLiteral("Параметры игры (настройки игры)"));
-    SetClientSize(348, 114);
+    setClientSize(348, 114);
 
-    QWidget* client = Client();
+    QWidget* client = clientArea();
     okButton = Button(client, "OK", 48);
     okButton->setDefault(true);
     cancelButton = Button(client, "Отмена", 136);
@@ -99,7 +99,7 @@ void SettingsDialog::showEvent(QShowEvent* event)
 {
     if (!event->spontaneous())
         showParameters();
-    TForm::showEvent(event);
+    FixedWindow::showEvent(event);
 }
 
 void SettingsDialog::showParameters()

@@ -8,11 +8,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "platform/widgets/form.h"
+#include "ui/fixed_window.h"
 
 namespace ui {
 
-class SettingsDialog : public platform::TForm {
+class SettingsDialog : public FixedWindow {
     Q_OBJECT
 public:
     explicit SettingsDialog(QWidget* parent = nullptr);

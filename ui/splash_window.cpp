@@ -36,13 +36,13 @@ QImage SplashPicture()
     return image;
 }
 
-SplashWindow::SplashWindow(GameWindow& gameWindow, QWidget* parent) : TForm(parent), m_gameWindow(gameWindow)
+SplashWindow::SplashWindow(GameWindow& gameWindow, QWidget* parent) : FixedWindow(parent), m_gameWindow(gameWindow)
 {
-    SetBorderStyle(platform::BorderStyle::None);
+    setFrame(WindowFrame::Frameless);
     setWindowTitle(QString::fromLatin1(SplashTitle));
-    SetClientSize(400, 300);
+    setClientSize(400, 300);
 
-    picture = new QLabel(Client());
+    picture = new QLabel(clientArea());
     picture->setGeometry(0, 0, 400, 300);
     picture->setPixmap(QPixmap::fromImage(SplashPicture()));
 
@@ -51,7 +51,7 @@ SplashWindow::SplashWindow(GameWindow& gameWindow, QWidget* parent) : TForm(pare
     fadeTimer->setInterval(SplashMs);
     connect(fadeTimer, &QTimer::timeout, this, &SplashWindow::onFadeTimer);
 
-    closingLabel = new QLabel(QStringLiteral("Программа закрывается..."), Client());
+    closingLabel = new QLabel(QStringLiteral("Программа закрывается..."), clientArea());
     closingLabel->setFont(platform::SansFont(32));
     // The stand-in face runs a little wider than the designed 384 pixels.
     closingLabel->setGeometry(8, 144, std::max(384, closingLabel->sizeHint().width()), 37);
@@ -73,7 +73,7 @@ void SplashWindow::onFadeTimer()
     if (!Splash.FadeStarted && !m_gameWindow.isVisible()) {
         fadeTimer->stop();
         hide();
-        m_gameWindow.ShowModal();
+        m_gameWindow.execCentred();
         show();
         fadeTimer->setInterval(FadeStepMs);
         fadeTimer->start();

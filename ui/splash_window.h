@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QTimer>
 
-#include "platform/widgets/form.h"
+#include "ui/fixed_window.h"
 
 namespace ui {
 
@@ -28,7 +28,7 @@ extern SplashState Splash;
 // The splash picture: the title in two coloured lines and two squares.
 QImage SplashPicture();
 
-class SplashWindow : public platform::TForm {
+class SplashWindow : public FixedWindow {
     Q_OBJECT
 public:
     explicit SplashWindow(GameWindow& gameWindow, QWidget* parent = nullptr);

@@ -20,7 +20,7 @@ struct RoundTest : testing::Test {
     void SetUp() override
     {
         platform::SetClockForTest([this] { return now; });
-        platform::RandSeed(1);
+        platform::SeedRandom(1);
         Game = GameSession{};
         Game.PlayerName = "Вася";
         ResetStorage();
@@ -183,7 +183,7 @@ TEST(MsToText, SecondsCommaThreeDigits)
 struct MotionTest : testing::Test {
     void SetUp() override
     {
-        platform::RandSeed(3);
+        platform::SeedRandom(3);
         Game = GameSession{};
         ResetStorage();
         storage::Parameters.FieldWidth = 600;

@@ -51,26 +51,26 @@ TEST(Clock, MillisecondSpan)
 
 TEST(Random, WholeNumbersCoverTheirRangeAndNoMore)
 {
-    RandSeed(7);
+    SeedRandom(7);
     std::set<int> seen;
     for (int i = 0; i < 5000; ++i) {
-        const int v = Random(50);
+        const int v = RandomBelow(50);
         ASSERT_GE(v, 0);
         ASSERT_LT(v, 50);
         seen.insert(v);
     }
     EXPECT_EQ(seen.size(), 50u);
-    EXPECT_EQ(Random(0), 0);
-    EXPECT_EQ(Random(-5), 0);
-    EXPECT_EQ(Random(1), 0);
+    EXPECT_EQ(RandomBelow(0), 0);
+    EXPECT_EQ(RandomBelow(-5), 0);
+    EXPECT_EQ(RandomBelow(1), 0);
 }
 
 TEST(Random, RealsStayBelowOne)
 {
-    RandSeed(11);
+    SeedRandom(11);
     double lo = 1, hi = 0;
     for (int i = 0; i < 10000; ++i) {
-        const double v = RandomReal();
+        const double v = RandomFraction();
         ASSERT_GE(v, 0.0);
         ASSERT_LT(v, 1.0);
         lo = std::min(lo, v);
@@ -82,12 +82,12 @@ TEST(Random, RealsStayBelowOne)
 
 TEST(Random, SameSeedSameSequence)
 {
-    RandSeed(42);
-    const int a = Random(1000000);
-    const double b = RandomReal();
-    RandSeed(42);
-    EXPECT_EQ(Random(1000000), a);
-    EXPECT_EQ(RandomReal(), b);
+    SeedRandom(42);
+    const int a = RandomBelow(1000000);
+    const double b = RandomFraction();
+    SeedRandom(42);
+    EXPECT_EQ(RandomBelow(1000000), a);
+    EXPECT_EQ(RandomFraction(), b);
 }
 
 }  // namespace

@@ -299,7 +299,7 @@ TEST_F(FilesTest, NoFileIsMadeDirectlyInTheRootByAccident)
 
 TEST_F(FilesTest, RetriesThreeHundredTimesWithShortRandomPauses)
 {
-    platform::RandSeed(7);
+    platform::SeedRandom(7);
     int attempts = 0;
     EXPECT_EQ(platform::OpenWithRetries([&] { ++attempts; return platform::InvalidFile; }), platform::InvalidFile);
     EXPECT_EQ(attempts, 300);

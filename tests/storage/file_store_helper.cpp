@@ -28,7 +28,7 @@ int main(int argc, char** argv)
 {
     if (argc < 3 || argc > 5)
         return 2;
-    platform::Randomize();
+    platform::SeedRandomFromClock();
     const std::string mode = argv[1];
     const std::string path = argv[2];
     if (mode == "append" && argc == 5) {
@@ -49,7 +49,6 @@ int main(int argc, char** argv)
         }
     }
     if (mode == "settings" && argc == 3) {
-        platform::SetApplicationTitle("Кварлонная тирзеля");
         storage::RebuildSettingsFile(path);
         const std::string* keys[] = {&storage::KeyFieldWidth, &storage::KeyFieldHeight, &storage::KeyRecolorDelay,
                                      &storage::KeyReactionLimit};

@@ -60,7 +60,6 @@ protected:
         platform::SetRetryPauseForTest([this](int ms) { pauses.push_back(ms); });
         platform::SetErrorBoxHandler([this](const std::string& message) { errors.push_back(message); });
         platform::SetReportSinkForTest([this](const std::string& line) { reports.push_back(line); });
-        platform::SetApplicationTitle("Кварлонная тирзеля");
         ResetStorage();
     }
 

@@ -17,7 +17,7 @@
 #include "platform/application.h"
 #include "platform/cp1251.h"
 #include "platform/line_list.h"
-#include "platform/widgets/masked_edit.h"
+#include "ui/masked_line_edit.h"
 #include "platform/random.h"
 #include "storage/file_paths.h"
 #include "storage/game_parameters.h"
@@ -45,9 +45,8 @@ struct GameWindowTest : testing::Test {
     {
         ASSERT_TRUE(folder.isValid());
         platform::SetExeNameForTest(folder.filePath(QStringLiteral("tirzelya")).toStdString());
-        platform::SetApplicationTitle("Кварлонная тирзеля");
         platform::SetClockForTest([this] { return now; });
-        platform::RandSeed(5);
+        platform::SeedRandom(5);
         Game = GameSession{};
         form = std::make_unique<ui::GameWindow>();
     }
@@ -78,7 +77,7 @@ struct GameWindowTest : testing::Test {
                 prompt->close();
                 return;
             }
-            platform::TMaskEdit* box = ui::InputDialogs.Edits.at(0);
+            ui::MaskedLineEdit* box = ui::InputDialogs.Edits.at(0);
             testsupport::TypeText(box, typed);
             QTest::keyClick(box, Qt::Key_Return);
         });
@@ -93,8 +92,8 @@ TEST_F(GameWindowTest, CreationSetsTitleStateAndDefaultLayout)
     EXPECT_TRUE(Game.PlayerName.empty());
     EXPECT_EQ(form->nameLabel->text(), QString::fromUtf8("Нет имени игрока!"));
     EXPECT_TRUE(form->hintLabel->text().isEmpty());
-    EXPECT_EQ(form->ClientWidth(), 900);
-    EXPECT_EQ(form->ClientHeight(), 500);
+    EXPECT_EQ(form->clientWidth(), 900);
+    EXPECT_EQ(form->clientHeight(), 500);
     EXPECT_EQ(form->field->geometry(), QRect(0, 0, 600, 500));
     EXPECT_EQ(form->nameLabel->pos(), QPoint(604, 8));
     EXPECT_EQ(form->hintLabel->pos(), QPoint(604, 64));
@@ -117,8 +116,8 @@ TEST_F(GameWindowTest, LayoutFollowsTheFieldAndKeepsItsMinimum)
         storage::Parameters.FieldWidth = c.w;
         storage::Parameters.FieldHeight = c.h;
         form->applyLayout();
-        EXPECT_EQ(form->ClientWidth(), c.clientW) << c.w;
-        EXPECT_EQ(form->ClientHeight(), c.clientH) << c.h;
+        EXPECT_EQ(form->clientWidth(), c.clientW) << c.w;
+        EXPECT_EQ(form->clientHeight(), c.clientH) << c.h;
         EXPECT_EQ(form->nameLabel->x(), c.labelX);
         EXPECT_EQ(form->hintLabel->x(), c.labelX);
     }
@@ -324,8 +323,8 @@ TEST_F(GameWindowTest, SettingsDuringARoundDropItAndApplyTheNewSize)
     ui::Dialogs.settings = nullptr;
 
     EXPECT_EQ(stateWhileShown, RoundState::Welcome);
-    EXPECT_EQ(form->ClientWidth(), 700);
-    EXPECT_EQ(form->ClientHeight(), 450);
+    EXPECT_EQ(form->clientWidth(), 700);
+    EXPECT_EQ(form->clientHeight(), 450);
     EXPECT_EQ(form->field->size(), QSize(400, 450));
     const QImage field = form->field->grab().toImage();
     EXPECT_EQ(field.pixelColor(field.width() / 2, field.height() / 2), Qt::white) << "the field is cleared";

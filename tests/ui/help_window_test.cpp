@@ -19,8 +19,6 @@ struct HelpWindowTest : testing::Test {
     std::unique_ptr<ui::HelpWindow> form;
     void SetUp() override
     {
-        platform::SetApplicationTitle("Кварлонная тирзеля");
-        platform::SetHintHidePause(1000000);
         form = std::make_unique<ui::HelpWindow>();
     }
     QStringList MemoLines() const { return form->helpText->toPlainText().split(QLatin1Char('\n')); }
@@ -49,8 +47,8 @@ TEST_F(HelpWindowTest, CaptionAndTextCarryTheTitle)
 
 TEST_F(HelpWindowTest, LayoutAndControls)
 {
-    EXPECT_EQ(form->ClientWidth(), 500);
-    EXPECT_EQ(form->ClientHeight(), 399);
+    EXPECT_EQ(form->clientWidth(), 500);
+    EXPECT_EQ(form->clientHeight(), 399);
     EXPECT_FALSE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(form->windowFlags() & Qt::WindowCloseButtonHint);
@@ -146,7 +144,7 @@ TEST_F(HelpWindowTest, WhatClosesIt)
             closed = !f->isVisible();
             f->close();
         });
-        form->ShowModal();
+        form->execCentred();
         EXPECT_EQ(closed, c.closes) << c.what;
         EXPECT_EQ(MemoLines().size(), 11) << "the same text on every showing";
     }

@@ -9,8 +9,8 @@
 #include "ui/input_dialog.h"
 #include "ui/message_boxes.h"
 #include "platform/application.h"
-#include "platform/widgets/form.h"
-#include "platform/widgets/masked_edit.h"
+#include "ui/fixed_window.h"
+#include "ui/masked_line_edit.h"
 #include "support/modal_input.h"
 
 namespace {
@@ -21,7 +21,7 @@ using testsupport::WhenModal;
 const QString Title = QStringLiteral("Кварлонная тирзеля");
 const QString Warning = QStringLiteral("Пожалуйста, введите требуемые данные!");
 
-platform::TForm* AsForm(QWidget* w) { return qobject_cast<platform::TForm*>(w); }
+ui::FixedWindow* AsForm(QWidget* w) { return qobject_cast<ui::FixedWindow*>(w); }
 
 QPushButton* ButtonOf(QWidget* w, const char* caption)
 {
@@ -33,11 +33,11 @@ QPushButton* ButtonOf(QWidget* w, const char* caption)
 
 std::vector<QLabel*> LabelsOf(QWidget* w)
 {
-    const QList<QLabel*> found = AsForm(w)->Client()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    const QList<QLabel*> found = AsForm(w)->clientArea()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
     return {found.begin(), found.end()};
 }
 
-platform::TMaskEdit* Box(std::size_t row) { return InputDialogs.Edits.at(row); }
+ui::MaskedLineEdit* Box(std::size_t row) { return InputDialogs.Edits.at(row); }
 
 int LineHeight(const QWidget* w) { return QFontMetrics(w->font()).height(); }
 
@@ -62,7 +62,6 @@ using Lines = std::vector<std::string>;
 struct InputDialogTest : testing::Test {
     void SetUp() override
     {
-        platform::SetApplicationTitle(Title.toStdString());
         InputDialogs = InputDialogState{};
     }
     void TearDown() override
@@ -89,11 +88,11 @@ Layout CancelAndMeasure(const std::vector<std::string>& prompts)
         seen.caption = w->windowTitle();
         for (QLabel* l : LabelsOf(w))
             seen.labels.push_back(l->geometry());
-        for (platform::TMaskEdit* e : InputDialogs.Edits)
+        for (ui::MaskedLineEdit* e : InputDialogs.Edits)
             seen.boxes.push_back(e->geometry());
         seen.ok = ButtonOf(w, "OK")->geometry();
         seen.cancel = ButtonOf(w, "Отмена")->geometry();
-        seen.client = QSize(AsForm(w)->ClientWidth(), AsForm(w)->ClientHeight());
+        seen.client = QSize(AsForm(w)->clientWidth(), AsForm(w)->clientHeight());
         seen.lineHeight = LineHeight(w);
         seen.boxHasFocus = w->focusWidget() == Box(0);
         ButtonOf(w, "Отмена")->click();

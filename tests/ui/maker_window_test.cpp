@@ -43,8 +43,8 @@ TEST_F(MakerWindowTest, GeometryFollowsThePortraitAndTheOuterWidth)
         shown = true;
         // No window manager frames it here, so the client is the whole width.
         EXPECT_EQ(m.frameGeometry().width(), ui::MakerWindowWidth);
-        EXPECT_EQ(m.ClientWidth(), 400);
-        EXPECT_EQ(m.ClientHeight(), 256);
+        EXPECT_EQ(m.clientWidth(), 400);
+        EXPECT_EQ(m.clientHeight(), 256);
         EXPECT_EQ(ui::MakerPortrait().size(), QSize(205, 256));
 
         EXPECT_EQ(m.portrait->geometry(), QRect(195, 0, 205, 256));
@@ -53,9 +53,9 @@ TEST_F(MakerWindowTest, GeometryFollowsThePortraitAndTheOuterWidth)
         EXPECT_EQ(m.closeButton->geometry(), QRect(47, 221, 100, 25));
         EXPECT_EQ(m.aboutText->geometry(), QRect(8, 8, 179, 205));
 
-        EXPECT_EQ(m.portrait->parentWidget(), m.Client());
-        EXPECT_EQ(m.closeButton->parentWidget(), m.Client());
-        EXPECT_EQ(m.aboutText->parentWidget(), m.Client());
+        EXPECT_EQ(m.portrait->parentWidget(), m.clientArea());
+        EXPECT_EQ(m.closeButton->parentWidget(), m.clientArea());
+        EXPECT_EQ(m.aboutText->parentWidget(), m.clientArea());
         ASSERT_NE(m.closeKeysTimer, nullptr);
         EXPECT_TRUE(m.closeKeysTimer->isActive());
         EXPECT_EQ(m.closeKeysTimer->interval(), ui::CloseKeysIntervalMs);

@@ -109,8 +109,8 @@ TEST_F(SettingsDialogTest, ControlsSitWhereTheyAreDesigned)
         EXPECT_EQ(platform::FromQt(text), c.text);
     }
     EXPECT_EQ(platform::FromQt(form->windowTitle()), "Параметры игры (настройки игры)");
-    EXPECT_EQ(form->ClientWidth(), 348);
-    EXPECT_EQ(form->ClientHeight(), 114);
+    EXPECT_EQ(form->clientWidth(), 348);
+    EXPECT_EQ(form->clientHeight(), 114);
     EXPECT_TRUE(form->okButton->isDefault());
 }
 
@@ -130,7 +130,7 @@ TEST_F(SettingsDialogTest, TheXStandsWholeInTheGapBetweenTheSizeBoxes)
 
     // On screen: ink of the x in the gap, on the caption's row.
     form->show();
-    const QImage client = form->Client()->grab().toImage();
+    const QImage client = form->clientArea()->grab().toImage();
     int dark = 0;
     for (int y = caption->y(); y < caption->y() + caption->height(); ++y)
         for (int x = gapLeft; x < gapRight; ++x)

@@ -19,7 +19,6 @@ struct SplashTest : testing::Test {
     void SetUp() override
     {
         platform::SetExeNameForTest(folder.filePath(QStringLiteral("tirzelya")).toStdString());
-        platform::SetApplicationTitle("Кварлонная тирзеля");
         Splash = ui::SplashState{};
         gameWindow = std::make_unique<ui::GameWindow>();
         splash = std::make_unique<ui::SplashWindow>(*gameWindow);
@@ -34,8 +33,8 @@ struct SplashTest : testing::Test {
 
 TEST_F(SplashTest, CreatedQuietWithItsPictureAndHiddenMessage)
 {
-    EXPECT_EQ(splash->ClientWidth(), 400);
-    EXPECT_EQ(splash->ClientHeight(), 300);
+    EXPECT_EQ(splash->clientWidth(), 400);
+    EXPECT_EQ(splash->clientHeight(), 300);
     EXPECT_TRUE(splash->windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_FALSE(splash->fadeTimer->isActive()) << "enabled by the start-up sequence, not by itself";
     EXPECT_EQ(splash->fadeTimer->interval(), 3000);

@@ -1,4 +1,4 @@
-#include "platform/widgets/form.h"
+#include "ui/fixed_window.h"
 
 #include <algorithm>
 
@@ -10,20 +10,20 @@
 
 #include "platform/fonts.h"
 
-namespace platform {
+namespace ui {
 
-TForm::TForm(QWidget* parent) : QDialog(parent), m_client(new QWidget(this))
+FixedWindow::FixedWindow(QWidget* parent) : QDialog(parent), m_client(new QWidget(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(m_client);
-    SetBorderStyle(BorderStyle::Dialog);
-    setFont(SansFont(WindowFontPixels));
+    setFrame(WindowFrame::Dialog);
+    setFont(platform::SansFont(platform::WindowFontPixels));
 }
 
-QMenuBar* TForm::CreateMenuBar()
+QMenuBar* FixedWindow::createMenuBar()
 {
     auto* bar = new QMenuBar(this);
     bar->setNativeMenuBar(false);
@@ -31,20 +31,20 @@ QMenuBar* TForm::CreateMenuBar()
     return bar;
 }
 
-void TForm::SetBorderStyle(BorderStyle style, bool minimizeBox)
+void FixedWindow::setFrame(WindowFrame style, bool minimizeBox)
 {
     Qt::WindowFlags flags = Qt::Dialog;
     switch (style) {
-    case BorderStyle::None:
+    case WindowFrame::Frameless:
         flags = Qt::Window | Qt::FramelessWindowHint;
         break;
-    case BorderStyle::Single:
+    case WindowFrame::Fixed:
         flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                 | Qt::WindowCloseButtonHint;
         if (minimizeBox)
             flags |= Qt::WindowMinimizeButtonHint;
         break;
-    case BorderStyle::Dialog:
+    case WindowFrame::Dialog:
         flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                 | Qt::WindowCloseButtonHint;
         break;
@@ -52,26 +52,26 @@ void TForm::SetBorderStyle(BorderStyle style, bool minimizeBox)
     setWindowFlags(flags);
 }
 
-void TForm::SetClientSize(long long width, long long height)
+void FixedWindow::setClientSize(long long width, long long height)
 {
-    const auto limit = [](long long v) { return static_cast<int>(std::clamp<long long>(v, 1, MaxWindowExtent)); };
+    const auto limit = [](long long v) { return static_cast<int>(std::clamp<long long>(v, 1, platform::MaxWindowExtent)); };
     m_client->setFixedSize(limit(width), limit(height));
     adjustSize();
 }
 
-int TForm::ClientWidth() const { return m_client->width(); }
-int TForm::ClientHeight() const { return m_client->height(); }
+int FixedWindow::clientWidth() const { return m_client->width(); }
+int FixedWindow::clientHeight() const { return m_client->height(); }
 
-void TForm::CenterOnScreen()
+void FixedWindow::centreOnScreen()
 {
     adjustSize();
-    PlaceCentred();
-    m_centrePending = !Framed();
+    placeCentred();
+    m_centrePending = !framed();
 }
 
-bool TForm::Framed() const { return frameGeometry().size() != size(); }
+bool FixedWindow::framed() const { return frameGeometry().size() != size(); }
 
-void TForm::PlaceCentred()
+void FixedWindow::placeCentred()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
@@ -85,7 +85,7 @@ void TForm::PlaceCentred()
     move(x, y);
 }
 
-bool TForm::event(QEvent* event)
+bool FixedWindow::event(QEvent* event)
 {
     const bool handled = QDialog::event(event);
     switch (event->type()) {
@@ -96,10 +96,10 @@ bool TForm::event(QEvent* event)
     case QEvent::Move:
     case QEvent::Resize:
     case QEvent::Expose:
-        if (m_centrePending && isVisible() && Framed()) {
+        if (m_centrePending && isVisible() && framed()) {
             m_centrePending = false;
-            FrameKnown();
-            PlaceCentred();
+            frameKnown();
+            placeCentred();
         }
         break;
     default:
@@ -108,13 +108,13 @@ bool TForm::event(QEvent* event)
     return handled;
 }
 
-int TForm::ShowModal()
+int FixedWindow::execCentred()
 {
-    CenterOnScreen();
+    centreOnScreen();
     return exec();
 }
 
-void TForm::keyPressEvent(QKeyEvent* event)
+void FixedWindow::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
         event->accept();
@@ -130,4 +130,4 @@ void TForm::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-}  // namespace platform
+}  // namespace ui

@@ -1,4 +1,4 @@
-#include "platform/widgets/masked_edit.h"
+#include "ui/masked_line_edit.h"
 
 #include <algorithm>
 
@@ -14,9 +14,9 @@
 
 #include "platform/qt_text.h"
 
-namespace platform {
+namespace ui {
 
-TMaskEdit::TMaskEdit(QWidget* parent) : QLineEdit(parent)
+MaskedLineEdit::MaskedLineEdit(QWidget* parent) : QLineEdit(parent)
 {
     // Whatever edit slips past the handlers below, the box keeps the mask's text.
     connect(this, &QLineEdit::textEdited, this, [this] {
@@ -25,7 +25,7 @@ TMaskEdit::TMaskEdit(QWidget* parent) : QLineEdit(parent)
     });
 }
 
-void TMaskEdit::SetEditMask(const std::string& mask)
+void MaskedLineEdit::SetEditMask(const std::string& mask)
 {
     const std::string old = Text();
     m_editMask = mask;
@@ -34,7 +34,7 @@ void TMaskEdit::SetEditMask(const std::string& mask)
     SetText(old);
 }
 
-void TMaskEdit::SetPasswordChar(char32_t ch)
+void MaskedLineEdit::SetPasswordChar(char32_t ch)
 {
     m_passwordChar = ch;
     if (ch == 0) {
@@ -46,22 +46,22 @@ void TMaskEdit::SetPasswordChar(char32_t ch)
     setEchoMode(QLineEdit::Password);
 }
 
-std::string TMaskEdit::Text() const
+std::string MaskedLineEdit::Text() const
 {
-    return IsMasked() ? m_engine.Text() : FromQt(QLineEdit::text());
+    return IsMasked() ? m_engine.Text() : platform::FromQt(QLineEdit::text());
 }
 
-void TMaskEdit::SetText(const std::string& text)
+void MaskedLineEdit::SetText(const std::string& text)
 {
     if (!IsMasked()) {
-        QLineEdit::setText(ToQt(text));
+        QLineEdit::setText(platform::ToQt(text));
         return;
     }
     m_engine.SetText(text);
     Render();
 }
 
-void TMaskEdit::Render()
+void MaskedLineEdit::Render()
 {
     const std::u32string display = m_engine.DisplayText();
     const QString shown = QString::fromUcs4(display.data(), static_cast<qsizetype>(display.size()));
@@ -70,7 +70,7 @@ void TMaskEdit::Render()
     setCursorPosition(OffsetOf(m_engine.Cursor()));
 }
 
-int TMaskEdit::OffsetOf(int position) const
+int MaskedLineEdit::OffsetOf(int position) const
 {
     const std::u32string display = m_engine.DisplayText();
     int offset = 0;
@@ -79,7 +79,7 @@ int TMaskEdit::OffsetOf(int position) const
     return offset;
 }
 
-int TMaskEdit::PositionAt(int offset) const
+int MaskedLineEdit::PositionAt(int offset) const
 {
     const std::u32string display = m_engine.DisplayText();
     int position = 0;
@@ -88,12 +88,12 @@ int TMaskEdit::PositionAt(int offset) const
     return position;
 }
 
-void TMaskEdit::ClearSelection()
+void MaskedLineEdit::ClearSelection()
 {
     m_engine.ClearRange(PositionAt(selectionStart()), PositionAt(selectionEnd()));
 }
 
-void TMaskEdit::TypeText(const QString& text)
+void MaskedLineEdit::TypeText(const QString& text)
 {
     if (hasSelectedText())
         ClearSelection();
@@ -104,7 +104,7 @@ void TMaskEdit::TypeText(const QString& text)
     Render();
 }
 
-void TMaskEdit::PasteFrom(bool selectionClipboard)
+void MaskedLineEdit::PasteFrom(bool selectionClipboard)
 {
     const QString text = QGuiApplication::clipboard()->text(selectionClipboard ? QClipboard::Selection
                                                                                : QClipboard::Clipboard);
@@ -113,7 +113,7 @@ void TMaskEdit::PasteFrom(bool selectionClipboard)
     TypeText(text);
 }
 
-void TMaskEdit::CutSelection()
+void MaskedLineEdit::CutSelection()
 {
     if (!hasSelectedText() || echoMode() != QLineEdit::Normal)
         return;
@@ -122,7 +122,7 @@ void TMaskEdit::CutSelection()
     Render();
 }
 
-void TMaskEdit::keyPressEvent(QKeyEvent* event)
+void MaskedLineEdit::keyPressEvent(QKeyEvent* event)
 {
     if (!IsMasked() || isReadOnly()) {
         QLineEdit::keyPressEvent(event);
@@ -170,7 +170,7 @@ void TMaskEdit::keyPressEvent(QKeyEvent* event)
         Render();
 }
 
-void TMaskEdit::inputMethodEvent(QInputMethodEvent* event)
+void MaskedLineEdit::inputMethodEvent(QInputMethodEvent* event)
 {
     if (!IsMasked() || isReadOnly()) {
         QLineEdit::inputMethodEvent(event);
@@ -182,7 +182,7 @@ void TMaskEdit::inputMethodEvent(QInputMethodEvent* event)
     event->accept();
 }
 
-void TMaskEdit::contextMenuEvent(QContextMenuEvent* event)
+void MaskedLineEdit::contextMenuEvent(QContextMenuEvent* event)
 {
     if (!IsMasked() || isReadOnly()) {
         QLineEdit::contextMenuEvent(event);
@@ -213,7 +213,7 @@ void TMaskEdit::contextMenuEvent(QContextMenuEvent* event)
     menu->popup(event->globalPos());
 }
 
-void TMaskEdit::mouseReleaseEvent(QMouseEvent* event)
+void MaskedLineEdit::mouseReleaseEvent(QMouseEvent* event)
 {
     const bool selectionPaste = event->button() == Qt::MiddleButton
                                 && QGuiApplication::clipboard()->supportsSelection();
@@ -227,4 +227,4 @@ void TMaskEdit::mouseReleaseEvent(QMouseEvent* event)
     event->accept();
 }
 
-}  // namespace platform
+}  // namespace ui

@@ -7,14 +7,14 @@
 
 #include "platform/edit_mask.h"
 
-namespace platform {
+namespace ui {
 
 // A line edit with an optional mask and password character. Without a mask
 // it behaves as a plain QLineEdit.
-class TMaskEdit : public QLineEdit {
+class MaskedLineEdit : public QLineEdit {
     Q_OBJECT
 public:
-    explicit TMaskEdit(QWidget* parent = nullptr);
+    explicit MaskedLineEdit(QWidget* parent = nullptr);
 
     void SetEditMask(const std::string& mask);
     const std::string& EditMask() const { return m_editMask; }
@@ -42,9 +42,9 @@ private:
     int PositionAt(int offset) const;
     int OffsetOf(int position) const;
 
-    TMaskedText m_engine;
+    platform::MaskedText m_engine;
     std::string m_editMask;
     char32_t m_passwordChar = 0;
 };
 
-}  // namespace platform
+}  // namespace ui

@@ -9,50 +9,50 @@
 
 class QMenuBar;
 
-namespace platform {
+namespace ui {
 
-enum class BorderStyle {
-    None,    // no frame, no caption bar
-    Single,  // fixed size with caption, system menu and minimise button
-    Dialog,  // fixed-size dialog frame with a close box only
+enum class WindowFrame {
+    Frameless,  // no frame, no caption bar
+    Fixed,      // fixed size with caption, system menu and minimise button
+    Dialog,     // fixed-size dialog frame with a close box only
 };
 
-class TForm : public QDialog {
+class FixedWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm(QWidget* parent = nullptr);
+    explicit FixedWindow(QWidget* parent = nullptr);
 
     // Where controls are placed; positions are client coordinates.
-    QWidget* Client() const { return m_client; }
+    QWidget* clientArea() const { return m_client; }
 
-    QMenuBar* CreateMenuBar();
+    QMenuBar* createMenuBar();
 
-    void SetBorderStyle(BorderStyle style, bool minimizeBox = false);
-    void SetClientSize(long long width, long long height);
-    void SetClientWidth(long long width) { SetClientSize(width, ClientHeight()); }
-    void SetClientHeight(long long height) { SetClientSize(ClientWidth(), height); }
-    int ClientWidth() const;
-    int ClientHeight() const;
+    void setFrame(WindowFrame style, bool minimizeBox = false);
+    void setClientSize(long long width, long long height);
+    void setClientWidth(long long width) { setClientSize(width, clientHeight()); }
+    void setClientHeight(long long height) { setClientSize(clientWidth(), height); }
+    int clientWidth() const;
+    int clientHeight() const;
 
     // Centres the outer frame in the screen's available area; a window
     // larger than that area keeps its top-left corner inside it. Under a
     // window manager the frame is known only once the window is framed, so
     // the window is centred once more then.
-    void CenterOnScreen();
+    void centreOnScreen();
     // Centres the window and runs it modally; returns when it closes.
-    int ShowModal();
+    int execCentred();
 
 protected:
     bool event(QEvent* event) override;
     // Called once the window manager has framed a window shown centred,
     // before it is centred again: the place for sizes that count the frame.
-    virtual void FrameKnown() {}
+    virtual void frameKnown() {}
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void PlaceCentred();
+    void placeCentred();
     // The window manager has put its frame around the window.
-    bool Framed() const;
+    bool framed() const;
 
     // Centred before the window manager's frame was known. Declared first:
     // the client's creation already sends events.
@@ -60,4 +60,4 @@ private:
     QWidget* m_client;
 };
 
-}  // namespace platform
+}  // namespace ui

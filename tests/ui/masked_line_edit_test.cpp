@@ -5,19 +5,20 @@
 #include <QInputMethodEvent>
 #include <QTest>
 
-#include "platform/widgets/masked_edit.h"
+#include "ui/masked_line_edit.h"
 #include "platform/qt_text.h"
 #include "support/modal_input.h"
 
 namespace {
 
 using namespace platform;
+using ui::MaskedLineEdit;
 
 const std::string NameMask = ">c<ccccccccccccccccc";
 
 std::string Blanks(std::size_t n) { return std::string(n, ' '); }
 
-std::string Display(const TMaskedText& t)
+std::string Display(const MaskedText& t)
 {
     const std::u32string d = t.DisplayText();
     return FromQt(QString::fromUcs4(d.data(), static_cast<qsizetype>(d.size())));
@@ -25,7 +26,7 @@ std::string Display(const TMaskedText& t)
 
 TEST(EditMask, NameMaskHasEighteenOptionalPositions)
 {
-    const TEditMask mask(NameMask);
+    const EditMask mask(NameMask);
     ASSERT_EQ(mask.Positions().size(), 18u);
     EXPECT_EQ(mask.Positions()[0].letterCase, MaskCase::Upper);
     for (const MaskPosition& p : mask.Positions()) {
@@ -56,7 +57,7 @@ TEST(EditMask, Fields)
         {"9\\;9;0;ж", true, false, U'ж', 3},
     };
     for (const auto& c : cases) {
-        const TEditMask mask(c.mask);
+        const EditMask mask(c.mask);
         EXPECT_EQ(mask.IsMasked(), c.masked) << c.mask;
         EXPECT_EQ(mask.KeepsLiterals(), c.keeps) << c.mask;
         EXPECT_EQ(mask.BlankChar(), c.blank) << c.mask;
@@ -100,7 +101,7 @@ TEST(MaskedText, TypingTable)
         {"AA", "ж7", "ж7", "ж7"},
     };
     for (const auto& c : cases) {
-        TMaskedText t;
+        MaskedText t;
         t.SetMask(c.mask);
         t.Paste(std::string(c.typed));
         EXPECT_EQ(t.Text(), c.text) << c.mask << " / " << c.typed;
@@ -110,12 +111,12 @@ TEST(MaskedText, TypingTable)
 
 TEST(MaskedText, LineBreaksTabsAndNulArriveAsBlanks)
 {
-    TMaskedText t;
+    MaskedText t;
     t.SetMask(NameMask);
     t.Paste(std::u32string(U"аня\r\nи\tоля\0!", 12));
     EXPECT_EQ(t.Text(), "Аня  и оля !" + Blanks(6));
 
-    TMaskedText digits;
+    MaskedText digits;
     digits.SetMask("0000");
     digits.Paste(std::u32string(U"1\n2\t3", 5));
     EXPECT_EQ(digits.Text(), "123 ") << "a required digit takes no blank";
@@ -123,7 +124,7 @@ TEST(MaskedText, LineBreaksTabsAndNulArriveAsBlanks)
 
 TEST(MaskedText, CharactersBeyondTheBasicPlaneFillOnePosition)
 {
-    TMaskedText t;
+    MaskedText t;
     t.SetMask("cc;1;_");
     t.Paste(std::string("😀x"));
     EXPECT_EQ(t.Text(), "😀x");
@@ -131,7 +132,7 @@ TEST(MaskedText, CharactersBeyondTheBasicPlaneFillOnePosition)
 
 TEST(MaskedText, BackspaceDeleteAndRangesEmptyPositions)
 {
-    TMaskedText t;
+    MaskedText t;
     t.SetMask("000-00");
     t.Paste(std::string("1234"));
     EXPECT_EQ(t.Cursor(), 5);
@@ -178,11 +179,11 @@ TEST(MaskedText, AssignedText)
         {">c<ccccccccccccccccc", "два\nслова", "Два слова" + Blanks(9)},
     };
     for (const auto& c : cases) {
-        TMaskedText t;
+        MaskedText t;
         t.SetMask(c.mask);
         t.SetText(c.assigned);
         EXPECT_EQ(t.Text(), c.text) << c.mask << " / " << c.assigned;
-        TMaskedText again;
+        MaskedText again;
         again.SetMask(c.mask);
         again.SetText(t.Text());
         EXPECT_EQ(again.Text(), t.Text()) << "the reported text assigns back unchanged: " << c.mask;
@@ -191,7 +192,7 @@ TEST(MaskedText, AssignedText)
 
 // The box, driven by key presses, pastes and composed input.
 struct MaskEditTest : testing::Test {
-    TMaskEdit edit;
+    MaskedLineEdit edit;
     void SetUp() override
     {
         edit.SetEditMask(NameMask);
@@ -275,7 +276,7 @@ TEST_F(MaskEditTest, PasswordCharacterHidesEveryPosition)
 
 TEST(MaskEdit, WithoutAMaskItIsAPlainLineEdit)
 {
-    TMaskEdit edit;
+    MaskedLineEdit edit;
     edit.SetText("  как есть ");
     EXPECT_EQ(edit.Text(), "  как есть ");
     edit.clear();
