@@ -7,7 +7,8 @@
 
 #include "common/startup.h"
 #include "platform/application.h"
-#include "storage/files_folder.h"
+#include "storage/file_locations.h"
+#include "storage/settings.h"
 #include "ui/game_window.h"
 #include "ui/help_window.h"
 #include "ui/key_sequence_watcher.h"
@@ -39,12 +40,15 @@ int main(int, char* argv[])
     // From now on the hidden key sequence works in every window, the splash included.
     ui::StartKeySequenceWatcher();
 
-    ui::GameWindow gameWindow;
+    // Where the two files live is decided once, for the whole run.
+    const storage::FileLocations files = storage::FileLocations::ForThisProgram();
+    storage::Settings settings(files.settingsPath());
+    ui::GameWindow gameWindow(settings, files);
     ui::SplashWindow splash(gameWindow);
     splash.fadeTimer->start();
-    ui::SettingsDialog settings;
+    ui::SettingsDialog settingsDialog(settings, files.historyPath());
     ui::HelpWindow help;
-    ui::Dialogs = {&settings, &help, nullptr};
+    ui::Dialogs = {&settingsDialog, &help, nullptr};
 
     splash.centreOnScreen();
     splash.show();

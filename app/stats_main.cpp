@@ -18,7 +18,7 @@
 #include "game/history_reader.h"
 #include "game/reaction_statistics.h"
 #include "game/rounds_csv.h"
-#include "storage/files_folder.h"
+#include "storage/file_locations.h"
 
 namespace {
 

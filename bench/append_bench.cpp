@@ -13,7 +13,6 @@
 #include "bench/game_process.h"
 #include "bench/stats.h"
 #include "platform/cp1251.h"
-#include "storage/file_paths.h"
 #include "storage/history_file.h"
 
 namespace {
@@ -42,10 +41,9 @@ void WriteHistory(const std::string& path, std::uintmax_t bytes)
 // whether the file grew.
 double TimedAppend(const std::string& path, const std::string& line, bool& grew)
 {
-    storage::Paths.HistoryPath = path;
     const std::uintmax_t before = std::filesystem::file_size(path);
     const Clock::time_point start = Clock::now();
-    storage::AppendHistoryLine(line);
+    storage::AppendHistoryLine(path, line);
     const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
     grew = grew && std::filesystem::file_size(path) > before;
     return us;

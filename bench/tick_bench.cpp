@@ -18,7 +18,9 @@
 #include "game/round.h"
 #include "ui/game_window.h"
 #include "platform/application.h"
+#include "storage/file_locations.h"
 #include "storage/game_parameters.h"
+#include "storage/settings.h"
 
 namespace {
 
@@ -67,10 +69,12 @@ int main(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     common::CommonStartup();
-    ui::GameWindow form;
+    const storage::FileLocations files = storage::FileLocations::ForThisProgram();
+    storage::Settings settings(files.settingsPath());
+    ui::GameWindow form(settings, files);
     // A name already given: the first welcome tick asks nothing.
     game::Game.PlayerName = "Bench";
-    storage::Parameters.RecolorDelayMs = RecolorDelayMs;
+    settings.parameters().RecolorDelayMs = RecolorDelayMs;
 
     TickRecorder ticks;
     form.tickTimer->installEventFilter(&ticks);

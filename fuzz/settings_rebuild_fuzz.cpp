@@ -8,14 +8,16 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
 #include "platform/application.h"
 #include "platform/cp1251.h"
 #include "platform/error_box.h"
-#include "storage/file_paths.h"
-#include "storage/settings_file.h"
+#include "platform/line_rules.h"
+#include "storage/file_locations.h"
+#include "storage/settings.h"
 
 namespace {
 
@@ -46,17 +48,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    storage::RebuildSettingsFile(Folder().string());
-    storage::ReadGameParameters();
-    const platform::TStringList& lines = storage::SettingsLines;
-    if (lines.Count() != 7 || lines[1] != "")
+    storage::Settings settings(storage::FileLocations(Folder().string()).settingsPath());
+    settings.rebuild();
+    settings.readParameters();
+    const std::vector<std::string>& lines = settings.lines();
+    if (lines.size() != 7 || lines[1] != "")
         std::abort();
     const std::string* keys[] = {&storage::KeyFieldWidth, &storage::KeyFieldHeight, &storage::KeyRecolorDelay,
                                  &storage::KeyReactionLimit};
-    for (int i = 0; i < 4; ++i)
+    for (std::size_t i = 0; i < 4; ++i)
         if (lines[3 + i].rfind(*keys[i], 0) != 0)
             std::abort();
-    if (ReadAll(file) != platform::Utf8ToCp1251(lines.Text()))
+    if (ReadAll(file) != platform::Utf8ToCp1251(platform::JoinLines(lines)))
         std::abort();
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "platform/application.h"
 
 #include <cerrno>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -9,13 +10,18 @@
 
 namespace platform {
 namespace {
-std::string g_exeNameForTest;
+// Empty: the real path.
+std::string& ExeNameForTest()
+{
+    static std::string path;
+    return path;
+}
 }  // namespace
 
 std::string ExeName()
 {
-    if (!g_exeNameForTest.empty())
-        return g_exeNameForTest;
+    if (!ExeNameForTest().empty())
+        return ExeNameForTest();
     // The link's bytes as they are: a folder name that is not valid UTF-8
     // would not survive a text conversion.
     std::vector<char> buffer(256);
@@ -32,6 +38,8 @@ std::string ExeName()
     }
 }
 
-void SetExeNameForTest(const std::string& path) { g_exeNameForTest = path; }
+ScopedExeName::ScopedExeName(std::string path) : m_previous(std::exchange(ExeNameForTest(), std::move(path))) {}
+
+ScopedExeName::~ScopedExeName() { ExeNameForTest() = std::move(m_previous); }
 
 }  // namespace platform

@@ -17,8 +17,17 @@ inline const std::string ApplicationTitle = "Кварлонная тирзеля
 // need not be UTF-8; empty, with the reason on standard error, when the
 // system cannot tell it.
 std::string ExeName();
-// Tests place the program elsewhere, so its files go to a folder of theirs;
-// an empty path restores the real one.
-void SetExeNameForTest(const std::string& path);
+// Tests place the program elsewhere, so its files go to a folder of theirs,
+// for as long as the guard lives.
+class ScopedExeName {
+public:
+    explicit ScopedExeName(std::string path);
+    ~ScopedExeName();
+    ScopedExeName(const ScopedExeName&) = delete;
+    ScopedExeName& operator=(const ScopedExeName&) = delete;
+
+private:
+    std::string m_previous;
+};
 
 }  // namespace platform

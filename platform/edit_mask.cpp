@@ -4,7 +4,7 @@
 
 #include <QList>
 
-#include "platform/line_list.h"
+#include "platform/line_rules.h"
 #include "platform/qt_text.h"
 
 namespace platform {

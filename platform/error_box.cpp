@@ -1,6 +1,7 @@
 #include "platform/error_box.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -21,5 +22,12 @@ void ShowErrorBox(const std::string& message)
 }
 
 void SetErrorBoxHandler(std::function<void(const std::string&)> handler) { Handler() = std::move(handler); }
+
+ScopedErrorBoxHandler::ScopedErrorBoxHandler(std::function<void(const std::string&)> handler)
+    : m_previous(std::exchange(Handler(), std::move(handler)))
+{
+}
+
+ScopedErrorBoxHandler::~ScopedErrorBoxHandler() { Handler() = std::move(m_previous); }
 
 }  // namespace platform

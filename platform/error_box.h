@@ -11,8 +11,19 @@ namespace platform {
 
 void ShowErrorBox(const std::string& message);
 
-// Who shows the messages: the window layer at start, tests to take them.
-// An empty function goes back to standard error.
+// Who shows the messages: the window layer installs the box at start.
 void SetErrorBoxHandler(std::function<void(const std::string&)> handler);
+
+// Tests take the messages for as long as the guard lives.
+class ScopedErrorBoxHandler {
+public:
+    explicit ScopedErrorBoxHandler(std::function<void(const std::string&)> handler);
+    ~ScopedErrorBoxHandler();
+    ScopedErrorBoxHandler(const ScopedErrorBoxHandler&) = delete;
+    ScopedErrorBoxHandler& operator=(const ScopedErrorBoxHandler&) = delete;
+
+private:
+    std::function<void(const std::string&)> m_previous;
+};
 
 }  // namespace platform

@@ -4,9 +4,11 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <thread>
+#include <utility>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -188,7 +190,7 @@ int OpenHeld(const std::string& path, const OpenWay& way, bool* created)
             const int error = errno;
             // A file made here and held by nobody else is not left behind empty.
             if (made && error != EWOULDBLOCK)
-                FileDeleteIfSame(path, fd);
+                DeleteFileIfSame(path, fd);
             ::close(fd);
             errno = error;
             return InvalidFile;
@@ -210,22 +212,6 @@ int OpenHeld(const std::string& path, const OpenWay& way, bool* created)
     return InvalidFile;
 }
 
-std::uint32_t AttributeWord(const struct stat& st, const std::string& name, const std::string& path)
-{
-    std::uint32_t word;
-    if (S_ISDIR(st.st_mode))
-        word = faDirectory;
-    else if (S_ISREG(st.st_mode))
-        word = faArchive;
-    else
-        word = faOther;
-    if (!Writable(st, path))
-        word |= faReadOnly;
-    if (!name.empty() && name[0] == '.')
-        word |= faHidden;
-    return word;
-}
-
 }  // namespace
 
 PathParts SplitPath(const std::string& path)
@@ -236,17 +222,17 @@ PathParts SplitPath(const std::string& path)
     return {path.substr(0, slash), path.substr(slash + 1)};
 }
 
-int FileOpenShared(const std::string& path)
+int OpenSharedForReading(const std::string& path)
 {
     return OpenHeld(path, {O_RDONLY, false, true, false, LOCK_SH}, nullptr);
 }
 
-int FileCreateExclusive(const std::string& path, bool* created)
+int CreateOrOpenExclusive(const std::string& path, bool* created)
 {
     return OpenHeld(path, {O_RDWR, true, false, true, LOCK_EX}, created);
 }
 
-int FileCreateNew(const std::string& path)
+int CreateNewFile(const std::string& path)
 {
     if (DirectlyInRootByAccident(path)) {
         FailAs("a file directly in / is never used: the folder is unknown", false);
@@ -267,7 +253,7 @@ int FileCreateNew(const std::string& path)
     return fd;
 }
 
-int FileOpenAppend(const std::string& path)
+int OpenForAppending(const std::string& path)
 {
     return OpenHeld(path, {O_RDWR | O_APPEND, true, true, true, LOCK_EX}, nullptr);
 }
@@ -290,7 +276,7 @@ std::optional<std::string> FileBehindPath(const std::string& path)
     return target;
 }
 
-int FileCreateTempBeside(const std::string& path, std::string& tempPath)
+int CreateTempFileBeside(const std::string& path, std::string& tempPath)
 {
     const PathParts parts = SplitPath(path);
     struct stat target {};
@@ -301,7 +287,7 @@ int FileCreateTempBeside(const std::string& path, std::string& tempPath)
         // game's random sequence is left alone.
         tempPath = JoinPath(parts.Folder,
                             "." + parts.Name + "." + std::to_string(::getpid()) + "." + std::to_string(++serial));
-        const int fd = FileCreateNew(tempPath);
+        const int fd = CreateNewFile(tempPath);
         if (fd != InvalidFile) {
             if (targetExists)
                 ::fchmod(fd, target.st_mode & 07777);
@@ -318,22 +304,24 @@ void RemoveStaleTempFiles(const std::string& path)
 {
     const PathParts parts = SplitPath(path);
     const std::string prefix = "." + parts.Name + ".";
-    for (const FolderEntry& entry : ScanFolder(FolderToOpen(parts.Folder))) {
-        if (entry.Name.rfind(prefix, 0) != 0)
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(FolderToOpen(parts.Folder), error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) != 0)
             continue;
         // The name goes on with the process id and a serial: ".name.<pid>.<n>".
-        const std::string rest = entry.Name.substr(prefix.size());
+        const std::string rest = name.substr(prefix.size());
         const auto dot = rest.find('.');
         if (dot == 0 || dot == std::string::npos || rest.find_first_not_of("0123456789") != dot
             || rest.find_first_not_of("0123456789", dot + 1) != std::string::npos || dot + 1 == rest.size())
             continue;
         const long pid = std::strtol(rest.substr(0, dot).c_str(), nullptr, 10);
         if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-            ::unlink(JoinPath(parts.Folder, entry.Name).c_str());
+            ::unlink(JoinPath(parts.Folder, name).c_str());
     }
 }
 
-long long FileRead(int file, char* buffer, std::size_t count)
+long long ReadSome(int file, char* buffer, std::size_t count)
 {
     ssize_t n;
     do {
@@ -344,7 +332,7 @@ long long FileRead(int file, char* buffer, std::size_t count)
     return n;
 }
 
-int FileReadByteAt(int file, long long offset)
+int ReadByteAt(int file, long long offset)
 {
     unsigned char byte = 0;
     ssize_t n;
@@ -377,32 +365,32 @@ bool TransferAll(std::size_t count, int errorWhenNone, Transfer transfer)
 
 }  // namespace
 
-bool FileReadAt(int file, long long offset, char* buffer, std::size_t count)
+bool ReadExactlyAt(int file, long long offset, char* buffer, std::size_t count)
 {
     return TransferAll(count, EIO, [&](std::size_t done) {
         return ::pread(file, buffer + done, count - done, static_cast<off_t>(offset + static_cast<long long>(done)));
     });
 }
 
-bool FileWrite(int file, const char* data, std::size_t count)
+bool WriteAll(int file, const char* data, std::size_t count)
 {
     return TransferAll(count, ENOSPC, [&](std::size_t done) { return ::write(file, data + done, count - done); });
 }
 
-bool FileWriteAt(int file, long long offset, const char* data, std::size_t count)
+bool WriteAllAt(int file, long long offset, const char* data, std::size_t count)
 {
     return TransferAll(count, ENOSPC, [&](std::size_t done) {
         return ::pwrite(file, data + done, count - done, static_cast<off_t>(offset + static_cast<long long>(done)));
     });
 }
 
-long long FileSize(int file)
+long long SizeOfFile(int file)
 {
     struct stat st {};
     return ::fstat(file, &st) == 0 ? static_cast<long long>(st.st_size) : -1;
 }
 
-bool FileTruncate(int file, long long size)
+bool TruncateFile(int file, long long size)
 {
     int result;
     do {
@@ -413,7 +401,7 @@ bool FileTruncate(int file, long long size)
     return result == 0;
 }
 
-bool FileSync(int file)
+bool SyncFile(int file)
 {
     if (::fsync(file) == 0)
         return true;
@@ -421,13 +409,13 @@ bool FileSync(int file)
     return false;
 }
 
-void FileClose(int file)
+void CloseFile(int file)
 {
     if (file != InvalidFile)
         ::close(file);
 }
 
-bool FileReplace(const std::string& tempPath, const std::string& path)
+bool ReplaceFile(const std::string& tempPath, const std::string& path)
 {
     if (::rename(tempPath.c_str(), path.c_str()) != 0) {
         Fail(errno, false);
@@ -442,9 +430,9 @@ bool FileReplace(const std::string& tempPath, const std::string& path)
     return true;
 }
 
-void FileDelete(const std::string& path) { ::unlink(path.c_str()); }
+void DeleteFile(const std::string& path) { ::unlink(path.c_str()); }
 
-void FileDeleteIfSame(const std::string& path, int file)
+void DeleteFileIfSame(const std::string& path, int file)
 {
     struct stat atPath {};
     struct stat open {};
@@ -480,30 +468,8 @@ std::string NotAFile(const std::string& path)
     return "not a regular file";
 }
 
-bool ChangeDir(const std::string& path) { return ::chdir(path.c_str()) == 0; }
-
 const std::string& LastFileFailure() { return t_failure; }
 int LastFileError() { return t_error; }
-
-std::vector<FolderEntry> ScanFolder(const std::string& folder)
-{
-    std::vector<FolderEntry> entries;
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return entries;
-    const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        struct stat st {};
-        // A link counts as what it leads to; one that leads nowhere as itself.
-        if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) != 0
-            && ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        entries.push_back({name, AttributeWord(st, name, prefix + name)});
-    }
-    ::closedir(dir);
-    return entries;
-}
 
 int OpenWithRetries(const std::function<int()>& open)
 {
@@ -525,8 +491,18 @@ int OpenWithRetries(const std::function<int()>& open)
     return InvalidFile;
 }
 
-void SetRetryPauseForTest(std::function<void(int ms)> pause) { RetryPause() = std::move(pause); }
+ScopedRetryPause::ScopedRetryPause(std::function<void(int ms)> pause)
+    : m_previous(std::exchange(RetryPause(), std::move(pause)))
+{
+}
 
-void SetBeforeHoldForTest(std::function<void(const std::string& path)> action) { BeforeHold() = std::move(action); }
+ScopedRetryPause::~ScopedRetryPause() { RetryPause() = std::move(m_previous); }
+
+ScopedBeforeHold::ScopedBeforeHold(std::function<void(const std::string& path)> action)
+    : m_previous(std::exchange(BeforeHold(), std::move(action)))
+{
+}
+
+ScopedBeforeHold::~ScopedBeforeHold() { BeforeHold() = std::move(m_previous); }
 
 }  // namespace platform

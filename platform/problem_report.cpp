@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <set>
+#include <utility>
 
 #include <unistd.h>
 
@@ -41,10 +42,16 @@ std::string ErrorText(int error)
     return ::strerror_r(error, buffer, sizeof buffer);
 }
 
-void SetReportSinkForTest(std::function<void(const std::string& line)> sink)
+ScopedReportSink::ScopedReportSink(std::function<void(const std::string& line)> sink)
+    : m_previous(std::exchange(State().Sink, std::move(sink)))
 {
     State().Seen.clear();
-    State().Sink = std::move(sink);
+}
+
+ScopedReportSink::~ScopedReportSink()
+{
+    State().Sink = std::move(m_previous);
+    State().Seen.clear();
 }
 
 }  // namespace platform

@@ -15,8 +15,17 @@ void ReportOnce(const std::string& kind, const std::string& message);
 // The system's text for an errno value.
 std::string ErrorText(int error);
 
-// Tests take the lines instead of standard error and forget the kinds
-// reported so far; an empty function restores standard error.
-void SetReportSinkForTest(std::function<void(const std::string& line)> sink);
+// Tests take the lines instead of standard error for as long as the guard
+// lives; the kinds reported so far are forgotten at its start and its end.
+class ScopedReportSink {
+public:
+    explicit ScopedReportSink(std::function<void(const std::string& line)> sink);
+    ~ScopedReportSink();
+    ScopedReportSink(const ScopedReportSink&) = delete;
+    ScopedReportSink& operator=(const ScopedReportSink&) = delete;
+
+private:
+    std::function<void(const std::string& line)> m_previous;
+};
 
 }  // namespace platform

@@ -4,8 +4,6 @@
 
 namespace storage {
 
-GameParameters Parameters;
-
 GameParameters Bounded(GameParameters p)
 {
     const auto bound = [](std::int32_t& value, Bounds bounds) { value = std::clamp(value, bounds.Lower, bounds.Upper); };

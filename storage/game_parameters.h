@@ -30,6 +30,4 @@ inline constexpr Bounds ReactionLimitBounds{100, 500};
 // Every value moved into its bounds.
 GameParameters Bounded(GameParameters parameters);
 
-extern GameParameters Parameters;
-
 }  // namespace storage

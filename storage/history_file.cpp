@@ -1,19 +1,14 @@
 #include "storage/history_file.h"
 
 #include "platform/files.h"
-#include "storage/file_paths.h"
-#include "storage/files_folder.h"
 #include "storage/text_file_store.h"
 
 namespace storage {
 
-void CreateHistoryFile() { CreateHistoryFile(FilesFolder()); }
-
-void CreateHistoryFile(const std::string& folder)
+void CreateHistoryFile(const std::string& path)
 {
-    Paths.HistoryPath = folder + "/" + HistoryFileName;
-    if (!platform::EntryExists(Paths.HistoryPath))
-        platform::FileClose(platform::FileCreateNew(Paths.HistoryPath));
+    if (!platform::EntryExists(path))
+        platform::CloseFile(platform::CreateNewFile(path));
 }
 
 std::string NameLine(const std::string& playerName, const std::string& nowText)
@@ -37,10 +32,9 @@ std::string SettingsLine(const GameParameters& p)
            + "; tim = " + std::to_string(p.RecolorDelayMs) + "; ms = " + std::to_string(p.ReactionLimitMs);
 }
 
-void AppendHistoryLine(const std::string& line)
+void AppendHistoryLine(const std::string& path, const std::string& line)
 {
-    if (!Paths.HistoryPath.empty())
-        AppendLine(Paths.HistoryPath, line);
+    AppendLine(path, line);
 }
 
 }  // namespace storage

@@ -9,10 +9,9 @@
 
 namespace storage {
 
-// Creates the history file of the folder (the program's by default) empty
-// when no entry of that name exists; whatever has the name is left alone.
-void CreateHistoryFile();
-void CreateHistoryFile(const std::string& folder);
+// Creates the history file empty when no entry of that name exists;
+// whatever has the name is left alone.
+void CreateHistoryFile(const std::string& path);
 
 // The lines as the file holds them (UTF-8 here).
 std::string NameLine(const std::string& playerName, const std::string& nowText);
@@ -20,7 +19,6 @@ std::string WinLine(std::int32_t reactionMs);
 std::string LossLine(std::int32_t reactionMs);
 std::string SettingsLine(const GameParameters& parameters);
 
-// Nothing is written before the history file's place is known.
-void AppendHistoryLine(const std::string& line);
+void AppendHistoryLine(const std::string& path, const std::string& line);
 
 }  // namespace storage

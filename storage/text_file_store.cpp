@@ -2,32 +2,23 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <array>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "platform/application.h"
 #include "platform/cp1251.h"
 #include "platform/files.h"
+#include "platform/line_rules.h"
 #include "platform/problem_report.h"
 
 namespace storage {
 namespace {
 
-// Read-only 0x1, hidden 0x2, system 0x4, archive 0x20, normal 0x80,
-// temporary 0x100, compressed 0x800, not content-indexed 0x2000.
-constexpr std::array<std::uint32_t, 38> AcceptedAttributeWords = {
-    0x1,    0x2,    0x3,    0x4,    0x5,    0x6,    0x7,                            //
-    0x20,   0x21,   0x22,   0x23,   0x24,   0x25,   0x26,   0x27,                   //
-    0x80,   0x120,  0x121,  0x122,  0x800,                                          //
-    0x820,  0x821,  0x822,  0x823,  0x824,  0x825,  0x826,                          //
-    0x2006, 0x2020, 0x2021, 0x2022, 0x2023, 0x2024, 0x2025, 0x2026,                 //
-    0x2820, 0x2821, 0x2822,
-};
-
-std::string FileBytes(const platform::TStringList& list)
+std::string FileBytes(const std::vector<std::string>& lines)
 {
     std::string bytes;
-    for (const std::string& line : list.Lines()) {
+    for (const std::string& line : lines) {
         bytes += platform::Utf8ToCp1251(OneLine(line));
         bytes += "\r\n";
     }
@@ -38,7 +29,7 @@ bool WriteInPieces(int file, const std::string& bytes)
 {
     for (std::size_t at = 0; at < bytes.size(); at += FilePieceBytes) {
         const std::size_t count = std::min(FilePieceBytes, bytes.size() - at);
-        if (!platform::FileWriteAt(file, static_cast<long long>(at), bytes.data() + at, count))
+        if (!platform::WriteAllAt(file, static_cast<long long>(at), bytes.data() + at, count))
             return false;
     }
     return true;
@@ -62,33 +53,33 @@ bool FolderRefusesNewFiles(int error) { return error == EACCES || error == EPERM
 // puts the old bytes back as far as the disk allows.
 bool RewriteInPlace(int file, const std::string& bytes, std::string& reason)
 {
-    const long long oldSize = platform::FileSize(file);
+    const long long oldSize = platform::SizeOfFile(file);
     std::string old(static_cast<std::size_t>(std::max(oldSize, 0LL)), '\0');
-    if (oldSize < 0 || !platform::FileReadAt(file, 0, old.data(), old.size())) {
+    if (oldSize < 0 || !platform::ReadExactlyAt(file, 0, old.data(), old.size())) {
         reason = platform::LastFileFailure();
         return false;
     }
-    if (platform::FileTruncate(file, 0) && WriteInPieces(file, bytes) && platform::FileSync(file))
+    if (platform::TruncateFile(file, 0) && WriteInPieces(file, bytes) && platform::SyncFile(file))
         return true;
     reason = platform::LastFileFailure();
-    platform::FileTruncate(file, 0);
+    platform::TruncateFile(file, 0);
     WriteInPieces(file, old);
-    platform::FileSync(file);
+    platform::SyncFile(file);
     return false;
 }
 
 }  // namespace
 
-bool LoadTextFile(platform::TStringList& list, const std::string& path)
+bool LoadTextFile(std::vector<std::string>& lines, const std::string& path)
 {
     if (!FileExistsInFolder(path)) {
         const std::string kind = platform::NotAFile(path);
         if (!kind.empty())
             platform::ReportOnce("absent " + path, path + " is " + kind + "; it is taken as missing and not written");
-        list.Clear();
+        lines.clear();
         return false;
     }
-    const int file = platform::OpenWithRetries([&] { return platform::FileOpenShared(path); });
+    const int file = platform::OpenWithRetries([&] { return platform::OpenSharedForReading(path); });
     if (file == platform::InvalidFile) {
         ReportReadFailure(path, platform::LastFileFailure());
         return false;
@@ -96,11 +87,11 @@ bool LoadTextFile(platform::TStringList& list, const std::string& path)
     std::string bytes;
     std::vector<char> piece(FilePieceBytes);
     for (;;) {
-        const long long count = platform::FileRead(file, piece.data(), piece.size());
+        const long long count = platform::ReadSome(file, piece.data(), piece.size());
         if (count < 0) {
             // Part of a file is no file: the caller keeps what it had.
             ReportReadFailure(path, platform::LastFileFailure());
-            platform::FileClose(file);
+            platform::CloseFile(file);
             return false;
         }
         if (count == 0)
@@ -108,12 +99,12 @@ bool LoadTextFile(platform::TStringList& list, const std::string& path)
         const auto end = piece.begin() + count;
         bytes.append(piece.begin(), std::find(piece.begin(), end, '\0'));
     }
-    platform::FileClose(file);
-    list.SetText(platform::Cp1251ToUtf8(bytes));
+    platform::CloseFile(file);
+    lines = platform::SplitLines(platform::Cp1251ToUtf8(bytes));
     return true;
 }
 
-bool SaveTextFile(const platform::TStringList& list, const std::string& path)
+bool SaveTextFile(const std::vector<std::string>& lines, const std::string& path)
 {
     // The hold keeps other copies of the program from reading or saving the
     // file while it is being replaced. Whether this save made the file is
@@ -125,37 +116,37 @@ bool SaveTextFile(const platform::TStringList& list, const std::string& path)
         if (!behind)
             return platform::InvalidFile;
         target = *behind;
-        return platform::FileCreateExclusive(target, &created);
+        return platform::CreateOrOpenExclusive(target, &created);
     });
     if (hold == platform::InvalidFile) {
         ReportSaveFailure(path, platform::LastFileFailure());
         return false;
     }
     platform::RemoveStaleTempFiles(target);
-    const std::string bytes = FileBytes(list);
+    const std::string bytes = FileBytes(lines);
     std::string reason;
     std::string tempPath;
-    const int file = platform::FileCreateTempBeside(target, tempPath);
+    const int file = platform::CreateTempFileBeside(target, tempPath);
     bool saved = false;
     if (file != platform::InvalidFile) {
-        saved = WriteInPieces(file, bytes) && platform::FileSync(file);
+        saved = WriteInPieces(file, bytes) && platform::SyncFile(file);
         if (!saved)
             reason = platform::LastFileFailure();
-        platform::FileClose(file);
-        if (saved && !platform::FileReplace(tempPath, target)) {
+        platform::CloseFile(file);
+        if (saved && !platform::ReplaceFile(tempPath, target)) {
             saved = false;
             reason = platform::LastFileFailure();
         }
         if (!saved)
-            platform::FileDelete(tempPath);
+            platform::DeleteFile(tempPath);
     } else if (!created && FolderRefusesNewFiles(platform::LastFileError())) {
         saved = RewriteInPlace(hold, bytes, reason);
     } else {
         reason = platform::LastFileFailure();
     }
     if (!saved && created)
-        platform::FileDeleteIfSame(target, hold);
-    platform::FileClose(hold);
+        platform::DeleteFileIfSame(target, hold);
+    platform::CloseFile(hold);
     if (!saved)
         ReportSaveFailure(path, reason);
     return saved;
@@ -166,15 +157,15 @@ void AppendLine(const std::string& path, const std::string& line)
     const auto lost = [&](const std::string& reason) {
         platform::ReportOnce("append", "could not add a line to " + path + ": " + reason + "; the line is lost");
     };
-    const int file = platform::OpenWithRetries([&] { return platform::FileOpenAppend(path); });
+    const int file = platform::OpenWithRetries([&] { return platform::OpenForAppending(path); });
     if (file == platform::InvalidFile) {
         lost(platform::LastFileFailure());
         return;
     }
     std::string bytes;
-    const long long size = platform::FileSize(file);
+    const long long size = platform::SizeOfFile(file);
     if (size > 0) {
-        const int last = platform::FileReadByteAt(file, size - 1);
+        const int last = platform::ReadByteAt(file, size - 1);
         if (last != '\r' && last != '\n')
             bytes = "\r\n";
     }
@@ -182,12 +173,12 @@ void AppendLine(const std::string& path, const std::string& line)
     bytes += "\r\n";
     // A full disk can take part of the line; the file then goes back to
     // its old end, so no part of a line stays in it.
-    if (!platform::FileWrite(file, bytes.data(), bytes.size())) {
+    if (!platform::WriteAll(file, bytes.data(), bytes.size())) {
         lost(platform::LastFileFailure());
         if (size >= 0)
-            platform::FileTruncate(file, size);
+            platform::TruncateFile(file, size);
     }
-    platform::FileClose(file);
+    platform::CloseFile(file);
 }
 
 std::string OneLine(std::string line)
@@ -197,20 +188,21 @@ std::string OneLine(std::string line)
     return line;
 }
 
-bool IsAcceptedAttributeWord(std::uint32_t word)
-{
-    return std::find(AcceptedAttributeWords.begin(), AcceptedAttributeWords.end(), word)
-           != AcceptedAttributeWords.end();
-}
-
 bool FileExistsInFolder(const std::string& path)
 {
     const platform::PathParts parts = platform::SplitPath(path);
-    if (!platform::ChangeDir(parts.Folder + "/"))
-        return false;
     const std::string target = FoldLatinCyrillicCase(parts.Name);
-    for (const platform::FolderEntry& entry : platform::ScanFolder(".")) {
-        if (IsAcceptedAttributeWord(entry.Attributes) && FoldLatinCyrillicCase(entry.Name) == target)
+    std::error_code error;
+    std::filesystem::directory_iterator entries(parts.Folder.empty() ? "/" : parts.Folder, error);
+    if (error)
+        return false;
+    for (const std::filesystem::directory_entry& entry : entries) {
+        // A link counts as what it leads to; one that leads nowhere, a
+        // folder, a pipe or a device is no file.
+        std::error_code kindError;
+        if (!std::filesystem::is_regular_file(entry.status(kindError)) || kindError)
+            continue;
+        if (FoldLatinCyrillicCase(entry.path().filename().string()) == target)
             return true;
     }
     return false;

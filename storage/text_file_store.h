@@ -5,22 +5,20 @@
 // Nothing here shows anything to the user.
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
-
-#include "platform/line_list.h"
+#include <vector>
 
 namespace storage {
 
 // Size of the pieces in which a file is read.
 constexpr std::size_t FilePieceBytes = 60 * 1024;
 
-// Replaces the list's lines with the file's. False when the file is missing
-// (the list is emptied), or cannot be opened or read to its end (the list is
+// Replaces the lines with the file's. False when the file is missing (the
+// lines are emptied), or cannot be opened or read to its end (the lines are
 // unchanged). A NUL byte ends its piece of the file. A symbolic link to a
 // regular file is read through; anything else in the file's place counts as
 // missing, and standard error says what it is.
-bool LoadTextFile(platform::TStringList& list, const std::string& path);
+bool LoadTextFile(std::vector<std::string>& lines, const std::string& path);
 
 // Writes the lines to a new file beside path, puts it on the disk and moves
 // it over path, so path holds the old or the new text, never a part. When
@@ -29,7 +27,7 @@ bool LoadTextFile(platform::TStringList& list, const std::string& path);
 // file itself is writable, the file is rewritten in place under the hold.
 // False when any step fails; path is then as it was, and standard error
 // says why (once a run).
-bool SaveTextFile(const platform::TStringList& list, const std::string& path);
+bool SaveTextFile(const std::vector<std::string>& lines, const std::string& path);
 
 // Adds one line at the end of the file in one write, after a CR LF when the
 // last byte is not a line end. What the file holds is never read or
@@ -42,11 +40,11 @@ void AppendLine(const std::string& path, const std::string& line);
 // stays one line.
 std::string OneLine(std::string line);
 
-// True when the folder of path holds a file of that name (letter case of
-// Latin and Cyrillic letters aside, Ё and ё apart) whose attribute word is
-// accepted. The process's current directory becomes that folder.
+// True when the folder of path holds a regular file, or a link to one, of
+// that name, letter case of Latin and Cyrillic letters aside (Ё and ё
+// apart). Read-only and hidden files count; folders, pipes, devices and
+// links that lead nowhere do not.
 bool FileExistsInFolder(const std::string& path);
-bool IsAcceptedAttributeWord(std::uint32_t word);
 
 // The running program's folder, without a trailing separator ("/" for the
 // root folder); empty when the program's own path cannot be found, and

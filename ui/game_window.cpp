@@ -12,10 +12,10 @@
 #include "platform/application.h"
 #include "platform/fonts.h"
 #include "platform/qt_text.h"
-#include "storage/file_paths.h"
+#include "storage/file_locations.h"
 #include "storage/game_parameters.h"
 #include "storage/history_file.h"
-#include "storage/settings_file.h"
+#include "storage/settings.h"
 #include "ui/input_dialog.h"
 #include "ui/statistics_window.h"
 
@@ -44,7 +44,8 @@ int WindowExtent(long long v) { return static_cast<int>(std::clamp<long long>(v,
 
 }  // namespace
 
-GameWindow::GameWindow(QWidget* parent) : FixedWindow(parent)
+GameWindow::GameWindow(storage::Settings& settings, const storage::FileLocations& locations, QWidget* parent)
+    : FixedWindow(parent), m_settings(settings), m_historyPath(locations.historyPath())
 {
     setFrame(WindowFrame::Fixed, true);
 
@@ -76,13 +77,13 @@ GameWindow::GameWindow(QWidget* parent) : FixedWindow(parent)
     nameLabel = StatusLabel(clientArea(), 8, platform::clGreen);
 
     setWindowTitle(platform::ToQt(platform::ApplicationTitle));
-    storage::RebuildSettingsFile();
-    storage::CreateHistoryFile();
+    m_settings.rebuild();
+    storage::CreateHistoryFile(m_historyPath);
     setStatus(nameLabel, "Нет имени игрока!");
     setStatus(hintLabel, "");
     game::Game.PlayerName.clear();
     game::Game.State = game::RoundState::Welcome;
-    storage::ReadGameParameters();
+    m_settings.readParameters();
     applyLayout();
 }
 
@@ -90,7 +91,7 @@ GameWindow::~GameWindow() = default;
 
 void GameWindow::applyLayout()
 {
-    const storage::GameParameters& p = storage::Parameters;
+    const storage::GameParameters& p = m_settings.parameters();
     field->SetBounds(0, 0, WindowExtent(p.FieldWidth), WindowExtent(p.FieldHeight));
     const int left = WindowExtent(static_cast<long long>(p.FieldWidth) + 4);
     nameLabel->move(left, nameLabel->y());
@@ -132,7 +133,7 @@ void GameWindow::showEvent(QShowEvent* event)
 void GameWindow::startRound()
 {
     field->RepaintNow();
-    game::StartRound(storage::Parameters);
+    game::StartRound(m_settings.parameters());
     setStatus(nameLabel, game::StatusText("Ждите красного квадрата!"));
     wake();
 }
@@ -170,7 +171,7 @@ void GameWindow::openStatistics()
 {
     StatisticsWindow* statistics = statisticsWindow();
     // The history is read anew at each showing: this run has added to it.
-    statistics->startReading(storage::Paths.HistoryPath);
+    statistics->startReading(m_historyPath);
     showDroppingTheRound(statistics);
 }
 
@@ -191,7 +192,7 @@ void GameWindow::tick()
             session.PlayerName = AskPlayerName();
             if (session.PlayerName.empty())
                 session.PlayerName = game::DefaultPlayerName;
-            storage::AppendHistoryLine(storage::NameLine(session.PlayerName, common::NowText()));
+            storage::AppendHistoryLine(m_historyPath, storage::NameLine(session.PlayerName, common::NowText()));
         }
         tickTimer->start();
         drawScreenOnce(game::WelcomeScreen(field->width(), field->height()));
@@ -200,7 +201,7 @@ void GameWindow::tick()
     }
 
     if (session.State == game::RoundState::Playing) {
-        const storage::GameParameters& p = storage::Parameters;
+        const storage::GameParameters& p = m_settings.parameters();
         game::DrawSquare(canvas, game::PixelOf(session.Square.X), game::PixelOf(session.Square.Y), field->Color());
         game::MotionStep(session.Square, p.FieldWidth, p.FieldHeight);
         const bool recoloured = game::RecolorIfDue();
@@ -217,12 +218,12 @@ void GameWindow::tick()
     }
 
     if (session.State == game::RoundState::Won) {
-        drawScreenOnce(game::WinScreen(session, storage::Parameters.ReactionLimitMs));
+        drawScreenOnce(game::WinScreen(session, m_settings.parameters().ReactionLimitMs));
         setStatus(nameLabel, game::StatusText("УРА!"));
     }
 
     if (session.State == game::RoundState::Lost) {
-        drawScreenOnce(game::LossScreen(session, storage::Parameters.ReactionLimitMs));
+        drawScreenOnce(game::LossScreen(session, m_settings.parameters().ReactionLimitMs));
         setStatus(nameLabel, game::StatusText("Вы проиграли!"));
     }
 
@@ -236,13 +237,13 @@ void GameWindow::tick()
 
 void GameWindow::onFieldPressed()
 {
-    const std::int32_t limit = storage::Parameters.ReactionLimitMs;
+    const std::int32_t limit = m_settings.parameters().ReactionLimitMs;
     const game::ClickOutcome outcome = game::Click(limit);
     if (outcome == game::ClickOutcome::NoRound)
         return;
     const bool won = outcome == game::ClickOutcome::Won;
     const std::int32_t reaction = game::Game.ReactionMs;
-    storage::AppendHistoryLine(won ? storage::WinLine(reaction) : storage::LossLine(reaction));
+    storage::AppendHistoryLine(m_historyPath, won ? storage::WinLine(reaction) : storage::LossLine(reaction));
     const game::RoundResult result = won ? game::RoundResult::Win : game::RoundResult::Loss;
     m_runRounds.AddRound({}, result, reaction, limit);
     if (StatisticsWindow* statistics = Dialogs.statistics ? Dialogs.statistics : m_ownStatistics.get())

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <QLabel>
@@ -18,6 +19,11 @@
 class QAction;
 class QMenu;
 
+namespace storage {
+class FileLocations;
+class Settings;
+}
+
 namespace ui {
 
 class StatisticsWindow;
@@ -25,7 +31,10 @@ class StatisticsWindow;
 class GameWindow : public FixedWindow {
     Q_OBJECT
 public:
-    explicit GameWindow(QWidget* parent = nullptr);
+    // Rebuilds the settings file, creates the history file when missing and
+    // reads the game parameters; the settings are read and changed for the
+    // whole life of the window.
+    GameWindow(storage::Settings& settings, const storage::FileLocations& locations, QWidget* parent = nullptr);
     ~GameWindow() override;
 
     platform::TPaintLabel* field;
@@ -67,6 +76,9 @@ private:
 
     // The statistics window, made at the first F3 unless the start-up gave one.
     StatisticsWindow* statisticsWindow();
+
+    storage::Settings& m_settings;
+    std::string m_historyPath;
 
     // This run's decided rounds, for the statistics window whenever it comes.
     game::ReactionStatistics m_runRounds;

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <memory>
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextLayout>
 
-#include "common/small_helpers.h"
 #include "platform/application.h"
 #include "ui/fixed_window.h"
 #include "ui/masked_line_edit.h"
@@ -16,9 +16,6 @@
 #include "ui/message_boxes.h"
 
 namespace ui {
-
-InputDialogState InputDialogs;
-
 namespace {
 
 constexpr int Margin = 8;
@@ -74,29 +71,40 @@ T EntryOr(const std::vector<T>& list, std::size_t i, T fallback)
     return i < list.size() ? list[i] : fallback;
 }
 
+// The window of an input dialog being built or shown, if any: the guard
+// against a second dialog.
+bool InputDialogShown()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(),
+                       [](const QWidget* w) { return w->objectName() == QLatin1String(InputDialogName); });
+}
+
+QString Numbered(const char* name, std::size_t i) { return QLatin1String(name) + QString::number(i); }
+
 }  // namespace
 
 void InputDialog(const std::string& title, const std::vector<std::string>& prompts,
                  const std::vector<std::string>& defaults, const std::vector<std::string>& masks,
-                 const std::vector<char32_t>& passwordChars, platform::TStringList& lines)
+                 const std::vector<char32_t>& passwordChars, std::vector<std::string>& lines)
 {
-    if (InputDialogs.Window)
+    if (InputDialogShown())
         return;
 
     const std::string caption = title.empty() ? platform::ApplicationTitle : title;
     const std::size_t rows = std::max({std::size_t{1}, prompts.size(), defaults.size(), masks.size()});
-    std::vector<MaskedLineEdit*>& edits = InputDialogs.Edits;
-    edits.assign(rows, nullptr);
+    std::vector<MaskedLineEdit*> edits(rows, nullptr);
     int w = MinBoxWidth;
 
     auto window = std::make_unique<FixedWindow>();
-    InputDialogs.Window = window.get();
+    window->setObjectName(QLatin1String(InputDialogName));
     window->setFrame(WindowFrame::Dialog);
     window->setWindowTitle(platform::ToQt(caption));
     QWidget* client = window->clientArea();
 
     for (std::size_t i = 0; i < rows; ++i) {
         auto* label = new QLabel(client);
+        label->setObjectName(Numbered("promptLabel", i));
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         const FittedText prompt = FitText(label->font(), EntryOr(prompts, i, std::string()), PromptWrapWidth);
@@ -106,11 +114,12 @@ void InputDialog(const std::string& title, const std::vector<std::string>& promp
         w = std::max(w, label->width());
 
         auto* edit = new MaskedLineEdit(client);
+        edit->setObjectName(Numbered("inputBox", i));
         edits[i] = edit;
         edit->move(Margin, label->y() + label->height() + Margin);
-        edit->SetPasswordChar(EntryOr(passwordChars, i, char32_t{0}));
-        edit->SetEditMask(EntryOr(masks, i, std::string()));
-        edit->SetText(EntryOr(defaults, i, std::string()));
+        edit->setPasswordCharacter(EntryOr(passwordChars, i, char32_t{0}));
+        edit->setEditMask(EntryOr(masks, i, std::string()));
+        edit->setValue(EntryOr(defaults, i, std::string()));
         // The height an edit box has for its font.
         edit->resize(edit->width(), edit->sizeHint().height());
     }
@@ -121,59 +130,64 @@ void InputDialog(const std::string& title, const std::vector<std::string>& promp
     const MaskedLineEdit* last = edits.back();
     const int half = window->clientWidth() / 2;
     auto* ok = new QPushButton(QStringLiteral("OK"), client);
+    ok->setObjectName(QStringLiteral("okButton"));
     ok->setGeometry(half - ButtonWidth - Margin / 2, last->y() + last->height() + Margin, ButtonWidth, ButtonHeight);
     ok->setDefault(true);
-    QObject::connect(ok, &QPushButton::clicked, [] { ConfirmInputDialog(); });
+    // Set by "OK" once some box holds text; "Отмена" and the close box leave it.
+    bool confirmed = false;
+    FixedWindow* shown = window.get();
+    QObject::connect(ok, &QPushButton::clicked, shown, [&edits, &confirmed, shown] {
+        for (const MaskedLineEdit* edit : edits)
+            if (!edit->value().empty())
+                confirmed = true;
+        if (!confirmed) {
+            ShowMessageBox("", EmptyInputWarning);
+            return;
+        }
+        shown->close();
+    });
     auto* cancel = new QPushButton(QStringLiteral("Отмена"), client);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setGeometry(half + Margin / 2, ok->y(), ButtonWidth, ButtonHeight);
-    QObject::connect(cancel, &QPushButton::clicked, [] { CancelInputDialog(); });
+    QObject::connect(cancel, &QPushButton::clicked, shown, &QWidget::close);
     window->setClientHeight(ok->y() + ok->height() + Margin);
     edits.front()->setFocus();
 
-    InputDialogs.Answer = InputAnswer::NotConfirmed;
     window->execCentred();
 
-    lines.Clear();
-    if (InputDialogs.Answer == InputAnswer::Confirmed)
+    lines.clear();
+    if (confirmed)
         for (const MaskedLineEdit* edit : edits)
-            lines.Add(common::TrimBlanks(edit->Text()));
-
-    window.reset();
-    InputDialogs.Window = nullptr;
-    // The boxes went with the window; keep no references to them.
-    edits.clear();
-}
-
-void ConfirmInputDialog()
-{
-    for (const MaskedLineEdit* edit : InputDialogs.Edits)
-        if (!edit->Text().empty())
-            InputDialogs.Answer = InputAnswer::Confirmed;
-    if (InputDialogs.Answer == InputAnswer::NotConfirmed) {
-        ShowMessageBox("", EmptyInputWarning);
-        return;
-    }
-    if (InputDialogs.Window)
-        InputDialogs.Window->close();
-}
-
-void CancelInputDialog()
-{
-    if (InputDialogs.Window)
-        InputDialogs.Window->close();
+            lines.push_back(TrimBlanks(edit->value()));
 }
 
 std::string InputValue(const std::string& title, const std::string& prompt, const std::string& defaultText,
                        const std::string& mask, char32_t passwordChar)
 {
-    platform::TStringList lines;
+    std::vector<std::string> lines;
     InputDialog(title, {prompt}, {defaultText}, {mask}, {passwordChar}, lines);
-    return common::LineAt(lines, 0);
+    return LineAt(lines, 0);
 }
 
 std::string AskPlayerName()
 {
     return InputValue("Ввод имени", "В поле ввода введите Ваше имя:", "", ">c<ccccccccccccccccc", 0);
+}
+
+std::string TrimBlanks(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    const std::size_t last = text.find_last_not_of(' ');
+    return text.substr(first, last - first + 1);
+}
+
+std::string LineAt(const std::vector<std::string>& lines, int i)
+{
+    if (i < 0 || static_cast<std::size_t>(i) >= lines.size())
+        return {};
+    return lines[static_cast<std::size_t>(i)];
 }
 
 }  // namespace ui

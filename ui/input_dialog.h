@@ -2,48 +2,27 @@
 // A modal input dialog built in code at each call: per row a prompt and a
 // box (plain or masked), "OK" and "Отмена" under the rows. The player-name
 // prompt is its narrowest form and the only one the game uses.
+//
+// The window, while shown, is a top-level widget named InputDialogName with
+// its boxes named "inputBox0", "inputBox1" ... and its prompts "promptLabel0"
+// ...; the buttons are "okButton" and "cancelButton".
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "platform/line_list.h"
-
 namespace ui {
 
-class FixedWindow;
-class MaskedLineEdit;
-
-enum class InputAnswer : std::uint8_t {
-    None,  // before the first dialog
-    Confirmed,
-    NotConfirmed,
-};
-
-struct InputDialogState {
-    // The window while a dialog is built or shown, none otherwise; a call
-    // made while it is set does nothing.
-    FixedWindow* Window = nullptr;
-    // The boxes of the current dialog, in row order.
-    std::vector<MaskedLineEdit*> Edits;
-    InputAnswer Answer = InputAnswer::None;
-};
-
-extern InputDialogState InputDialogs;
+inline constexpr char InputDialogName[] = "inputDialog";
 
 // Rows: the largest of 1 and the lengths of prompts, defaults and masks; a
 // missing entry is empty (password character 0 shows the text). On "OK"
 // with some box not empty, lines gets every box's text without its outer
 // blanks, in row order; on "Отмена" or the close box it comes back empty.
-// An empty title means the application title.
+// An empty title means the application title. A call made while another
+// input dialog is shown does nothing at all, lines included.
 void InputDialog(const std::string& title, const std::vector<std::string>& prompts,
                  const std::vector<std::string>& defaults, const std::vector<std::string>& masks,
-                 const std::vector<char32_t>& passwordChars, platform::TStringList& lines);
-
-// The two buttons of the dialog being shown: "OK" closes it unless every
-// box is empty, "Отмена" closes it.
-void ConfirmInputDialog();
-void CancelInputDialog();
+                 const std::vector<char32_t>& passwordChars, std::vector<std::string>& lines);
 
 // One row; the answer, or empty when cancelled.
 std::string InputValue(const std::string& title, const std::string& prompt, const std::string& defaultText,
@@ -51,5 +30,11 @@ std::string InputValue(const std::string& title, const std::string& prompt, cons
 
 // Asks the player's name; empty when none was given.
 std::string AskPlayerName();
+
+// The text without leading and trailing blanks (code 32 only; tabs stay).
+std::string TrimBlanks(const std::string& text);
+
+// Line i, counted from 0; empty when i lies outside the lines.
+std::string LineAt(const std::vector<std::string>& lines, int i);
 
 }  // namespace ui

@@ -20,21 +20,21 @@ MaskedLineEdit::MaskedLineEdit(QWidget* parent) : QLineEdit(parent)
 {
     // Whatever edit slips past the handlers below, the box keeps the mask's text.
     connect(this, &QLineEdit::textEdited, this, [this] {
-        if (IsMasked())
-            Render();
+        if (isMasked())
+            render();
     });
 }
 
-void MaskedLineEdit::SetEditMask(const std::string& mask)
+void MaskedLineEdit::setEditMask(const std::string& mask)
 {
-    const std::string old = Text();
+    const std::string old = value();
     m_editMask = mask;
     m_engine.SetMask(mask);
-    setAcceptDrops(!IsMasked());
-    SetText(old);
+    setAcceptDrops(!isMasked());
+    setValue(old);
 }
 
-void MaskedLineEdit::SetPasswordChar(char32_t ch)
+void MaskedLineEdit::setPasswordCharacter(char32_t ch)
 {
     m_passwordChar = ch;
     if (ch == 0) {
@@ -46,31 +46,31 @@ void MaskedLineEdit::SetPasswordChar(char32_t ch)
     setEchoMode(QLineEdit::Password);
 }
 
-std::string MaskedLineEdit::Text() const
+std::string MaskedLineEdit::value() const
 {
-    return IsMasked() ? m_engine.Text() : platform::FromQt(QLineEdit::text());
+    return isMasked() ? m_engine.Text() : platform::FromQt(QLineEdit::text());
 }
 
-void MaskedLineEdit::SetText(const std::string& text)
+void MaskedLineEdit::setValue(const std::string& text)
 {
-    if (!IsMasked()) {
+    if (!isMasked()) {
         QLineEdit::setText(platform::ToQt(text));
         return;
     }
     m_engine.SetText(text);
-    Render();
+    render();
 }
 
-void MaskedLineEdit::Render()
+void MaskedLineEdit::render()
 {
     const std::u32string display = m_engine.DisplayText();
     const QString shown = QString::fromUcs4(display.data(), static_cast<qsizetype>(display.size()));
     if (QLineEdit::text() != shown)
         QLineEdit::setText(shown);
-    setCursorPosition(OffsetOf(m_engine.Cursor()));
+    setCursorPosition(offsetOf(m_engine.Cursor()));
 }
 
-int MaskedLineEdit::OffsetOf(int position) const
+int MaskedLineEdit::offsetOf(int position) const
 {
     const std::u32string display = m_engine.DisplayText();
     int offset = 0;
@@ -79,7 +79,7 @@ int MaskedLineEdit::OffsetOf(int position) const
     return offset;
 }
 
-int MaskedLineEdit::PositionAt(int offset) const
+int MaskedLineEdit::positionAt(int offset) const
 {
     const std::u32string display = m_engine.DisplayText();
     int position = 0;
@@ -88,67 +88,67 @@ int MaskedLineEdit::PositionAt(int offset) const
     return position;
 }
 
-void MaskedLineEdit::ClearSelection()
+void MaskedLineEdit::clearMaskedSelection()
 {
-    m_engine.ClearRange(PositionAt(selectionStart()), PositionAt(selectionEnd()));
+    m_engine.ClearRange(positionAt(selectionStart()), positionAt(selectionEnd()));
 }
 
-void MaskedLineEdit::TypeText(const QString& text)
+void MaskedLineEdit::typeText(const QString& text)
 {
     if (hasSelectedText())
-        ClearSelection();
+        clearMaskedSelection();
     else
-        m_engine.SetCursor(PositionAt(cursorPosition()));
+        m_engine.SetCursor(positionAt(cursorPosition()));
     for (const uint ch : text.toUcs4())
         m_engine.Type(ch);
-    Render();
+    render();
 }
 
-void MaskedLineEdit::PasteFrom(bool selectionClipboard)
+void MaskedLineEdit::pasteFrom(bool selectionClipboard)
 {
     const QString text = QGuiApplication::clipboard()->text(selectionClipboard ? QClipboard::Selection
                                                                                : QClipboard::Clipboard);
     if (text.isEmpty() && !hasSelectedText())
         return;
-    TypeText(text);
+    typeText(text);
 }
 
-void MaskedLineEdit::CutSelection()
+void MaskedLineEdit::cutSelection()
 {
     if (!hasSelectedText() || echoMode() != QLineEdit::Normal)
         return;
     copy();
-    ClearSelection();
-    Render();
+    clearMaskedSelection();
+    render();
 }
 
 void MaskedLineEdit::keyPressEvent(QKeyEvent* event)
 {
-    if (!IsMasked() || isReadOnly()) {
+    if (!isMasked() || isReadOnly()) {
         QLineEdit::keyPressEvent(event);
         return;
     }
     if (event->matches(QKeySequence::Paste)) {
-        PasteFrom(false);
+        pasteFrom(false);
         return;
     }
     if (event->matches(QKeySequence::Cut)) {
-        CutSelection();
+        cutSelection();
         return;
     }
     if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo))
         return;
     if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) {
         if (hasSelectedText()) {
-            ClearSelection();
+            clearMaskedSelection();
         } else {
-            m_engine.SetCursor(PositionAt(cursorPosition()));
+            m_engine.SetCursor(positionAt(cursorPosition()));
             if (event->key() == Qt::Key_Backspace)
                 m_engine.Backspace();
             else
                 m_engine.Delete();
         }
-        Render();
+        render();
         return;
     }
 
@@ -159,7 +159,7 @@ void MaskedLineEdit::keyPressEvent(QKeyEvent* event)
         return c.category() == QChar::Other_Control;
     });
     if (printable && !commandChord) {
-        TypeText(text);
+        typeText(text);
         return;
     }
 
@@ -167,24 +167,24 @@ void MaskedLineEdit::keyPressEvent(QKeyEvent* event)
     const QString before = QLineEdit::text();
     QLineEdit::keyPressEvent(event);
     if (QLineEdit::text() != before)
-        Render();
+        render();
 }
 
 void MaskedLineEdit::inputMethodEvent(QInputMethodEvent* event)
 {
-    if (!IsMasked() || isReadOnly()) {
+    if (!isMasked() || isReadOnly()) {
         QLineEdit::inputMethodEvent(event);
         return;
     }
     // Composition is not shown inline; the committed text is typed.
     if (!event->commitString().isEmpty())
-        TypeText(event->commitString());
+        typeText(event->commitString());
     event->accept();
 }
 
 void MaskedLineEdit::contextMenuEvent(QContextMenuEvent* event)
 {
-    if (!IsMasked() || isReadOnly()) {
+    if (!isMasked() || isReadOnly()) {
         QLineEdit::contextMenuEvent(event);
         return;
     }
@@ -200,12 +200,12 @@ void MaskedLineEdit::contextMenuEvent(QContextMenuEvent* event)
         QAction* action = menu->addAction(caption, this, handler);
         action->setEnabled(enabled);
     };
-    add("Cu&t", QKeySequence::Cut, selected && visible, [this] { CutSelection(); });
+    add("Cu&t", QKeySequence::Cut, selected && visible, [this] { cutSelection(); });
     add("&Copy", QKeySequence::Copy, selected && visible, [this] { copy(); });
-    add("&Paste", QKeySequence::Paste, !QGuiApplication::clipboard()->text().isEmpty(), [this] { PasteFrom(false); });
+    add("&Paste", QKeySequence::Paste, !QGuiApplication::clipboard()->text().isEmpty(), [this] { pasteFrom(false); });
     add("Delete", QKeySequence::UnknownKey, selected, [this] {
-        ClearSelection();
-        Render();
+        clearMaskedSelection();
+        render();
     });
     menu->addSeparator();
     add("Select All", QKeySequence::SelectAll, !QLineEdit::text().isEmpty(), [this] { selectAll(); });
@@ -217,13 +217,13 @@ void MaskedLineEdit::mouseReleaseEvent(QMouseEvent* event)
 {
     const bool selectionPaste = event->button() == Qt::MiddleButton
                                 && QGuiApplication::clipboard()->supportsSelection();
-    if (!IsMasked() || isReadOnly() || !selectionPaste) {
+    if (!isMasked() || isReadOnly() || !selectionPaste) {
         QLineEdit::mouseReleaseEvent(event);
         return;
     }
     deselect();
     setCursorPosition(cursorPositionAt(event->position().toPoint()));
-    PasteFrom(true);
+    pasteFrom(true);
     event->accept();
 }
 

@@ -16,16 +16,18 @@ class MaskedLineEdit : public QLineEdit {
 public:
     explicit MaskedLineEdit(QWidget* parent = nullptr);
 
-    void SetEditMask(const std::string& mask);
-    const std::string& EditMask() const { return m_editMask; }
-    bool IsMasked() const { return m_engine.Mask().IsMasked(); }
+    void setEditMask(const std::string& mask);
+    const std::string& editMask() const { return m_editMask; }
+    bool isMasked() const { return m_engine.Mask().IsMasked(); }
 
     // Character shown in place of each character; 0 shows the text.
-    void SetPasswordChar(char32_t ch);
-    char32_t PasswordChar() const { return m_passwordChar; }
+    void setPasswordCharacter(char32_t ch);
+    char32_t passwordCharacter() const { return m_passwordChar; }
 
-    std::string Text() const;
-    void SetText(const std::string& text);
+    // The text as the box reports it, UTF-8: with a mask that keeps its
+    // literals, always the mask's full length, blanks where nothing was typed.
+    std::string value() const;
+    void setValue(const std::string& text);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -34,13 +36,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void Render();
-    void TypeText(const QString& text);
-    void PasteFrom(bool selectionClipboard);
-    void CutSelection();
-    void ClearSelection();
-    int PositionAt(int offset) const;
-    int OffsetOf(int position) const;
+    void render();
+    void typeText(const QString& text);
+    void pasteFrom(bool selectionClipboard);
+    void cutSelection();
+    void clearMaskedSelection();
+    int positionAt(int offset) const;
+    int offsetOf(int position) const;
 
     platform::MaskedText m_engine;
     std::string m_editMask;

@@ -2,30 +2,37 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include <QFontMetricsF>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QShowEvent>
 
-#include "common/parse_int_digits.h"
 #include "platform/error_box.h"
+#include "platform/integer_text.h"
 #include "platform/qt_text.h"
 #include "storage/game_parameters.h"
 #include "storage/history_file.h"
-#include "storage/settings_file.h"
+#include "storage/parse_int_digits.h"
+#include "storage/settings.h"
 
 namespace ui {
 namespace {
 
-QPushButton* Button(QWidget* parent, const char* caption, int left)
+QPushButton* Button(QWidget* parent, const char* name, const char* caption, int left)
 {
     auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+    button->setObjectName(QLatin1String(name));
     button->setGeometry(left, 80, 75, 25);
     return button;
 }
 
-QLabel* Caption(QWidget* parent, const char* text, int top, int width)
+QLabel* Caption(QWidget* parent, const char* name, const char* text, int top, int width)
 {
     auto* label = new QLabel(QString::fromUtf8(text), parent);
+    label->setObjectName(QLatin1String(name));
     // Sized to its text, as a caption would be, but never below its designed box.
     const QSize fit = label->sizeHint();
     label->setGeometry(8, top, std::max(width, fit.width()), std::max(13, fit.height()));
@@ -52,47 +59,55 @@ void CentreLastCharacter(QLabel* caption, int gapLeft, int gapRight)
 }
 
 // Empty until the dialog shows the current values.
-QLineEdit* Edit(QWidget* parent, int left, int top, int width)
+QLineEdit* Edit(QWidget* parent, const char* name, int left, int top, int width)
 {
     auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
     edit->setGeometry(left, top, width, 21);
     return edit;
 }
 
-std::int32_t Parsed(const QLineEdit* edit) { return common::LowBits32(common::ParseIntDigits(platform::FromQt(edit->text()))); }
+std::int32_t Parsed(const QLineEdit* edit)
+{
+    return storage::LowBits32(storage::ParseIntDigits(platform::FromQt(edit->text())));
+}
 
 }  // namespace
 
-SettingsDialog::SettingsDialog(QWidget* parent) : FixedWindow(parent)
+SettingsDialog::SettingsDialog(storage::Settings& settings, std::string historyPath, QWidget* parent)
+    : FixedWindow(parent), m_settings(settings), m_historyPath(std::move(historyPath))
 {
     setFrame(WindowFrame::Fixed);
     setWindowTitle(QStringLiteral("Параметры игры (настройки игры)"));
     setClientSize(348, 114);
 
     QWidget* client = clientArea();
-    okButton = Button(client, "OK", 48);
-    okButton->setDefault(true);
-    cancelButton = Button(client, "Отмена", 136);
-    applyButton = Button(client, "Применить", 224);
+    m_okButton = Button(client, "okButton", "OK", 48);
+    m_okButton->setDefault(true);
+    m_cancelButton = Button(client, "cancelButton", "Отмена", 136);
+    m_applyButton = Button(client, "applyButton", "Применить", 224);
     // The edit boxes cover the blank stretches of the captions.
-    sizeCaption = Caption(client, "Размер поля (400-1200):             x", 8, 167);
-    widthEdit = Edit(client, 136, 8, 33);
-    heightEdit = Edit(client, 176, 8, 33);
+    m_sizeCaption = Caption(client, "sizeCaption", "Размер поля (400-1200):             x", 8, 167);
+    m_widthEdit = Edit(client, "widthEdit", 136, 8, 33);
+    m_heightEdit = Edit(client, "heightEdit", 176, 8, 33);
     // The row reads "width x height": the x in the gap between the boxes.
-    CentreLastCharacter(sizeCaption, widthEdit->geometry().right() + 1, heightEdit->x());
-    delayCaption = Caption(client, "Перекраска квадрата через                  миллисекунд (3000-20000)", 32, 331);
-    delayEdit = Edit(client, 160, 32, 41);
-    limitCaption = Caption(client, "Время реакции в диапазоне               миллисекунд (100-500)", 56, 304);
-    limitEdit = Edit(client, 160, 56, 33);
+    CentreLastCharacter(m_sizeCaption, m_widthEdit->geometry().right() + 1, m_heightEdit->x());
+    m_delayCaption = Caption(client, "delayCaption",
+                             "Перекраска квадрата через                  миллисекунд (3000-20000)", 32, 331);
+    m_delayEdit = Edit(client, "delayEdit", 160, 32, 41);
+    m_limitCaption = Caption(client, "limitCaption", "Время реакции в диапазоне               миллисекунд (100-500)",
+                             56, 304);
+    m_limitEdit = Edit(client, "limitEdit", 160, 56, 33);
 
-    QWidget* const order[] = {okButton, cancelButton, applyButton, widthEdit, heightEdit, delayEdit, limitEdit};
+    QWidget* const order[] = {m_okButton,  m_cancelButton, m_applyButton, m_widthEdit,
+                              m_heightEdit, m_delayEdit,    m_limitEdit};
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
-    okButton->setFocus();
+    m_okButton->setFocus();
 
-    connect(okButton, &QPushButton::clicked, this, &SettingsDialog::applyAndClose);
-    connect(cancelButton, &QPushButton::clicked, this, &QWidget::close);
-    connect(applyButton, &QPushButton::clicked, this, &SettingsDialog::apply);
+    connect(m_okButton, &QPushButton::clicked, this, &SettingsDialog::applyAndClose);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_applyButton, &QPushButton::clicked, this, &SettingsDialog::apply);
 }
 
 void SettingsDialog::showEvent(QShowEvent* event)
@@ -104,29 +119,29 @@ void SettingsDialog::showEvent(QShowEvent* event)
 
 void SettingsDialog::showParameters()
 {
-    const storage::GameParameters& p = storage::Parameters;
-    widthEdit->setText(QString::number(p.FieldWidth));
-    heightEdit->setText(QString::number(p.FieldHeight));
-    delayEdit->setText(QString::number(p.RecolorDelayMs));
-    limitEdit->setText(QString::number(p.ReactionLimitMs));
+    const storage::GameParameters& p = m_settings.parameters();
+    m_widthEdit->setText(QString::number(p.FieldWidth));
+    m_heightEdit->setText(QString::number(p.FieldHeight));
+    m_delayEdit->setText(QString::number(p.RecolorDelayMs));
+    m_limitEdit->setText(QString::number(p.ReactionLimitMs));
 }
 
 bool SettingsDialog::apply()
 {
-    storage::GameParameters& p = storage::Parameters;
+    storage::GameParameters& p = m_settings.parameters();
     // Each value is taken over as soon as it is converted, before any bound.
     try {
-        p.FieldWidth = Parsed(widthEdit);
-        p.FieldHeight = Parsed(heightEdit);
-        p.RecolorDelayMs = Parsed(delayEdit);
-        p.ReactionLimitMs = Parsed(limitEdit);
-    } catch (const platform::EConvertError& error) {
+        p.FieldWidth = Parsed(m_widthEdit);
+        p.FieldHeight = Parsed(m_heightEdit);
+        p.RecolorDelayMs = Parsed(m_delayEdit);
+        p.ReactionLimitMs = Parsed(m_limitEdit);
+    } catch (const platform::InvalidInteger& error) {
         platform::ShowErrorBox(error.what());
         return false;
     }
     p = storage::Bounded(p);
-    storage::SaveGameParameters();
-    storage::AppendHistoryLine(storage::SettingsLine(p));
+    m_settings.saveParameters();
+    storage::AppendHistoryLine(m_historyPath, storage::SettingsLine(p));
     return true;
 }
 

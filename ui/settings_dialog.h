@@ -3,39 +3,55 @@
 // "Применить" takes the typed values over within their bounds, stores them
 // in the settings file and records them in the history file; "OK" does the
 // same and closes; "Отмена" and the close box close.
+//
+// Its widgets, by objectName: okButton, cancelButton, applyButton,
+// sizeCaption, widthEdit, heightEdit, delayCaption, delayEdit, limitCaption,
+// limitEdit.
 
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
+#include <string>
 
 #include "ui/fixed_window.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace storage {
+class Settings;
+}
 
 namespace ui {
 
 class SettingsDialog : public FixedWindow {
     Q_OBJECT
 public:
-    explicit SettingsDialog(QWidget* parent = nullptr);
+    // The dialog shows and changes settings; applied values are recorded
+    // in the history file at historyPath.
+    SettingsDialog(storage::Settings& settings, std::string historyPath, QWidget* parent = nullptr);
 
-    QPushButton* okButton;
-    QPushButton* cancelButton;
-    QPushButton* applyButton;
-    QLabel* sizeCaption;
-    QLineEdit* widthEdit;
-    QLineEdit* heightEdit;
-    QLabel* delayCaption;
-    QLineEdit* delayEdit;
-    QLabel* limitCaption;
-    QLineEdit* limitEdit;
+protected:
+    void showEvent(QShowEvent* event) override;
 
+private:
     // The boxes show the current parameters.
     void showParameters();
     // False when a typed number could not be converted; the step stopped there.
     bool apply();
     void applyAndClose();
 
-protected:
-    void showEvent(QShowEvent* event) override;
+    storage::Settings& m_settings;
+    std::string m_historyPath;
+
+    QPushButton* m_okButton;
+    QPushButton* m_cancelButton;
+    QPushButton* m_applyButton;
+    QLabel* m_sizeCaption;
+    QLineEdit* m_widthEdit;
+    QLineEdit* m_heightEdit;
+    QLabel* m_delayCaption;
+    QLineEdit* m_delayEdit;
+    QLabel* m_limitCaption;
+    QLineEdit* m_limitEdit;
 };
 
 }  // namespace ui

@@ -3,7 +3,6 @@
 #include <climits>
 #include <set>
 
-#include "support/storage_reset.h"
 #include "game/round.h"
 #include "platform/random.h"
 #include "storage/game_parameters.h"
@@ -14,6 +13,7 @@ using namespace game;
 using platform::MsSpan;
 
 struct RoundTest : testing::Test {
+    storage::GameParameters parameters{600, 500, 7000, 350};
     platform::TDateTime now = 46000.25;
     ClickOutcome lastOutcome = ClickOutcome::NoRound;
 
@@ -23,11 +23,6 @@ struct RoundTest : testing::Test {
         platform::SeedRandom(1);
         Game = GameSession{};
         Game.PlayerName = "Вася";
-        ResetStorage();
-        storage::Parameters.FieldWidth = 600;
-        storage::Parameters.FieldHeight = 500;
-        storage::Parameters.RecolorDelayMs = 7000;
-        storage::Parameters.ReactionLimitMs = 350;
     }
     void TearDown() override { platform::SetClockForTest({}); }
 
@@ -37,11 +32,11 @@ struct RoundTest : testing::Test {
     // moment, then clicks `reactionMs` after it.
     void PlayRound(double lateMs, double reactionMs)
     {
-        StartRound(storage::Parameters);
-        Advance(storage::Parameters.RecolorDelayMs + lateMs);
+        StartRound(parameters);
+        Advance(parameters.RecolorDelayMs + lateMs);
         ASSERT_TRUE(RecolorIfDue());
         Advance(reactionMs);
-        lastOutcome = Click(storage::Parameters.ReactionLimitMs);
+        lastOutcome = Click(parameters.ReactionLimitMs);
         ASSERT_NE(lastOutcome, ClickOutcome::NoRound);
     }
 };
@@ -63,7 +58,7 @@ TEST_F(RoundTest, ReactionDecidesTheRound)
         {60200, 500, RoundState::Lost, 60200, "60,200"},
     };
     for (const auto& c : cases) {
-        storage::Parameters.ReactionLimitMs = c.limit;
+        parameters.ReactionLimitMs = c.limit;
         PlayRound(20, c.reactionMs);
         EXPECT_EQ(Game.State, c.state) << c.reactionMs;
         EXPECT_EQ(Game.ReactionMs, c.shownMs) << c.reactionMs;
@@ -75,7 +70,7 @@ TEST_F(RoundTest, ReactionDecidesTheRound)
 
 TEST_F(RoundTest, RecolourComesInTheFirstTickAfterThePlannedMoment)
 {
-    StartRound(storage::Parameters);
+    StartRound(parameters);
     EXPECT_EQ(Game.State, RoundState::Playing);
     EXPECT_EQ(Game.Square.Color, platform::clBlue);
     Advance(7000);
@@ -90,9 +85,9 @@ TEST_F(RoundTest, RecolourComesInTheFirstTickAfterThePlannedMoment)
 
 TEST_F(RoundTest, EarlyClickLosesAndCarriesItsSign)
 {
-    StartRound(storage::Parameters);
+    StartRound(parameters);
     Advance(4500);
-    EXPECT_EQ(Click(storage::Parameters.ReactionLimitMs), ClickOutcome::Lost);
+    EXPECT_EQ(Click(parameters.ReactionLimitMs), ClickOutcome::Lost);
     EXPECT_EQ(Game.State, RoundState::Lost);
     EXPECT_EQ(Game.ReactionMs, 2500);
     EXPECT_TRUE(Game.ClickedEarly);
@@ -113,10 +108,10 @@ TEST_F(RoundTest, TheSignComesFromTheIntervalInWholeMilliseconds)
         {0.4, ClickOutcome::Won, 0, false},
     };
     for (const auto& c : cases) {
-        StartRound(storage::Parameters);
+        StartRound(parameters);
         const platform::TDateTime planned = Game.RecolorAt;
         now = planned + MsSpan(c.offsetMs);
-        EXPECT_EQ(Click(storage::Parameters.ReactionLimitMs), c.outcome) << c.offsetMs;
+        EXPECT_EQ(Click(parameters.ReactionLimitMs), c.outcome) << c.offsetMs;
         EXPECT_EQ(Game.ReactionMs, c.reactionMs) << c.offsetMs;
         EXPECT_EQ(Game.ClickedEarly, c.early) << c.offsetMs;
     }
@@ -124,9 +119,9 @@ TEST_F(RoundTest, TheSignComesFromTheIntervalInWholeMilliseconds)
 
 TEST_F(RoundTest, ClickBeforeTheRecolourTickCountsFromThePlannedMoment)
 {
-    StartRound(storage::Parameters);
+    StartRound(parameters);
     Advance(7000 + 30);
-    EXPECT_EQ(Click(storage::Parameters.ReactionLimitMs), ClickOutcome::Won);
+    EXPECT_EQ(Click(parameters.ReactionLimitMs), ClickOutcome::Won);
     EXPECT_EQ(Game.State, RoundState::Won);
     EXPECT_EQ(Game.ReactionMs, 30);
 }
@@ -145,7 +140,7 @@ TEST_F(RoundTest, ClicksOutsideARoundChangeNothing)
         Game.State = state;
         Game.RecolorAt = 123;
         Game.ReactionMs = 45;
-        EXPECT_EQ(Click(storage::Parameters.ReactionLimitMs), ClickOutcome::NoRound);
+        EXPECT_EQ(Click(parameters.ReactionLimitMs), ClickOutcome::NoRound);
         EXPECT_EQ(Game.State, state);
         EXPECT_EQ(Game.RecolorAt, 123);
         EXPECT_EQ(Game.ReactionMs, 45);
@@ -154,11 +149,11 @@ TEST_F(RoundTest, ClicksOutsideARoundChangeNothing)
 
 TEST_F(RoundTest, NewRoundReplacesARunningOne)
 {
-    StartRound(storage::Parameters);
+    StartRound(parameters);
     const double firstPlan = Game.RecolorAt;
     Advance(8000);
     ASSERT_TRUE(RecolorIfDue());
-    StartRound(storage::Parameters);
+    StartRound(parameters);
     EXPECT_EQ(Game.Square.Color, platform::clBlue);
     EXPECT_GT(Game.RecolorAt, firstPlan);
     EXPECT_DOUBLE_EQ(Game.RecolorAt, now + MsSpan(7000));
@@ -181,13 +176,11 @@ TEST(MsToText, SecondsCommaThreeDigits)
 }
 
 struct MotionTest : testing::Test {
+    storage::GameParameters parameters{600, 500, 0, 0};
     void SetUp() override
     {
         platform::SeedRandom(3);
         Game = GameSession{};
-        ResetStorage();
-        storage::Parameters.FieldWidth = 600;
-        storage::Parameters.FieldHeight = 500;
     }
 };
 
@@ -208,13 +201,13 @@ TEST_F(MotionTest, BouncesAreStrictAndLeaveTheSquareOnTheBound)
         {INT32_MAX, 8130.0, 9.0, 8132.0, -9.0},  // beyond what a window can show
     };
     for (const auto& c : cases) {
-        storage::Parameters.FieldWidth = c.width;
+        parameters.FieldWidth = c.width;
         Game.Square.X = c.x;
         Game.Square.DX = c.dx;
         Game.Square.Y = 100;
         Game.Square.DY = 1;
         Game.Square.RunTicksLeft = 5;
-        MotionStep(Game.Square, storage::Parameters.FieldWidth, storage::Parameters.FieldHeight);
+        MotionStep(Game.Square, parameters.FieldWidth, parameters.FieldHeight);
         EXPECT_DOUBLE_EQ(Game.Square.X, c.wantX) << c.width << " " << c.x << " " << c.dx;
         EXPECT_DOUBLE_EQ(Game.Square.DX, c.wantDX) << c.width << " " << c.x << " " << c.dx;
         EXPECT_EQ(Game.Square.RunTicksLeft, 4);
@@ -229,7 +222,7 @@ TEST_F(MotionTest, BothAxesAdvanceBeforeAnyBounce)
     Game.Square.DX = 5;
     Game.Square.DY = -5;
     Game.Square.RunTicksLeft = 10;
-    MotionStep(Game.Square, storage::Parameters.FieldWidth, storage::Parameters.FieldHeight);
+    MotionStep(Game.Square, parameters.FieldWidth, parameters.FieldHeight);
     EXPECT_EQ(Game.Square.X, 540);
     EXPECT_EQ(Game.Square.DX, -5);
     EXPECT_EQ(Game.Square.Y, 0);
@@ -256,7 +249,7 @@ TEST_F(MotionTest, ARunEndsWhenItsCountGoesBelowZero)
 {
     Game.Square.RunTicksLeft = 0;
     Game.Square.X = Game.Square.Y = 200;
-    MotionStep(Game.Square, storage::Parameters.FieldWidth, storage::Parameters.FieldHeight);
+    MotionStep(Game.Square, parameters.FieldWidth, parameters.FieldHeight);
     EXPECT_GE(Game.Square.RunTicksLeft, 10);
     EXPECT_LE(Game.Square.RunTicksLeft, 59);
     EXPECT_DOUBLE_EQ(Game.Square.X, 200 + Game.Square.DX) << "the new run moves in the same tick";
@@ -269,7 +262,7 @@ TEST_F(MotionTest, MagnitudesHoldWithinARun)
     const int ticks = Game.Square.RunTicksLeft;
     Game.Square.X = Game.Square.Y = 0;
     for (int i = 0; i < ticks; ++i) {
-        MotionStep(Game.Square, storage::Parameters.FieldWidth, storage::Parameters.FieldHeight);
+        MotionStep(Game.Square, parameters.FieldWidth, parameters.FieldHeight);
         ASSERT_DOUBLE_EQ(std::abs(Game.Square.DX), ax);
         ASSERT_DOUBLE_EQ(std::abs(Game.Square.DY), ay);
         ASSERT_GE(Game.Square.X, 0);
@@ -286,11 +279,11 @@ TEST_F(MotionTest, StartPositionLiesInTheField)
         double maxX, maxY;
     } cases[] = {{600, 500, 539, 439}, {61, 61, 0, 0}, {50, -7, 0, 0}, {INT32_MIN, INT32_MAX, 0, 8131}};
     for (const auto& c : cases) {
-        storage::Parameters.FieldWidth = c.w;
-        storage::Parameters.FieldHeight = c.h;
+        parameters.FieldWidth = c.w;
+        parameters.FieldHeight = c.h;
         double hiX = 0, hiY = 0;
         for (int i = 0; i < 2000; ++i) {
-            PlaceSquare(Game.Square, storage::Parameters.FieldWidth, storage::Parameters.FieldHeight);
+            PlaceSquare(Game.Square, parameters.FieldWidth, parameters.FieldHeight);
             ASSERT_GE(Game.Square.X, 0);
             ASSERT_GE(Game.Square.Y, 0);
             ASSERT_LE(Game.Square.X, c.maxX);

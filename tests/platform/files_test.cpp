@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,12 +26,6 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         folder = dir.path().toStdString();
-        platform::SetRetryPauseForTest([this](int ms) { pauses.push_back(ms); });
-    }
-    void TearDown() override
-    {
-        platform::SetRetryPauseForTest({});
-        platform::SetBeforeHoldForTest({});
     }
 
     std::string Path(const std::string& name) const { return folder + "/" + name; }
@@ -44,6 +37,7 @@ protected:
     QTemporaryDir dir;
     std::string folder;
     std::vector<int> pauses;
+    std::optional<platform::ScopedRetryPause> retryPause{std::in_place, [this](int ms) { pauses.push_back(ms); }};
 };
 
 // Another holder of the file, as a second process would be.
@@ -53,51 +47,15 @@ struct Holder {
     int fd;
 };
 
-TEST_F(FilesTest, AttributeWordsFollowKindWritabilityAndLeadingDot)
-{
-    Write("plain", "x");
-    Write("ro", "x");
-    ::chmod(Path("ro").c_str(), 0444);
-    Write(".hidden", "x");
-    Write(".hro", "x");
-    ::chmod(Path(".hro").c_str(), 0444);
-    ::mkdir(Path("dir").c_str(), 0755);
-    ::mkdir(Path(".hdir").c_str(), 0755);
-    ::mkfifo(Path("fifo").c_str(), 0644);
-    // A link counts as what it leads to.
-    ::symlink("plain", Path("link").c_str());
-    ::symlink("ro", Path(".link-ro").c_str());
-    ::symlink("dir", Path("link-dir").c_str());
-    ::symlink("fifo", Path("link-fifo").c_str());
-    ::symlink("nowhere", Path("dangling").c_str());
-
-    std::map<std::string, std::uint32_t> words;
-    for (const platform::FolderEntry& e : platform::ScanFolder(folder))
-        words[e.Name] = e.Attributes;
-
-    EXPECT_EQ(words.at("plain"), 0x20u);
-    EXPECT_EQ(words.at("ro"), 0x21u);
-    EXPECT_EQ(words.at(".hidden"), 0x22u);
-    EXPECT_EQ(words.at(".hro"), 0x23u);
-    EXPECT_EQ(words.at("dir"), 0x10u);
-    EXPECT_EQ(words.at(".hdir"), 0x12u);
-    EXPECT_EQ(words.at("link"), 0x20u);
-    EXPECT_EQ(words.at(".link-ro"), 0x23u);
-    EXPECT_EQ(words.at("link-dir"), 0x10u);
-    for (const char* other : {"fifo", "link-fifo", "dangling"})
-        EXPECT_TRUE(words.at(other) & platform::faOther) << other;
-    EXPECT_TRUE(platform::ScanFolder(Path("missing")).empty());
-}
-
 // The three ways the program opens a file under a hold.
 struct Opener {
     const char* name;
     int (*open)(const std::string&);
 };
 const Opener Openers[] = {
-    {"shared", platform::FileOpenShared},
-    {"exclusive", [](const std::string& path) { return platform::FileCreateExclusive(path); }},
-    {"append", platform::FileOpenAppend},
+    {"shared", platform::OpenSharedForReading},
+    {"exclusive", [](const std::string& path) { return platform::CreateOrOpenExclusive(path); }},
+    {"append", platform::OpenForAppending},
 };
 
 TEST_F(FilesTest, HoldsOfAnotherKeepOutWhatTheyMust)
@@ -120,7 +78,7 @@ TEST_F(FilesTest, HoldsOfAnotherKeepOutWhatTheyMust)
         for (int i = 0; i < 3; ++i) {
             const int fd = Openers[i].open(Path("f"));
             EXPECT_EQ(fd != platform::InvalidFile, expected[i]) << Openers[i].name << " held " << c.held;
-            platform::FileClose(fd);
+            platform::CloseFile(fd);
         }
     }
 }
@@ -156,40 +114,40 @@ TEST_F(FilesTest, ReadOnlyFilesAndOtherKindsAreNotWritten)
     ::mkdir(Path("dir").c_str(), 0755);
     ::mkfifo(Path("fifo").c_str(), 0644);
 
-    const int reader = platform::FileOpenShared(Path("ro"));
+    const int reader = platform::OpenSharedForReading(Path("ro"));
     EXPECT_NE(reader, platform::InvalidFile);
-    platform::FileClose(reader);
+    platform::CloseFile(reader);
     for (const char* name : {"ro", "dir", "fifo"}) {
-        EXPECT_EQ(platform::FileCreateExclusive(Path(name)), platform::InvalidFile) << name;
-        EXPECT_EQ(platform::FileOpenAppend(Path(name)), platform::InvalidFile) << name;
+        EXPECT_EQ(platform::CreateOrOpenExclusive(Path(name)), platform::InvalidFile) << name;
+        EXPECT_EQ(platform::OpenForAppending(Path(name)), platform::InvalidFile) << name;
     }
     // A pipe without a writer must not stall the reader either.
-    EXPECT_EQ(platform::FileOpenShared(Path("fifo")), platform::InvalidFile);
+    EXPECT_EQ(platform::OpenSharedForReading(Path("fifo")), platform::InvalidFile);
 }
 
 TEST_F(FilesTest, CreatingExclusivelyKeepsTheContentAndNewOnlyCreatesNew)
 {
     Write("f", "content");
-    const int fd = platform::FileCreateExclusive(Path("f"));
+    const int fd = platform::CreateOrOpenExclusive(Path("f"));
     ASSERT_NE(fd, platform::InvalidFile);
-    EXPECT_EQ(platform::FileSize(fd), 7);
-    platform::FileClose(fd);
+    EXPECT_EQ(platform::SizeOfFile(fd), 7);
+    platform::CloseFile(fd);
 
     ::mkdir(Path("dir").c_str(), 0755);
     ::symlink("nowhere", Path("dangling").c_str());
     for (const char* name : {"f", "dir", "dangling"})
-        EXPECT_EQ(platform::FileCreateNew(Path(name)), platform::InvalidFile) << name;
-    const int created = platform::FileCreateNew(Path("new"));
+        EXPECT_EQ(platform::CreateNewFile(Path(name)), platform::InvalidFile) << name;
+    const int created = platform::CreateNewFile(Path("new"));
     EXPECT_NE(created, platform::InvalidFile);
-    platform::FileClose(created);
+    platform::CloseFile(created);
     EXPECT_TRUE(platform::EntryExists(Path("new")));
     EXPECT_TRUE(platform::EntryExists(Path("dangling")));
 }
 
 std::string Content(int fd)
 {
-    std::string bytes(static_cast<std::size_t>(std::max(platform::FileSize(fd), 0LL)), '\0');
-    EXPECT_TRUE(platform::FileReadAt(fd, 0, bytes.data(), bytes.size()));
+    std::string bytes(static_cast<std::size_t>(std::max(platform::SizeOfFile(fd), 0LL)), '\0');
+    EXPECT_TRUE(platform::ReadExactlyAt(fd, 0, bytes.data(), bytes.size()));
     return bytes;
 }
 
@@ -200,7 +158,7 @@ TEST_F(FilesTest, AHoldIsOnTheFileNowAtThePath)
         // Another copy's save puts a new file at the path between this
         // open and its hold; the hold on the old one would protect nothing.
         int opens = 0;
-        platform::SetBeforeHoldForTest([&](const std::string& path) {
+        const platform::ScopedBeforeHold otherSave([&](const std::string& path) {
             if (opens++ == 0) {
                 Write("new", "new");
                 ASSERT_EQ(::rename(Path("new").c_str(), path.c_str()), 0);
@@ -210,34 +168,34 @@ TEST_F(FilesTest, AHoldIsOnTheFileNowAtThePath)
         ASSERT_NE(fd, platform::InvalidFile) << opener.name;
         EXPECT_EQ(opens, 2) << opener.name;
         EXPECT_EQ(Content(fd), "new") << opener.name;
-        platform::FileClose(fd);
+        platform::CloseFile(fd);
     }
 }
 
 TEST_F(FilesTest, WhetherTheFileWasMadeIsDecidedUnderTheHold)
 {
     bool created = false;
-    int fd = platform::FileCreateExclusive(Path("a"), &created);
+    int fd = platform::CreateOrOpenExclusive(Path("a"), &created);
     EXPECT_TRUE(created);
-    platform::FileClose(fd);
-    fd = platform::FileCreateExclusive(Path("a"), &created);
+    platform::CloseFile(fd);
+    fd = platform::CreateOrOpenExclusive(Path("a"), &created);
     EXPECT_FALSE(created);
-    platform::FileClose(fd);
+    platform::CloseFile(fd);
 
     // Made here, then replaced by another copy's whole file before the hold:
     // the file at the path is the other's, and a failure here must not delete it.
     int opens = 0;
-    platform::SetBeforeHoldForTest([&](const std::string& path) {
+    const platform::ScopedBeforeHold otherSave([&](const std::string& path) {
         if (opens++ == 0) {
             Write("theirs", "theirs");
             ASSERT_EQ(::rename(Path("theirs").c_str(), path.c_str()), 0);
         }
     });
-    fd = platform::FileCreateExclusive(Path("b"), &created);
+    fd = platform::CreateOrOpenExclusive(Path("b"), &created);
     ASSERT_NE(fd, platform::InvalidFile);
     EXPECT_FALSE(created);
     EXPECT_EQ(Content(fd), "theirs");
-    platform::FileClose(fd);
+    platform::CloseFile(fd);
 }
 
 TEST_F(FilesTest, ALinkStandsForItsFileAndForNothingElse)
@@ -262,19 +220,19 @@ TEST_F(FilesTest, ALinkStandsForItsFileAndForNothingElse)
         EXPECT_EQ(platform::NotAFile(Path(c.link)), c.kind) << c.link;
 
         // Read and appended through; a pipe must not stall either.
-        const int reader = platform::FileOpenShared(Path(c.link));
+        const int reader = platform::OpenSharedForReading(Path(c.link));
         EXPECT_EQ(reader != platform::InvalidFile, c.aFile) << c.link;
         if (reader != platform::InvalidFile)
             EXPECT_EQ(Content(reader), "content");
-        platform::FileClose(reader);
-        const int appender = platform::FileOpenAppend(Path(c.link));
+        platform::CloseFile(reader);
+        const int appender = platform::OpenForAppending(Path(c.link));
         EXPECT_EQ(appender != platform::InvalidFile, c.aFile) << c.link;
-        platform::FileClose(appender);
+        platform::CloseFile(appender);
 
         // A save replaces the file behind the link; the link itself is never opened to write.
         const std::optional<std::string> behind = platform::FileBehindPath(Path(c.link));
         EXPECT_EQ(behind.has_value(), std::string(c.to) != "missing/gone") << c.link;
-        EXPECT_EQ(platform::FileCreateExclusive(Path(c.link)), platform::InvalidFile) << c.link;
+        EXPECT_EQ(platform::CreateOrOpenExclusive(Path(c.link)), platform::InvalidFile) << c.link;
         if (c.aFile) {
             char* real = ::realpath(Path("target").c_str(), nullptr);
             EXPECT_EQ(behind, std::string(real));
@@ -290,9 +248,9 @@ TEST_F(FilesTest, NoFileIsMadeDirectlyInTheRootByAccident)
 {
     // An unknown folder joined with a name gives "/name".
     const std::string stray = "/tirzelya-stray-" + std::to_string(::getpid()) + ".txt";
-    EXPECT_EQ(platform::FileCreateNew(stray), platform::InvalidFile);
-    EXPECT_EQ(platform::FileOpenAppend(stray), platform::InvalidFile);
-    EXPECT_EQ(platform::FileCreateExclusive(stray), platform::InvalidFile);
+    EXPECT_EQ(platform::CreateNewFile(stray), platform::InvalidFile);
+    EXPECT_EQ(platform::OpenForAppending(stray), platform::InvalidFile);
+    EXPECT_EQ(platform::CreateOrOpenExclusive(stray), platform::InvalidFile);
     EXPECT_FALSE(platform::EntryExists(stray));
     EXPECT_TRUE(pauses.empty());
 }
@@ -318,15 +276,16 @@ TEST_F(FilesTest, RetriesEndWhenTheOtherLetsGo)
 {
     Write("f", "content");
     auto holder = std::make_unique<Holder>(Path("f"), LOCK_EX);
-    platform::SetRetryPauseForTest([&](int) {
+    retryPause.reset();
+    retryPause.emplace([&](int) {
         pauses.push_back(0);
         if (pauses.size() == 4)
             holder.reset();
     });
-    const int fd = platform::OpenWithRetries([&] { return platform::FileOpenShared(Path("f")); });
+    const int fd = platform::OpenWithRetries([&] { return platform::OpenSharedForReading(Path("f")); });
     EXPECT_NE(fd, platform::InvalidFile);
     EXPECT_EQ(pauses.size(), 4u);
-    platform::FileClose(fd);
+    platform::CloseFile(fd);
 }
 
 }  // namespace

@@ -9,12 +9,13 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "file_store_helper.h"
 #include "platform/application.h"
 #include "platform/random.h"
-#include "storage/file_paths.h"
-#include "storage/settings_file.h"
+#include "storage/file_locations.h"
+#include "storage/settings.h"
 #include "storage/key_value.h"
 #include "storage/text_file_store.h"
 
@@ -40,7 +41,7 @@ int main(int argc, char** argv)
     }
     if (mode == "save" && argc == 4) {
         const int lines = std::stoi(argv[3]);
-        const platform::TStringList versions[] = {storage_test::Version('A', lines), storage_test::Version('B', lines)};
+        const std::vector<std::string> versions[] = {storage_test::Version('A', lines), storage_test::Version('B', lines)};
         for (long n = 0;; ++n) {
             if (!storage::SaveTextFile(versions[n % 2], path))
                 return 1;
@@ -49,14 +50,15 @@ int main(int argc, char** argv)
         }
     }
     if (mode == "settings" && argc == 3) {
-        storage::RebuildSettingsFile(path);
+        storage::Settings settings(storage::FileLocations(path).settingsPath());
+        settings.rebuild();
         const std::string* keys[] = {&storage::KeyFieldWidth, &storage::KeyFieldHeight, &storage::KeyRecolorDelay,
                                      &storage::KeyReactionLimit};
         for (long n = 0;; ++n) {
             const storage_test::SettingsValues& values = storage_test::StoredSettings[n % 2];
             for (std::size_t k = 0; k < values.size(); ++k)
-                storage::KeyValueSet(storage::SettingsLines, *keys[k], values[k]);
-            if (!storage::SaveTextFile(storage::SettingsLines, storage::Paths.SettingsPath))
+                storage::KeyValueSet(settings.lines(), *keys[k], values[k]);
+            if (!storage::SaveTextFile(settings.lines(), settings.path()))
                 return 1;
             if (n == 0 && !SayReady())
                 return 1;

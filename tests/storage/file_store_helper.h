@@ -3,16 +3,15 @@
 
 #include <array>
 #include <string>
-
-#include "platform/line_list.h"
+#include <vector>
 
 namespace storage_test {
 
-inline platform::TStringList Version(char tag, int lines)
+inline std::vector<std::string> Version(char tag, int lines)
 {
-    platform::TStringList list;
+    std::vector<std::string> list;
     for (int i = 0; i < lines; ++i)
-        list.Add(std::string(1, tag) + " " + std::to_string(i) + " " + std::string(48, tag));
+        list.push_back(std::string(1, tag) + " " + std::to_string(i) + " " + std::string(48, tag));
     return list;
 }
 

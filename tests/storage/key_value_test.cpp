@@ -29,7 +29,7 @@ TEST(KeyValue, LastLineHoldingTheKeyGivesTheRestOfTheLine)
         {{"a", "b"}, "", "default"},
     };
     for (const Case& c : cases) {
-        const platform::TStringList list = ListOf(c.lines);
+        const Lines list = ListOf(c.lines);
         EXPECT_EQ(storage::KeyValueGet(list, c.key, "default"), c.value) << testing::PrintToString(c.lines);
         EXPECT_EQ(storage::KeyValueLine(list, c.key, "default"), c.key + c.value);
     }
@@ -69,17 +69,17 @@ TEST(KeyValue, SetReplacesTheLastHoldingLineAsAWhole)
         {{}, {"dlinax=1000"}},
     };
     for (const Case& c : cases) {
-        platform::TStringList list = ListOf(c.before);
+        Lines list = ListOf(c.before);
         storage::KeyValueSet(list, "dlinax=", "1000");
-        EXPECT_EQ(list.Lines(), c.after) << testing::PrintToString(c.before);
+        EXPECT_EQ(list, c.after) << testing::PrintToString(c.before);
     }
 }
 
 TEST(KeyValue, PutKeyLineAddsEmptyLinesUpToTheIndex)
 {
-    platform::TStringList list = ListOf({"a"});
+    Lines list = ListOf({"a"});
     storage::PutKeyLine(list, 3, "tim=", "7000");
-    EXPECT_EQ(list.Lines(), (Lines{"a", "", "", "tim=7000"}));
+    EXPECT_EQ(list, (Lines{"a", "", "", "tim=7000"}));
     storage::PutKeyLine(list, 0, "ms=", "1");
     EXPECT_EQ(list[0], "ms=1");
 }

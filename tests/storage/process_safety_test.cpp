@@ -11,10 +11,11 @@
 #include <thread>
 #include <vector>
 
-#include "support/storage_reset.h"
 #include "file_store_helper.h"
 #include "platform/cp1251.h"
-#include "storage/settings_file.h"
+#include "platform/line_rules.h"
+#include "storage/file_locations.h"
+#include "storage/settings.h"
 #include "storage/text_file_store.h"
 #include "support/storage_fixture.h"
 
@@ -105,8 +106,8 @@ TEST_F(FolderTest, TwoProcessesAppendingLoseAndInterleaveNoLine)
 TEST_F(FolderTest, AProcessKilledWhileSavingLeavesAWholeFile)
 {
     constexpr int Lines = 20000;
-    const std::string versionA = storage_test::Version('A', Lines).Text();
-    const std::string versionB = storage_test::Version('B', Lines).Text();
+    const std::string versionA = platform::JoinLines(storage_test::Version('A', Lines));
+    const std::string versionB = platform::JoinLines(storage_test::Version('B', Lines));
     std::mt19937 random(12345);
     for (int round = 0; round < 12; ++round) {
         KillWhileSaving({"save", Path("Программа.ini"), std::to_string(Lines)}, random);
@@ -136,10 +137,10 @@ TEST_F(FolderTest, AProcessKilledWhileStoringSettingsLeavesOneWholeSetForTheNext
         EXPECT_TRUE(bytes == versions[0] || bytes == versions[1]) << "round " << round << ": " << bytes;
 
         // The next start reads one whole set of values.
-        ResetStorage();
-        storage::RebuildSettingsFile(folder);
-        storage::ReadGameParameters();
-        const storage::GameParameters& s = storage::Parameters;
+        storage::Settings settings(storage::FileLocations(folder).settingsPath());
+        settings.rebuild();
+        settings.readParameters();
+        const storage::GameParameters& s = settings.parameters();
         const std::vector<std::int32_t> read = {s.FieldWidth, s.FieldHeight, s.RecolorDelayMs, s.ReactionLimitMs};
         EXPECT_TRUE(read == parameters[0] || read == parameters[1]) << "round " << round;
         EXPECT_EQ(Read("Программа.ini"), bytes) << "round " << round;

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "platform/cp1251.h"
-#include "platform/line_list.h"
-#include "storage/settings_file.h"
+#include "platform/line_rules.h"
+#include "storage/file_locations.h"
+#include "storage/settings.h"
 #include "support/storage_fixture.h"
 
 namespace {
@@ -24,20 +25,23 @@ class SettingsFileTest : public FolderTest {
 protected:
     Lines FileLines() const
     {
-        platform::TStringList list;
-        list.SetText(platform::Cp1251ToUtf8(Read(storage::SettingsFileName).value_or("")));
-        return list.Lines();
+        return platform::SplitLines(platform::Cp1251ToUtf8(Read(storage::SettingsFileName).value_or("")));
     }
-    void Start()
+    // As at a program's start: the settings of the folder, rebuilt and read.
+    void Start(const std::string& filesFolder)
     {
-        storage::RebuildSettingsFile(folder);
-        storage::ReadGameParameters();
+        settings.emplace(storage::FileLocations(filesFolder).settingsPath());
+        settings->rebuild();
+        settings->readParameters();
     }
+    void Start() { Start(folder); }
     std::vector<std::int32_t> Parameters() const
     {
-        const storage::GameParameters& s = storage::Parameters;
+        const storage::GameParameters& s = settings->parameters();
         return {s.FieldWidth, s.FieldHeight, s.RecolorDelayMs, s.ReactionLimitMs};
     }
+
+    std::optional<storage::Settings> settings;
 };
 
 TEST_F(SettingsFileTest, FirstStartWritesTheSevenLinesAsCodePageBytes)
@@ -50,8 +54,8 @@ TEST_F(SettingsFileTest, FirstStartWritesTheSevenLinesAsCodePageBytes)
               "\xEF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xFB]\r\n"
               "dlinax=600\r\ndlinay=500\r\ntim=7000\r\nms=350\r\n");
     EXPECT_EQ(Parameters(), (std::vector<std::int32_t>{600, 500, 7000, 350}));
-    EXPECT_EQ(storage::Paths.SettingsPath, folder + "/Программа.ini");
-    EXPECT_EQ(storage::SettingsLines.Lines(), FileLines());
+    EXPECT_EQ(settings->path(), folder + "/Программа.ini");
+    EXPECT_EQ(settings->lines(), FileLines());
 }
 
 TEST_F(SettingsFileTest, RebuildKeepsStoredValueTextsAndDropsEverythingElse)
@@ -76,13 +80,14 @@ TEST_F(SettingsFileTest, RebuildKeepsStoredValueTextsAndDropsEverythingElse)
          {"dlinax=600", "dlinay=500", "tim=7000", "ms=350"}, {600, 500, 7000, 350}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.stored));
         Write(storage::SettingsFileName, platform::Utf8ToCp1251(c.stored));
         Start();
         Lines expected = {Header, "", Section};
         expected.insert(expected.end(), c.keyLines.begin(), c.keyLines.end());
-        EXPECT_EQ(FileLines(), expected) << c.stored;
-        EXPECT_EQ(storage::SettingsLines.Lines(), expected) << c.stored;
-        EXPECT_EQ(Parameters(), c.parameters) << c.stored;
+        EXPECT_EQ(FileLines(), expected);
+        EXPECT_EQ(settings->lines(), expected);
+        EXPECT_EQ(Parameters(), c.parameters);
     }
     EXPECT_TRUE(errors.empty());
 }
@@ -95,7 +100,7 @@ TEST_F(SettingsFileTest, AFileThatCannotBeReadIsKeptAndTheDefaultsRun)
     Start();
     EXPECT_EQ(Read(storage::SettingsFileName), stored);
     EXPECT_EQ(Parameters(), (std::vector<std::int32_t>{600, 500, 7000, 350}));
-    EXPECT_EQ(storage::SettingsLines.Count(), 7);
+    EXPECT_EQ(settings->lines().size(), 7u);
 }
 
 TEST_F(SettingsFileTest, AFileWhoseReadsFailIsKeptAndTheDefaultsRun)
@@ -107,7 +112,7 @@ TEST_F(SettingsFileTest, AFileWhoseReadsFailIsKeptAndTheDefaultsRun)
     EXPECT_EQ(::readlink(Path(storage::SettingsFileName).c_str(), target, sizeof target - 1), 14);
     EXPECT_STREQ(target, "/proc/self/mem");
     EXPECT_EQ(Parameters(), (std::vector<std::int32_t>{600, 500, 7000, 350}));
-    EXPECT_EQ(storage::SettingsLines.Count(), 7);
+    EXPECT_EQ(settings->lines().size(), 7u);
     EXPECT_EQ(Names(), std::vector<std::string>{storage::SettingsFileName});
 }
 
@@ -133,10 +138,9 @@ TEST_F(SettingsFileTest, ANumberBeyondSixtyFourBitsTakesItsDefaultAndTheRestIsRe
 
 TEST_F(SettingsFileTest, AFolderThatCannotBeWrittenStillGivesTheParameters)
 {
-    storage::RebuildSettingsFile(folder + "/missing");
-    storage::ReadGameParameters();
+    Start(folder + "/missing");
     EXPECT_EQ(Parameters(), (std::vector<std::int32_t>{600, 500, 7000, 350}));
-    EXPECT_EQ(storage::SettingsLines.Count(), 7);
+    EXPECT_EQ(settings->lines().size(), 7u);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -17,8 +18,11 @@
 
 #include "platform/cp1251.h"
 #include "platform/files.h"
+#include "storage/file_locations.h"
 #include "storage/game_parameters.h"
+#include "storage/history_file.h"
 #include "storage/key_value.h"
+#include "storage/settings.h"
 #include "storage/text_file_store.h"
 #include "support/storage_fixture.h"
 
@@ -90,7 +94,7 @@ protected:
         EXPECT_EQ(present, kind != Kind::Nowhere) << "nothing is made through a link to nowhere";
         if (kind == Kind::Folder) {
             EXPECT_TRUE(S_ISDIR(st.st_mode));
-            EXPECT_TRUE(platform::ScanFolder(target).size() == 2u) << "the folder stays empty";
+            EXPECT_EQ(storage_test::EntriesIn(target), 0u) << "the folder stays empty";
         }
         if (kind == Kind::Pipe) {
             EXPECT_TRUE(S_ISFIFO(st.st_mode));
@@ -101,8 +105,8 @@ protected:
         std::vector<std::string> names = Names();
         std::sort(names.begin(), names.end());
         EXPECT_EQ(names, (std::vector<std::string>{"elsewhere", name}));
-        for (const platform::FolderEntry& e : platform::ScanFolder(Path("elsewhere")))
-            EXPECT_TRUE(e.Name == "." || e.Name == ".." || e.Name == name) << e.Name;
+        for (const auto& entry : std::filesystem::directory_iterator(Path("elsewhere")))
+            EXPECT_EQ(entry.path().filename().string(), name);
     }
 
     void RemoveLink(const std::string& name, Kind kind)
@@ -141,16 +145,15 @@ TEST_F(SymbolicLinkTest, TheSettingsFile)
         SCOPED_TRACE(c.name);
         const std::string& name = storage::SettingsFileName;
         MakeLink(name, c.kind, Stored);
-        ResetStorage();
         ForgetReports();
-        storage::RebuildSettingsFile(folder);
-        storage::ReadGameParameters();
-        EXPECT_EQ(storage::Parameters.FieldWidth, c.kind == Kind::File ? 700 : 600);
+        storage::Settings settings(storage::FileLocations(folder).settingsPath());
+        settings.rebuild();
+        settings.readParameters();
+        EXPECT_EQ(settings.parameters().FieldWidth, c.kind == Kind::File ? 700 : 600);
 
         // The start's save and a later one, as the settings dialog makes it.
-        storage::KeyValueSet(storage::SettingsLines, storage::KeyFieldWidth, "700");
-        EXPECT_EQ(storage::SaveTextFile(storage::SettingsLines, storage::Paths.SettingsPath),
-                  c.kind == Kind::File);
+        storage::KeyValueSet(settings.lines(), storage::KeyFieldWidth, "700");
+        EXPECT_EQ(storage::SaveTextFile(settings.lines(), settings.path()), c.kind == Kind::File);
         ExpectLinkAndTargetKept(name, c.kind);
         if (c.kind == Kind::File) {
             EXPECT_EQ(TargetBytes(), SevenLines);
@@ -169,8 +172,9 @@ TEST_F(SymbolicLinkTest, TheHistoryFile)
         const std::string& name = storage::HistoryFileName;
         MakeLink(name, c.kind, OldHistory);
         ForgetReports();
-        storage::CreateHistoryFile(folder);
-        storage::AppendHistoryLine("   Победа! 287 миллисекунд!");
+        const std::string path = storage::FileLocations(folder).historyPath();
+        storage::CreateHistoryFile(path);
+        storage::AppendHistoryLine(path, "   Победа! 287 миллисекунд!");
         ExpectLinkAndTargetKept(name, c.kind);
         if (c.kind == Kind::File) {
             EXPECT_EQ(TargetBytes(), OldHistory + platform::Utf8ToCp1251("   Победа! 287 миллисекунд!\r\n"));

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "platform/application.h"
-#include "platform/line_list.h"
 #include "platform/problem_report.h"
 #include "storage/text_file_store.h"
 #include "support/storage_fixture.h"
@@ -83,23 +82,11 @@ TEST(ProgramFolder, TheBytesBeforeTheProgramsName)
         {"/tirzelya", "/"},
     };
     for (const Case& c : cases) {
-        platform::SetExeNameForTest(c.program);
-        EXPECT_EQ(storage::ProgramFolder(), c.folder) << c.program;
+        SCOPED_TRACE(c.program);
+        const platform::ScopedExeName program(c.program);
+        EXPECT_EQ(storage::ProgramFolder(), c.folder);
     }
-    platform::SetExeNameForTest({});
     EXPECT_EQ(storage::ProgramFolder().rfind('/', 0), 0u) << "the running test's own folder";
-}
-
-TEST(AcceptedAttributeWords, TheTableAndNothingElse)
-{
-    int accepted = 0;
-    for (std::uint32_t word = 0; word < 0x4000; ++word)
-        accepted += storage::IsAcceptedAttributeWord(word);
-    EXPECT_EQ(accepted, 38);
-    for (const std::uint32_t word : {0x0u, 0x10u, 0x30u, 0x827u, 0x2027u, 0x123u, 0x2007u, 0x8u, 0x400u, 0x420u})
-        EXPECT_FALSE(storage::IsAcceptedAttributeWord(word)) << std::hex << word;
-    for (const std::uint32_t word : {0x1u, 0x7u, 0x27u, 0x80u, 0x122u, 0x826u, 0x2006u, 0x2822u})
-        EXPECT_TRUE(storage::IsAcceptedAttributeWord(word)) << std::hex << word;
 }
 
 TEST_F(FolderTest, FileExistsInFolderMatchesCaseAsTheCodePageDoes)
@@ -113,6 +100,11 @@ TEST_F(FolderTest, FileExistsInFolderMatchesCaseAsTheCodePageDoes)
     ::symlink("История.txt", Path("link.txt").c_str());
     ::symlink("Папка.txt", Path("link-dir.txt").c_str());
     ::symlink("gone.txt", Path("dangling.txt").c_str());
+    ::mkfifo(Path("pipe.txt").c_str(), 0644);
+    ::symlink("pipe.txt", Path("link-pipe.txt").c_str());
+    ::mkdir(Path(".hidden.txt").c_str(), 0755);
+    Write(".hidden-ro.txt", "");
+    ::chmod(Path(".hidden-ro.txt").c_str(), 0444);
 
     struct Case {
         std::string path;
@@ -132,21 +124,29 @@ TEST_F(FolderTest, FileExistsInFolderMatchesCaseAsTheCodePageDoes)
         {Path("dangling.txt"), false},
         {Path("missing.txt"), false},
         {Path("no/История.txt"), false},
+        {Path("pipe.txt"), false},
+        {Path("link-pipe.txt"), false},
+        {Path(".hidden-ro.txt"), true},
+        {Path(".hidden.txt"), false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(storage::FileExistsInFolder(c.path), c.exists) << c.path;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(storage::FileExistsInFolder(c.path), c.exists);
+    }
 }
 
-TEST_F(FolderTest, FileExistsInFolderLeavesTheCurrentDirectoryThere)
+TEST_F(FolderTest, FileExistsInFolderNeverChangesTheCurrentFolder)
 {
     ::mkdir(Path("sub").c_str(), 0755);
-    storage::FileExistsInFolder(Path("sub/missing.txt"));
-    storage::FileExistsInFolder(Path("gone/missing.txt"));
+    Write("sub/there.txt", "");
+    char before[PATH_MAX];
+    ASSERT_NE(::getcwd(before, sizeof before), nullptr);
+    EXPECT_FALSE(storage::FileExistsInFolder(Path("sub/missing.txt")));
+    EXPECT_TRUE(storage::FileExistsInFolder(Path("sub/there.txt")));
+    EXPECT_FALSE(storage::FileExistsInFolder(Path("gone/missing.txt")));
     char cwd[PATH_MAX];
     ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
-    char* expected = ::realpath(Path("sub").c_str(), nullptr);
-    EXPECT_STREQ(cwd, expected);
-    std::free(expected);
+    EXPECT_STREQ(cwd, before);
 }
 
 TEST_F(FolderTest, LoadSplitsDecodesAndStopsAtNul)
@@ -167,18 +167,17 @@ TEST_F(FolderTest, LoadSplitsDecodesAndStopsAtNul)
     };
     for (const Case& c : cases) {
         Write("f.txt", c.bytes);
-        platform::TStringList list;
-        list.Add("old");
+        Lines list{"old"};
         EXPECT_TRUE(storage::LoadTextFile(list, Path("f.txt")));
-        EXPECT_EQ(list.Lines(), c.lines) << testing::PrintToString(c.bytes.substr(0, 40));
+        EXPECT_EQ(list, c.lines) << testing::PrintToString(c.bytes.substr(0, 40));
     }
 }
 
 TEST_F(FolderTest, LoadOfAMissingFileEmptiesTheList)
 {
-    platform::TStringList list = ListOf({"old"});
+    Lines list{"old"};
     EXPECT_FALSE(storage::LoadTextFile(list, Path("missing.txt")));
-    EXPECT_EQ(list.Count(), 0);
+    EXPECT_TRUE(list.empty());
     EXPECT_TRUE(pauses.empty());
 }
 
@@ -186,9 +185,9 @@ TEST_F(FolderTest, LoadOfAFileHeldExclusivelyRetriesThenKeepsTheList)
 {
     Write("f.txt", "new\r\n");
     Holder holder(Path("f.txt"), LOCK_EX);
-    platform::TStringList list = ListOf({"old"});
+    Lines list{"old"};
     EXPECT_FALSE(storage::LoadTextFile(list, Path("f.txt")));
-    EXPECT_EQ(list.Lines(), Lines{"old"});
+    EXPECT_EQ(list, Lines{"old"});
     EXPECT_EQ(pauses.size(), 300u);
 }
 
@@ -216,7 +215,7 @@ TEST_F(FolderTest, SaveWritesCodePageBytesOneLineEachWithCrLf)
 TEST_F(FolderTest, LoadThenSaveEndsEveryLineWithCrLf)
 {
     Write("f.txt", "a\rb\nc");
-    platform::TStringList list;
+    Lines list;
     ASSERT_TRUE(storage::LoadTextFile(list, Path("f.txt")));
     ASSERT_TRUE(storage::SaveTextFile(list, Path("f.txt")));
     EXPECT_EQ(Read("f.txt"), "a\r\nb\r\nc\r\n");
@@ -268,9 +267,9 @@ TEST_F(FolderTest, AReadErrorIsAFailedLoadThatKeepsTheList)
 {
     // Reads of /proc/self/mem at its start fail with EIO: nothing is mapped at address 0.
     ASSERT_EQ(::symlink("/proc/self/mem", Path("f.txt").c_str()), 0);
-    platform::TStringList list = ListOf({"old"});
+    Lines list{"old"};
     EXPECT_FALSE(storage::LoadTextFile(list, Path("f.txt")));
-    EXPECT_EQ(list.Lines(), Lines{"old"});
+    EXPECT_EQ(list, Lines{"old"});
     EXPECT_TRUE(pauses.empty());
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_NE(reports[0].find(Path("f.txt")), std::string::npos) << reports[0];
@@ -282,18 +281,17 @@ TEST_F(FolderTest, AFailedSaveNeverDeletesAFileAnotherCopyJustWrote)
     // This save makes the file; before it holds it, another copy's save puts
     // its whole file there. This save then fails, and the other's file stays.
     int opens = 0;
-    platform::SetBeforeHoldForTest([&](const std::string& path) {
-        if (opens++ == 0) {
-            Write("theirs", "theirs\r\n");
-            ASSERT_EQ(::rename(Path("theirs").c_str(), path.c_str()), 0);
-        }
-    });
     {
+        const platform::ScopedBeforeHold otherSave([&](const std::string& path) {
+            if (opens++ == 0) {
+                Write("theirs", "theirs\r\n");
+                ASSERT_EQ(::rename(Path("theirs").c_str(), path.c_str()), 0);
+            }
+        });
         // Room for the other's file, not for this one's.
         FileSizeLimit limit(20);
         EXPECT_FALSE(storage::SaveTextFile(ListOf({std::string(100, 'm')}), Path("f.txt")));
     }
-    platform::SetBeforeHoldForTest({});
     EXPECT_EQ(Read("f.txt"), "theirs\r\n");
     EXPECT_EQ(Names(), Lines{"f.txt"});
 }
@@ -353,7 +351,7 @@ TEST_F(FolderTest, AFolderThatTakesNoNewFileHasItsFileRewrittenInPlace)
         EXPECT_EQ(after.st_ino, before.st_ino) << c.name << ": rewritten in place, not replaced";
     }
     ASSERT_EQ(::chmod(Path("ro").c_str(), 0755), 0);
-    EXPECT_EQ(platform::ScanFolder(Path("ro")).size(), 2u + 3u) << "no temporary file is left behind";
+    EXPECT_EQ(storage_test::EntriesIn(Path("ro")), 3u) << "no temporary file is left behind";
 }
 
 TEST_F(FolderTest, AppendAddsOneLineAtTheEndAndKeepsEveryOldByte)

@@ -1,6 +1,6 @@
 #pragma once
 // A fresh temporary folder for each test, the retry pause recorded instead
-// of slept, error boxes recorded instead of shown, and the storage state reset.
+// of slept, error boxes and reports recorded instead of shown.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -16,24 +17,26 @@
 
 #include <QTemporaryDir>
 
-#include "support/storage_reset.h"
 #include "platform/application.h"
 #include "platform/error_box.h"
 #include "platform/files.h"
 #include "platform/problem_report.h"
 #include "storage/history_file.h"
-#include "support/storage_reset.h"
 
 namespace storage_test {
 
 using Lines = std::vector<std::string>;
 
-inline platform::TStringList ListOf(const Lines& lines)
+inline Lines ListOf(const Lines& lines) { return lines; }
+
+// How many entries a folder holds; 0 when it cannot be read.
+inline std::size_t EntriesIn(const std::string& folder)
 {
-    platform::TStringList list;
-    for (const std::string& line : lines)
-        list.Add(line);
-    return list;
+    std::error_code error;
+    std::size_t count = 0;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        ++count;
+    return count;
 }
 
 // A hold on a file as another running copy of the program would take it.
@@ -57,19 +60,6 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         folder = dir.path().toStdString();
-        platform::SetRetryPauseForTest([this](int ms) { pauses.push_back(ms); });
-        platform::SetErrorBoxHandler([this](const std::string& message) { errors.push_back(message); });
-        platform::SetReportSinkForTest([this](const std::string& line) { reports.push_back(line); });
-        ResetStorage();
-    }
-
-    void TearDown() override
-    {
-        platform::SetRetryPauseForTest({});
-        platform::SetBeforeHoldForTest({});
-        platform::SetErrorBoxHandler({});
-        platform::SetReportSinkForTest({});
-        ResetStorage();
     }
 
     std::string Path(const std::string& name) const { return folder + "/" + name; }
@@ -78,7 +68,8 @@ protected:
     void ForgetReports()
     {
         reports.clear();
-        platform::SetReportSinkForTest([this](const std::string& line) { reports.push_back(line); });
+        reportSink.reset();
+        reportSink.emplace([this](const std::string& line) { reports.push_back(line); });
     }
 
     void Write(const std::string& name, const std::string& bytes) const
@@ -97,10 +88,8 @@ protected:
     std::vector<std::string> Names() const
     {
         std::vector<std::string> names;
-        for (const platform::FolderEntry& e : platform::ScanFolder(folder)) {
-            if (e.Name != "." && e.Name != "..")
-                names.push_back(e.Name);
-        }
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
         return names;
     }
 
@@ -110,6 +99,12 @@ protected:
     std::vector<std::string> errors;
     // Lines that would have gone to standard error.
     std::vector<std::string> reports;
+
+private:
+    platform::ScopedRetryPause retryPause{[this](int ms) { pauses.push_back(ms); }};
+    platform::ScopedErrorBoxHandler errorBox{[this](const std::string& message) { errors.push_back(message); }};
+    std::optional<platform::ScopedReportSink> reportSink{std::in_place,
+                                                         [this](const std::string& line) { reports.push_back(line); }};
 };
 
 }  // namespace storage_test

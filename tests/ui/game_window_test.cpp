@@ -2,9 +2,12 @@
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include <QAction>
 #include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QSignalSpy>
@@ -16,11 +19,12 @@
 #include "game/round.h"
 #include "platform/application.h"
 #include "platform/cp1251.h"
-#include "platform/line_list.h"
+#include "platform/line_rules.h"
 #include "ui/masked_line_edit.h"
 #include "platform/random.h"
-#include "storage/file_paths.h"
+#include "storage/file_locations.h"
 #include "storage/game_parameters.h"
+#include "storage/settings.h"
 #include "support/modal_input.h"
 #include "ui/game_window.h"
 #include "ui/help_window.h"
@@ -38,32 +42,32 @@ struct GameWindowTest : testing::Test {
     platform::TDateTime now = 46000.25;
     std::unique_ptr<ui::GameWindow> form;
 
-    // The window keeps its two files beside the program: here, a folder of the test's.
+    // The window keeps its two files in a folder of the test's.
     QTemporaryDir folder;
+    std::optional<storage::FileLocations> files;
+    std::optional<storage::Settings> settings;
 
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        platform::SetExeNameForTest(folder.filePath(QStringLiteral("tirzelya")).toStdString());
+        files.emplace(folder.path().toStdString());
+        settings.emplace(files->settingsPath());
         platform::SetClockForTest([this] { return now; });
         platform::SeedRandom(5);
         Game = GameSession{};
-        form = std::make_unique<ui::GameWindow>();
+        form = std::make_unique<ui::GameWindow>(*settings, *files);
     }
     void TearDown() override
     {
         form.reset();
         platform::SetClockForTest({});
-        platform::SetExeNameForTest({});
     }
     QRgb FieldPixel(int x, int y) { return form->field->grab().toImage().pixel(x, y); }
 
     std::vector<std::string> HistoryLines() const
     {
-        std::ifstream in(storage::Paths.HistoryPath, std::ios::binary);
-        platform::TStringList lines;
-        lines.SetText(platform::Cp1251ToUtf8(std::string(std::istreambuf_iterator<char>(in), {})));
-        return lines.Lines();
+        std::ifstream in(files->historyPath(), std::ios::binary);
+        return platform::SplitLines(platform::Cp1251ToUtf8(std::string(std::istreambuf_iterator<char>(in), {})));
     }
 
     // The first welcome tick of a shown window asks the name: typed and
@@ -77,7 +81,7 @@ struct GameWindowTest : testing::Test {
                 prompt->close();
                 return;
             }
-            ui::MaskedLineEdit* box = ui::InputDialogs.Edits.at(0);
+            auto* box = prompt->findChild<ui::MaskedLineEdit*>(QStringLiteral("inputBox0"));
             testsupport::TypeText(box, typed);
             QTest::keyClick(box, Qt::Key_Return);
         });
@@ -113,8 +117,8 @@ TEST_F(GameWindowTest, LayoutFollowsTheFieldAndKeepsItsMinimum)
         {-20, -20, 550, 120, 0},
     };
     for (const auto& c : cases) {
-        storage::Parameters.FieldWidth = c.w;
-        storage::Parameters.FieldHeight = c.h;
+        settings->parameters().FieldWidth = c.w;
+        settings->parameters().FieldHeight = c.h;
         form->applyLayout();
         EXPECT_EQ(form->clientWidth(), c.clientW) << c.w;
         EXPECT_EQ(form->clientHeight(), c.clientH) << c.h;
@@ -306,8 +310,8 @@ TEST_F(GameWindowTest, HelpDuringARoundDropsItWithoutClearingTheField)
 
 TEST_F(GameWindowTest, SettingsDuringARoundDropItAndApplyTheNewSize)
 {
-    ui::SettingsDialog settings;
-    ui::Dialogs.settings = &settings;
+    ui::SettingsDialog settingsDialog(*settings, files->historyPath());
+    ui::Dialogs.settings = &settingsDialog;
     form->show();
     FirstWelcomeTick();
     form->startRound();
@@ -315,9 +319,9 @@ TEST_F(GameWindowTest, SettingsDuringARoundDropItAndApplyTheNewSize)
     RoundState stateWhileShown{};
     testsupport::WhenModal([&](QWidget*) {
         stateWhileShown = Game.State;
-        settings.widthEdit->setText(QStringLiteral("400"));
-        settings.heightEdit->setText(QStringLiteral("450"));
-        settings.okButton->click();
+        settingsDialog.findChild<QLineEdit*>(QStringLiteral("widthEdit"))->setText(QStringLiteral("400"));
+        settingsDialog.findChild<QLineEdit*>(QStringLiteral("heightEdit"))->setText(QStringLiteral("450"));
+        settingsDialog.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
     });
     form->openSettings();
     ui::Dialogs.settings = nullptr;

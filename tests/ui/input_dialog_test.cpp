@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
@@ -37,7 +39,29 @@ std::vector<QLabel*> LabelsOf(QWidget* w)
     return {found.begin(), found.end()};
 }
 
-ui::MaskedLineEdit* Box(std::size_t row) { return InputDialogs.Edits.at(row); }
+// The input dialog being shown, found as a player's tools would find it.
+QWidget* OpenDialog()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(InputDialogName))
+            return w;
+    return nullptr;
+}
+
+std::vector<ui::MaskedLineEdit*> Boxes()
+{
+    std::vector<ui::MaskedLineEdit*> boxes;
+    if (QWidget* dialog = OpenDialog())
+        for (std::size_t i = 0;; ++i) {
+            auto* box = dialog->findChild<ui::MaskedLineEdit*>(QStringLiteral("inputBox%1").arg(i));
+            if (!box)
+                break;
+            boxes.push_back(box);
+        }
+    return boxes;
+}
+
+ui::MaskedLineEdit* Box(std::size_t row) { return Boxes().at(row); }
 
 int LineHeight(const QWidget* w) { return QFontMetrics(w->font()).height(); }
 
@@ -49,24 +73,14 @@ int LineHeight(const QWidget* w) { return QFontMetrics(w->font()).height(); }
     return ::testing::AssertionFailure() << height << " is not one line of " << lineHeight;
 }
 
-platform::TStringList ListOf(std::initializer_list<const char*> lines)
-{
-    platform::TStringList list;
-    for (const char* line : lines)
-        list.Add(line);
-    return list;
-}
-
 using Lines = std::vector<std::string>;
 
+Lines ListOf(std::initializer_list<const char*> lines) { return Lines(lines.begin(), lines.end()); }
+
 struct InputDialogTest : testing::Test {
-    void SetUp() override
-    {
-        InputDialogs = InputDialogState{};
-    }
     void TearDown() override
     {
-        EXPECT_EQ(InputDialogs.Window, nullptr) << "the window is freed after every call";
+        EXPECT_EQ(OpenDialog(), nullptr) << "the window is freed after every call";
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
 };
@@ -88,7 +102,7 @@ Layout CancelAndMeasure(const std::vector<std::string>& prompts)
         seen.caption = w->windowTitle();
         for (QLabel* l : LabelsOf(w))
             seen.labels.push_back(l->geometry());
-        for (ui::MaskedLineEdit* e : InputDialogs.Edits)
+        for (ui::MaskedLineEdit* e : Boxes())
             seen.boxes.push_back(e->geometry());
         seen.ok = ButtonOf(w, "OK")->geometry();
         seen.cancel = ButtonOf(w, "Отмена")->geometry();
@@ -97,9 +111,9 @@ Layout CancelAndMeasure(const std::vector<std::string>& prompts)
         seen.boxHasFocus = w->focusWidget() == Box(0);
         ButtonOf(w, "Отмена")->click();
     });
-    platform::TStringList lines = ListOf({"прежняя"});
+    Lines lines = ListOf({"прежняя"});
     InputDialog("", prompts, {}, {}, {}, lines);
-    EXPECT_EQ(lines.Count(), 0);
+    EXPECT_TRUE(lines.empty());
     return seen;
 }
 
@@ -174,14 +188,14 @@ TEST_F(InputDialogTest, NoListsGiveOneEmptyPlainRow)
     QString labelText;
     int labelHeight = 0, lineHeight = 0;
     WhenModal([&](QWidget* w) {
-        ASSERT_EQ(InputDialogs.Edits.size(), 1u);
-        plain = !Box(0)->IsMasked() && Box(0)->Text().empty();
+        ASSERT_EQ(Boxes().size(), 1u);
+        plain = !Box(0)->isMasked() && Box(0)->value().empty();
         labelText = LabelsOf(w).at(0)->text().trimmed();
         labelHeight = LabelsOf(w).at(0)->height();
         lineHeight = LineHeight(w);
         ButtonOf(w, "Отмена")->click();
     });
-    platform::TStringList lines;
+    Lines lines;
     InputDialog("Пусто", {}, {}, {}, {}, lines);
     EXPECT_TRUE(plain);
     EXPECT_TRUE(labelText.isEmpty());
@@ -201,14 +215,14 @@ TEST_F(InputDialogTest, DefaultsMasksAndPasswordCharactersReachTheirRows)
         echo1 = Box(1)->echoMode();
         ButtonOf(w, "OK")->click();
     });
-    platform::TStringList lines;
+    Lines lines;
     InputDialog("Вход", {"Логин:", "Код:"}, {"  гость "}, {"", "000;1;*"}, {0, U'#'}, lines);
     EXPECT_EQ(caption, QStringLiteral("Вход"));
     EXPECT_EQ(shown0, QStringLiteral("  гость "));
     EXPECT_EQ(shown1, QStringLiteral("***"));
     EXPECT_EQ(echo0, QLineEdit::Normal);
     EXPECT_EQ(echo1, QLineEdit::Password);
-    EXPECT_EQ(lines.Lines(), (Lines{"гость", ""}));
+    EXPECT_EQ(lines, (Lines{"гость", ""}));
 }
 
 TEST_F(InputDialogTest, OkWithEveryPlainBoxEmptyWarnsAndStaysOpen)
@@ -218,7 +232,6 @@ TEST_F(InputDialogTest, OkWithEveryPlainBoxEmptyWarnsAndStaysOpen)
         QMessageBox::Icon icon = QMessageBox::Information;
         int buttons = 0;
         bool dialogOpen = false;
-        InputAnswer state = InputAnswer::None;
     } seen;
     WhenModal([&](QWidget* dialog) {
         WhenModal(
@@ -234,23 +247,20 @@ TEST_F(InputDialogTest, OkWithEveryPlainBoxEmptyWarnsAndStaysOpen)
             dialog);
         ButtonOf(dialog, "OK")->click();
         seen.dialogOpen = dialog->isVisible();
-        seen.state = InputDialogs.Answer;
 
         Box(1)->setFocus();
         testsupport::TypeText(Box(1), QStringLiteral("  ответ "));
         ButtonOf(dialog, "OK")->click();
     });
-    platform::TStringList lines;
+    Lines lines;
     InputDialog("", {"Первый:", "Второй:", "Третий:"}, {}, {}, {}, lines);
 
     EXPECT_EQ(seen.title, Title);
     EXPECT_EQ(seen.text, Warning);
     EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
     EXPECT_EQ(seen.buttons, 1);
-    EXPECT_TRUE(seen.dialogOpen);
-    EXPECT_EQ(seen.state, InputAnswer::NotConfirmed);
-    EXPECT_EQ(InputDialogs.Answer, InputAnswer::Confirmed);
-    EXPECT_EQ(lines.Lines(), (Lines{"", "ответ", ""})) << "every row yields a line";
+    EXPECT_TRUE(seen.dialogOpen) << "not confirmed: the dialog stays";
+    EXPECT_EQ(lines, (Lines{"", "ответ", ""})) << "every row yields a line";
 }
 
 TEST_F(InputDialogTest, BoxesKeepingLiteralsNeverCountAsEmpty)
@@ -266,10 +276,10 @@ TEST_F(InputDialogTest, BoxesKeepingLiteralsNeverCountAsEmpty)
             dialog);
         ButtonOf(dialog, "OK")->click();
     });
-    platform::TStringList lines;
+    Lines lines;
     InputDialog("", {"Дата:"}, {}, {"99.99.9999"}, {}, lines);
     EXPECT_FALSE(warned);
-    EXPECT_EQ(lines.Lines(), (Lines{".  ."}));
+    EXPECT_EQ(lines, (Lines{".  ."}));
 }
 
 TEST_F(InputDialogTest, CancelTheCloseBoxAndEscape)
@@ -286,18 +296,17 @@ TEST_F(InputDialogTest, CancelTheCloseBoxAndEscape)
             else
                 w->close();
         });
-        platform::TStringList lines = ListOf({"прежняя"});
+        Lines lines = ListOf({"прежняя"});
         InputDialog("", {"Имя:"}, {}, {}, {}, lines);
         EXPECT_TRUE(openAfterEscape) << "Escape presses nothing";
-        EXPECT_EQ(lines.Count(), 0);
-        EXPECT_EQ(InputDialogs.Answer, InputAnswer::NotConfirmed);
-        EXPECT_TRUE(InputDialogs.Edits.empty());
+        EXPECT_TRUE(lines.empty()) << "not confirmed";
+        EXPECT_EQ(OpenDialog(), nullptr);
     }
 }
 
 TEST_F(InputDialogTest, ASecondCallWhileOneIsOpenDoesNothing)
 {
-    platform::TStringList inner = ListOf({"не тронуто"});
+    Lines inner = ListOf({"не тронуто"});
     QWidget* activeAfter = nullptr;
     QWidget* first = nullptr;
     WhenModal([&](QWidget* w) {
@@ -306,9 +315,9 @@ TEST_F(InputDialogTest, ASecondCallWhileOneIsOpenDoesNothing)
         activeAfter = QApplication::activeModalWidget();
         ButtonOf(w, "Отмена")->click();
     });
-    platform::TStringList outer;
+    Lines outer;
     InputDialog("Первый", {"Имя:"}, {}, {}, {}, outer);
-    EXPECT_EQ(inner.Lines(), (Lines{"не тронуто"}));
+    EXPECT_EQ(inner, (Lines{"не тронуто"}));
     EXPECT_EQ(activeAfter, first);
 
     bool shownAgain = false;
@@ -340,6 +349,7 @@ TEST_F(InputDialogTest, AskPlayerName)
         {"вася", Finish::CloseBox, ""},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
         QString caption, prompt, shownAtOpen;
         bool warned = false;
         WhenModal([&](QWidget* w) {
@@ -386,6 +396,43 @@ TEST_F(InputDialogTest, MessageBoxTitle)
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(text, QStringLiteral("Текст"));
     }
+}
+
+TEST(InputDialogHelpers, TrimBlanksRemovesOnlyOuterBlanks)
+{
+    const struct {
+        const char* text;
+        const char* trimmed;
+    } cases[] = {
+        {"", ""},
+        {"     ", ""},
+        {"  Вася  ", "Вася"},
+        {"Иван петров       ", "Иван петров"},
+        {" a  b ", "a  b"},
+        {"\tтаб\t", "\tтаб\t"},
+        {" \t x \t ", "\t x \t"},
+        {"x", "x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.text + "\"");
+        EXPECT_EQ(TrimBlanks(c.text), c.trimmed);
+    }
+}
+
+TEST(InputDialogHelpers, LineAtGivesEmptyOutsideTheLines)
+{
+    const Lines lines = {"первая", "", "третья"};
+    const struct {
+        int index;
+        const char* line;
+    } cases[] = {
+        {-1, ""}, {0, "первая"}, {1, ""}, {2, "третья"}, {3, ""}, {INT_MIN, ""}, {INT_MAX, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        EXPECT_EQ(LineAt(lines, c.index), c.line);
+    }
+    EXPECT_EQ(LineAt(Lines(), 0), "");
 }
 
 }  // namespace

@@ -195,7 +195,7 @@ struct MaskEditTest : testing::Test {
     MaskedLineEdit edit;
     void SetUp() override
     {
-        edit.SetEditMask(NameMask);
+        edit.setEditMask(NameMask);
         edit.setFocus();
     }
     QString Shown() const { return edit.QLineEdit::text(); }
@@ -204,27 +204,27 @@ struct MaskEditTest : testing::Test {
 TEST_F(MaskEditTest, ShowsBlanksAndTypesWithCaseRules)
 {
     EXPECT_EQ(Shown(), QString(18, QLatin1Char('_')));
-    EXPECT_EQ(edit.Text(), Blanks(18));
+    EXPECT_EQ(edit.value(), Blanks(18));
     testsupport::TypeText(&edit, QStringLiteral("вАСЯ"));
-    EXPECT_EQ(edit.Text(), "Вася" + Blanks(14));
+    EXPECT_EQ(edit.value(), "Вася" + Blanks(14));
     EXPECT_EQ(Shown(), QStringLiteral("Вася______________"));
     EXPECT_EQ(edit.cursorPosition(), 4);
 
     QTest::keyClick(&edit, Qt::Key_Backspace);
     testsupport::TypeText(&edit, QStringLiteral("ЯНА"));
-    EXPECT_EQ(edit.Text(), "Васяна" + Blanks(12));
+    EXPECT_EQ(edit.value(), "Васяна" + Blanks(12));
 
     QTest::keyClick(&edit, Qt::Key_Home);
     QTest::keyClick(&edit, Qt::Key_Delete);
-    EXPECT_EQ(edit.Text(), " асяна" + Blanks(12));
+    EXPECT_EQ(edit.value(), " асяна" + Blanks(12));
     testsupport::TypeText(&edit, QStringLiteral("щ"));
-    EXPECT_EQ(edit.Text(), "Щасяна" + Blanks(12));
+    EXPECT_EQ(edit.value(), "Щасяна" + Blanks(12));
 }
 
 TEST_F(MaskEditTest, TakesNoMoreThanItsPositions)
 {
     testsupport::TypeText(&edit, QStringLiteral("абвгдеёжзийклмнопрстуф"));
-    EXPECT_EQ(edit.Text(), "Абвгдеёжзийклмнопр");
+    EXPECT_EQ(edit.value(), "Абвгдеёжзийклмнопр");
     EXPECT_EQ(Shown().size(), 18);
 }
 
@@ -233,14 +233,14 @@ TEST_F(MaskEditTest, TypingOverASelectionEmptiesItFirst)
     testsupport::TypeText(&edit, QStringLiteral("мария"));
     edit.selectAll();
     testsupport::TypeText(&edit, QStringLiteral("о"));
-    EXPECT_EQ(edit.Text(), "О" + Blanks(17));
+    EXPECT_EQ(edit.value(), "О" + Blanks(17));
 }
 
 TEST_F(MaskEditTest, PasteIsTypedCharacterByCharacter)
 {
     QGuiApplication::clipboard()->setText(QStringLiteral("анна\r\nмария\tи"));
     QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(edit.Text(), "Анна  мария и" + Blanks(5));
+    EXPECT_EQ(edit.value(), "Анна  мария и" + Blanks(5));
     EXPECT_EQ(Shown(), QStringLiteral("Анна  мария и_____"));
 }
 
@@ -249,7 +249,7 @@ TEST_F(MaskEditTest, ComposedInputIsTypedWithBlanksForControls)
     QInputMethodEvent composed;
     composed.setCommitString(QStringLiteral("ёж\nик"));
     QCoreApplication::sendEvent(&edit, &composed);
-    EXPECT_EQ(edit.Text(), "Ёж ик" + Blanks(13));
+    EXPECT_EQ(edit.value(), "Ёж ик" + Blanks(13));
 }
 
 TEST_F(MaskEditTest, EditKeysOfTheLineEditCannotBreakTheMask)
@@ -259,33 +259,33 @@ TEST_F(MaskEditTest, EditKeysOfTheLineEditCannotBreakTheMask)
     QTest::keyClick(&edit, Qt::Key_Backspace, Qt::ControlModifier);
     QTest::keyClick(&edit, Qt::Key_K, Qt::ControlModifier);
     EXPECT_EQ(Shown(), QStringLiteral("Ол________________"));
-    EXPECT_EQ(edit.Text(), "Ол" + Blanks(16));
+    EXPECT_EQ(edit.value(), "Ол" + Blanks(16));
 }
 
 TEST_F(MaskEditTest, PasswordCharacterHidesEveryPosition)
 {
-    edit.SetPasswordChar(U'*');
+    edit.setPasswordCharacter(U'*');
     edit.ensurePolished();
     testsupport::TypeText(&edit, QStringLiteral("тайна"));
     EXPECT_EQ(edit.echoMode(), QLineEdit::Password);
     EXPECT_EQ(edit.displayText(), QString(18, QLatin1Char('*')));
-    EXPECT_EQ(edit.Text(), "Тайна" + Blanks(13));
-    edit.SetPasswordChar(0);
+    EXPECT_EQ(edit.value(), "Тайна" + Blanks(13));
+    edit.setPasswordCharacter(0);
     EXPECT_EQ(edit.displayText(), QStringLiteral("Тайна_____________"));
 }
 
 TEST(MaskEdit, WithoutAMaskItIsAPlainLineEdit)
 {
     MaskedLineEdit edit;
-    edit.SetText("  как есть ");
-    EXPECT_EQ(edit.Text(), "  как есть ");
+    edit.setValue("  как есть ");
+    EXPECT_EQ(edit.value(), "  как есть ");
     edit.clear();
     testsupport::TypeText(&edit, QStringLiteral("аБв"));
     QGuiApplication::clipboard()->setText(QStringLiteral("!"));
     QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(edit.Text(), "аБв!");
+    EXPECT_EQ(edit.value(), "аБв!");
     QTest::keyClick(&edit, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(edit.Text(), "аБв") << "its own undo works";
+    EXPECT_EQ(edit.value(), "аБв") << "its own undo works";
 }
 
 }  // namespace

@@ -1,20 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include "platform/cp1251.h"
-#include "platform/line_list.h"
+#include "platform/line_rules.h"
 #include "platform/qt_text.h"
-#include "storage/file_paths.h"
+#include "storage/file_locations.h"
 #include "storage/game_parameters.h"
-#include "storage/settings_file.h"
+#include "storage/history_file.h"
+#include "storage/settings.h"
 #include "ui/settings_dialog.h"
 #include "support/storage_fixture.h"
 
@@ -27,10 +33,29 @@ protected:
     void SetUp() override
     {
         FolderTest::SetUp();
-        storage::RebuildSettingsFile(folder);
-        storage::CreateHistoryFile(folder);
-        storage::ReadGameParameters();
-        form = std::make_unique<ui::SettingsDialog>();
+        const storage::FileLocations files(folder);
+        settings.emplace(files.settingsPath());
+        settings->rebuild();
+        storage::CreateHistoryFile(files.historyPath());
+        settings->readParameters();
+        form = std::make_unique<ui::SettingsDialog>(*settings, files.historyPath());
+        okButton = Child<QPushButton>("okButton");
+        cancelButton = Child<QPushButton>("cancelButton");
+        applyButton = Child<QPushButton>("applyButton");
+        sizeCaption = Child<QLabel>("sizeCaption");
+        widthEdit = Child<QLineEdit>("widthEdit");
+        heightEdit = Child<QLineEdit>("heightEdit");
+        delayCaption = Child<QLabel>("delayCaption");
+        delayEdit = Child<QLineEdit>("delayEdit");
+        limitCaption = Child<QLabel>("limitCaption");
+        limitEdit = Child<QLineEdit>("limitEdit");
+    }
+    template <class Widget>
+    Widget* Child(const char* name) const
+    {
+        auto* widget = form->findChild<Widget*>(QLatin1String(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
     }
     void TearDown() override
     {
@@ -46,16 +71,14 @@ protected:
     }
     void Type(const char* width, const char* height, const char* delay, const char* limit)
     {
-        form->widthEdit->setText(QString::fromUtf8(width));
-        form->heightEdit->setText(QString::fromUtf8(height));
-        form->delayEdit->setText(QString::fromUtf8(delay));
-        form->limitEdit->setText(QString::fromUtf8(limit));
+        widthEdit->setText(QString::fromUtf8(width));
+        heightEdit->setText(QString::fromUtf8(height));
+        delayEdit->setText(QString::fromUtf8(delay));
+        limitEdit->setText(QString::fromUtf8(limit));
     }
     Lines FileLines(const std::string& name) const
     {
-        platform::TStringList list;
-        list.SetText(platform::Cp1251ToUtf8(Read(name).value_or("")));
-        return list.Lines();
+        return platform::SplitLines(platform::Cp1251ToUtf8(Read(name).value_or("")));
     }
     Lines SettingsKeyLines() const
     {
@@ -64,11 +87,22 @@ protected:
     }
     std::vector<std::int32_t> Parameters() const
     {
-        const storage::GameParameters& s = storage::Parameters;
+        const storage::GameParameters& s = settings->parameters();
         return {s.FieldWidth, s.FieldHeight, s.RecolorDelayMs, s.ReactionLimitMs};
     }
 
+    std::optional<storage::Settings> settings;
     std::unique_ptr<ui::SettingsDialog> form;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+    QPushButton* applyButton = nullptr;
+    QLabel* sizeCaption = nullptr;
+    QLineEdit* widthEdit = nullptr;
+    QLineEdit* heightEdit = nullptr;
+    QLabel* delayCaption = nullptr;
+    QLineEdit* delayEdit = nullptr;
+    QLabel* limitCaption = nullptr;
+    QLineEdit* limitEdit = nullptr;
 };
 
 TEST_F(SettingsDialogTest, ControlsSitWhereTheyAreDesigned)
@@ -79,16 +113,16 @@ TEST_F(SettingsDialogTest, ControlsSitWhereTheyAreDesigned)
         const char* text;
     };
     const Case cases[] = {
-        {form->okButton, {48, 80, 75, 25}, "OK"},
-        {form->cancelButton, {136, 80, 75, 25}, "Отмена"},
-        {form->applyButton, {224, 80, 75, 25}, "Применить"},
-        {form->sizeCaption, {8, 8, 167, 13}, "Размер поля (400-1200):             x"},
-        {form->widthEdit, {136, 8, 33, 21}, ""},
-        {form->heightEdit, {176, 8, 33, 21}, ""},
-        {form->delayCaption, {8, 32, 331, 13}, "Перекраска квадрата через                  миллисекунд (3000-20000)"},
-        {form->delayEdit, {160, 32, 41, 21}, ""},
-        {form->limitCaption, {8, 56, 304, 13}, "Время реакции в диапазоне               миллисекунд (100-500)"},
-        {form->limitEdit, {160, 56, 33, 21}, ""},
+        {okButton, {48, 80, 75, 25}, "OK"},
+        {cancelButton, {136, 80, 75, 25}, "Отмена"},
+        {applyButton, {224, 80, 75, 25}, "Применить"},
+        {sizeCaption, {8, 8, 167, 13}, "Размер поля (400-1200):             x"},
+        {widthEdit, {136, 8, 33, 21}, ""},
+        {heightEdit, {176, 8, 33, 21}, ""},
+        {delayCaption, {8, 32, 331, 13}, "Перекраска квадрата через                  миллисекунд (3000-20000)"},
+        {delayEdit, {160, 32, 41, 21}, ""},
+        {limitCaption, {8, 56, 304, 13}, "Время реакции в диапазоне               миллисекунд (100-500)"},
+        {limitEdit, {160, 56, 33, 21}, ""},
     };
     for (const Case& c : cases) {
         if (qobject_cast<QLabel*>(c.widget)) {
@@ -111,18 +145,18 @@ TEST_F(SettingsDialogTest, ControlsSitWhereTheyAreDesigned)
     EXPECT_EQ(platform::FromQt(form->windowTitle()), "Параметры игры (настройки игры)");
     EXPECT_EQ(form->clientWidth(), 348);
     EXPECT_EQ(form->clientHeight(), 114);
-    EXPECT_TRUE(form->okButton->isDefault());
+    EXPECT_TRUE(okButton->isDefault());
 }
 
 TEST_F(SettingsDialogTest, TheXStandsWholeInTheGapBetweenTheSizeBoxes)
 {
-    const QLabel* caption = form->sizeCaption;
+    const QLabel* caption = sizeCaption;
     const QString text = caption->text();
     const QFontMetricsF metrics(caption->font());
     const qreal left = caption->x() + metrics.horizontalAdvance(text.chopped(1));
     const QRectF ink = metrics.boundingRect(QStringLiteral("x")).translated(left, 0);
-    const int gapLeft = form->widthEdit->geometry().right() + 1;
-    const int gapRight = form->heightEdit->x();
+    const int gapLeft = widthEdit->geometry().right() + 1;
+    const int gapRight = heightEdit->x();
     EXPECT_EQ(gapLeft, 169);
     EXPECT_EQ(gapRight, 176);
     EXPECT_GE(ink.left(), gapLeft) << "the x begins under the width box";
@@ -141,9 +175,9 @@ TEST_F(SettingsDialogTest, TheXStandsWholeInTheGapBetweenTheSizeBoxes)
 TEST_F(SettingsDialogTest, FocusStartsOnOkAndTabFollowsTheDesignedOrder)
 {
     ShowActive();
-    EXPECT_EQ(QApplication::focusWidget(), form->okButton);
-    const QWidget* order[] = {form->cancelButton, form->applyButton, form->widthEdit, form->heightEdit,
-                              form->delayEdit,   form->limitEdit,   form->okButton};
+    EXPECT_EQ(QApplication::focusWidget(), okButton);
+    const QWidget* order[] = {cancelButton, applyButton, widthEdit, heightEdit,
+                              delayEdit,   limitEdit,   okButton};
     for (const QWidget* next : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), next);
@@ -152,15 +186,12 @@ TEST_F(SettingsDialogTest, FocusStartsOnOkAndTabFollowsTheDesignedOrder)
 
 TEST_F(SettingsDialogTest, ShowingFillsTheBoxesWithTheParametersAsTheyAre)
 {
-    storage::Parameters.FieldWidth = 50;
-    storage::Parameters.FieldHeight = -3;
-    storage::Parameters.RecolorDelayMs = 123456;
-    storage::Parameters.ReactionLimitMs = 0;
+    settings->parameters() = {50, -3, 123456, 0};
     form->show();
-    EXPECT_EQ(form->widthEdit->text(), "50");
-    EXPECT_EQ(form->heightEdit->text(), "-3");
-    EXPECT_EQ(form->delayEdit->text(), "123456");
-    EXPECT_EQ(form->limitEdit->text(), "0");
+    EXPECT_EQ(widthEdit->text(), "50");
+    EXPECT_EQ(heightEdit->text(), "-3");
+    EXPECT_EQ(delayEdit->text(), "123456");
+    EXPECT_EQ(limitEdit->text(), "0");
 }
 
 TEST_F(SettingsDialogTest, ApplyBoundsStoresAndRecordsTheValues)
@@ -178,20 +209,20 @@ TEST_F(SettingsDialogTest, ApplyBoundsStoresAndRecordsTheValues)
         {{"4294967696", "800 px", "20001", "99"}, {400, 800, 20000, 100}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::vector<std::string>(std::begin(c.typed), std::end(c.typed))));
         Type(c.typed[0], c.typed[1], c.typed[2], c.typed[3]);
-        form->apply();
+        applyButton->click();
         const std::vector<std::int32_t>& v = c.values;
-        EXPECT_EQ(Parameters(), v) << c.typed[0];
+        EXPECT_EQ(Parameters(), v);
         const Lines keyLines = {"dlinax=" + std::to_string(v[0]), "dlinay=" + std::to_string(v[1]),
                                 "tim=" + std::to_string(v[2]), "ms=" + std::to_string(v[3])};
         EXPECT_EQ(SettingsKeyLines(), keyLines);
-        EXPECT_EQ(Lines(storage::SettingsLines.Lines().begin() + 3, storage::SettingsLines.Lines().end()),
-                  keyLines);
+        EXPECT_EQ(Lines(settings->lines().begin() + 3, settings->lines().end()), keyLines);
         EXPECT_EQ(FileLines(storage::HistoryFileName).back(),
                   "   Параметры: dlinax = " + std::to_string(v[0]) + "; dlinay = " + std::to_string(v[1])
                       + "; tim = " + std::to_string(v[2]) + "; ms = " + std::to_string(v[3]));
         // The boxes keep the text as typed.
-        EXPECT_EQ(platform::FromQt(form->widthEdit->text()), c.typed[0]);
+        EXPECT_EQ(platform::FromQt(widthEdit->text()), c.typed[0]);
     }
     EXPECT_EQ(FileLines(storage::HistoryFileName).size(), std::size(cases));
     EXPECT_TRUE(errors.empty());
@@ -201,7 +232,7 @@ TEST_F(SettingsDialogTest, OkWithoutChangesStillSavesRecordsAndCloses)
 {
     form->show();
     Write(storage::SettingsFileName, "changed meanwhile\r\n");
-    form->okButton->click();
+    okButton->click();
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(SettingsKeyLines(), (Lines{"dlinax=600", "dlinay=500", "tim=7000", "ms=350"}));
     EXPECT_EQ(FileLines(storage::HistoryFileName),
@@ -212,24 +243,24 @@ TEST_F(SettingsDialogTest, ApplyThenCancelKeepsTheAppliedValues)
 {
     form->show();
     Type("800", "600", "5000", "300");
-    form->applyButton->click();
+    applyButton->click();
     Type("900", "900", "9000", "200");
-    form->cancelButton->click();
+    cancelButton->click();
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(Parameters(), (std::vector<std::int32_t>{800, 600, 5000, 300}));
     EXPECT_EQ(SettingsKeyLines(), (Lines{"dlinax=800", "dlinay=600", "tim=5000", "ms=300"}));
     EXPECT_EQ(FileLines(storage::HistoryFileName).size(), 1u);
 
     form->show();
-    EXPECT_EQ(form->widthEdit->text(), "800");
+    EXPECT_EQ(widthEdit->text(), "800");
 }
 
 TEST_F(SettingsDialogTest, EnterInAnEditBoxActsAsOk)
 {
     ShowActive();
-    form->heightEdit->setFocus();
+    heightEdit->setFocus();
     Type("700", "450", "4000", "250");
-    QTest::keyClick(form->heightEdit, Qt::Key_Return);
+    QTest::keyClick(heightEdit, Qt::Key_Return);
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(Parameters(), (std::vector<std::int32_t>{700, 450, 4000, 250}));
     EXPECT_EQ(FileLines(storage::HistoryFileName).size(), 1u);
@@ -250,7 +281,7 @@ TEST_F(SettingsDialogTest, ANumberBeyondSixtyFourBitsStopsTheApplyStepThere)
     form->show();
     const std::string settingsBefore = Read(storage::SettingsFileName).value_or("");
     Type("50", "99 999 999 999 999 999 999", "5000", "300");
-    form->okButton->click();
+    okButton->click();
     EXPECT_EQ(errors, (std::vector<std::string>{"'99999999999999999999' is not a valid integer value"}));
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(Parameters(), (std::vector<std::int32_t>{50, 500, 7000, 350}));

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QTemporaryDir>
 
 #include "ui/splash_window.h"
 #include "ui/game_window.h"
 #include "platform/application.h"
+#include "storage/file_locations.h"
+#include "storage/settings.h"
 #include "support/modal_input.h"
 
 namespace {
@@ -13,21 +17,23 @@ using ui::Splash;
 
 struct SplashTest : testing::Test {
     QTemporaryDir folder;
+    std::optional<storage::FileLocations> files;
+    std::optional<storage::Settings> settings;
     std::unique_ptr<ui::GameWindow> gameWindow;
     std::unique_ptr<ui::SplashWindow> splash;
 
     void SetUp() override
     {
-        platform::SetExeNameForTest(folder.filePath(QStringLiteral("tirzelya")).toStdString());
+        files.emplace(folder.path().toStdString());
+        settings.emplace(files->settingsPath());
         Splash = ui::SplashState{};
-        gameWindow = std::make_unique<ui::GameWindow>();
+        gameWindow = std::make_unique<ui::GameWindow>(*settings, *files);
         splash = std::make_unique<ui::SplashWindow>(*gameWindow);
     }
     void TearDown() override
     {
         splash.reset();
         gameWindow.reset();
-        platform::SetExeNameForTest({});
     }
 };
 

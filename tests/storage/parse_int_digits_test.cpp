@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/parse_int_digits.h"
+#include "storage/parse_int_digits.h"
 
 namespace {
 
@@ -31,8 +31,10 @@ TEST(ParseIntDigits, KeepsDigitsAndALeadingMinus)
         {"-9223372036854775808", INT64_MIN},
         {"0000000000000000000000042", 42},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(common::ParseIntDigits(c.text), c.value) << c.text;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("\"" + c.text + "\"");
+        EXPECT_EQ(storage::ParseIntDigits(c.text), c.value);
+    }
 }
 
 TEST(ParseIntDigits, BeyondSixtyFourBitsIsTheConversionErrorWithTheKeptDigits)
@@ -47,10 +49,11 @@ TEST(ParseIntDigits, BeyondSixtyFourBitsIsTheConversionErrorWithTheKeptDigits)
         {"ms 99999999999999999999 px", "'99999999999999999999' is not a valid integer value"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE("\"" + c.text + "\"");
         try {
-            common::ParseIntDigits(c.text);
+            storage::ParseIntDigits(c.text);
             ADD_FAILURE() << c.text;
-        } catch (const platform::EConvertError& error) {
+        } catch (const platform::InvalidInteger& error) {
             EXPECT_EQ(error.what(), c.message);
         }
     }
@@ -58,10 +61,10 @@ TEST(ParseIntDigits, BeyondSixtyFourBitsIsTheConversionErrorWithTheKeptDigits)
 
 TEST(ParseIntDigits, LowThirtyTwoBitsOfLargeValues)
 {
-    EXPECT_EQ(common::LowBits32((std::int64_t{1} << 32) + 600), 600);
-    EXPECT_EQ(common::LowBits32(0xFFFFFFFFLL), -1);
-    EXPECT_EQ(common::LowBits32(-300), -300);
-    EXPECT_EQ(common::LowBits32(2147483648LL), INT32_MIN);
+    EXPECT_EQ(storage::LowBits32((std::int64_t{1} << 32) + 600), 600);
+    EXPECT_EQ(storage::LowBits32(0xFFFFFFFFLL), -1);
+    EXPECT_EQ(storage::LowBits32(-300), -300);
+    EXPECT_EQ(storage::LowBits32(2147483648LL), INT32_MIN);
 }
 
 }  // namespace

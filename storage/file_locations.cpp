@@ -1,4 +1,4 @@
-#include "storage/files_folder.h"
+#include "storage/file_locations.h"
 
 #include <filesystem>
 #include <system_error>
@@ -8,7 +8,6 @@
 
 #include "platform/files.h"
 #include "platform/problem_report.h"
-#include "storage/file_paths.h"
 #include "storage/text_file_store.h"
 
 namespace storage {
@@ -20,11 +19,11 @@ namespace {
 bool TakesNewFile(const std::string& folder)
 {
     std::string probe;
-    const int file = platform::FileCreateTempBeside(folder + "/" + SettingsFileName, probe);
+    const int file = platform::CreateTempFileBeside(folder + "/" + SettingsFileName, probe);
     if (file == platform::InvalidFile)
         return false;
-    platform::FileClose(file);
-    platform::FileDelete(probe);
+    platform::CloseFile(file);
+    platform::DeleteFile(probe);
     return true;
 }
 
@@ -67,20 +66,11 @@ std::string UserDataFolder()
     return QFile::encodeName(data).toStdString() + "/" + ApplicationId;
 }
 
-std::string FilesFolder()
+FileLocations FileLocations::ForThisProgram()
 {
-    // Decided once for the program's folder, so the two files never part;
-    // tests that place the program elsewhere get a new decision.
-    static std::string decidedFor;
-    static std::string folder;
-    const std::string programFolder = ProgramFolder();
-    if (folder.empty() || programFolder != decidedFor) {
-        folder = FilesFolder(programFolder, UserDataFolder());
-        decidedFor = programFolder;
-    }
-    return folder;
+    return FileLocations(FilesFolder(ProgramFolder(), UserDataFolder()));
 }
 
-std::string HistoryFilePath() { return FilesFolder() + "/" + HistoryFileName; }
+std::string HistoryFilePath() { return FileLocations::ForThisProgram().historyPath(); }
 
 }  // namespace storage

@@ -1,20 +1,36 @@
 #pragma once
 // Where the settings and history files live: beside the program when its
 // folder takes a new file (a build folder, a portable copy), otherwise in
-// the user's data folder (an installed copy). Both files go to the one
-// folder this names.
+// the user's data folder (an installed copy). Both files go to one folder.
 
 #include <string>
+#include <utility>
 
 namespace storage {
+
+inline const std::string SettingsFileName = "Программа.ini";
+inline const std::string HistoryFileName = "История.txt";
 
 // The desktop entry's id, and the name of the program's folder among the
 // user's data.
 inline constexpr char ApplicationId[] = "org.tirzelya.Tirzelya";
 
-// The folder for this run, decided at the first call and kept, so the two
-// files never part.
-std::string FilesFolder();
+// The folder of the two files for one run, decided once when it is made,
+// so the two files never part.
+class FileLocations {
+public:
+    // Beside the running program, or among the user's data (FilesFolder).
+    static FileLocations ForThisProgram();
+    // Both files in folder, as given.
+    explicit FileLocations(std::string folder) : m_folder(std::move(folder)) {}
+
+    const std::string& folder() const { return m_folder; }
+    std::string settingsPath() const { return m_folder + "/" + SettingsFileName; }
+    std::string historyPath() const { return m_folder + "/" + HistoryFileName; }
+
+private:
+    std::string m_folder;
+};
 
 // programFolder when a new file can be made there; otherwise fallbackFolder,
 // made first when missing, when a new file can be made there; otherwise,
@@ -26,7 +42,7 @@ std::string FilesFolder(const std::string& programFolder, const std::string& fal
 // on Linux) as the bytes of its path; empty when the system names none.
 std::string UserDataFolder();
 
-// The history file of this run's folder, which the game writes and the
+// The history file of this program, which the game writes and the
 // statistics read.
 std::string HistoryFilePath();
 

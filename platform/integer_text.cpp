@@ -1,4 +1,4 @@
-#include "platform/convert.h"
+#include "platform/integer_text.h"
 
 #include <limits>
 
@@ -15,10 +15,10 @@ std::string QuotedPart(const std::string& text)
     return text;
 }
 
-std::int64_t StrToInt64(const std::string& text)
+std::int64_t ParseInt64(const std::string& text)
 {
     const auto fail = [&]() -> std::int64_t {
-        throw EConvertError("'" + QuotedPart(text) + "' is not a valid integer value");
+        throw InvalidInteger("'" + QuotedPart(text) + "' is not a valid integer value");
     };
     const bool negative = !text.empty() && text[0] == '-';
     const std::size_t first = negative ? 1 : 0;

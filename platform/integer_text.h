@@ -1,6 +1,6 @@
 #pragma once
-// Number conversion with the desktop library's error: a text that is not a
-// signed 64-bit decimal raises EConvertError.
+// Decimal text to a signed 64-bit integer, strictly: a text that is not one
+// is an error whose message the error box shows as it is.
 
 #include <cstdint>
 #include <stdexcept>
@@ -15,15 +15,16 @@ constexpr std::size_t QuotedCharacters = 64;
 // The first QuotedCharacters characters of UTF-8 text, then "…" when some were left out.
 std::string QuotedPart(const std::string& text);
 
-class EConvertError : public std::runtime_error {
+// A text that is no signed 64-bit decimal, or one beyond 64 bits.
+class InvalidInteger : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
 // An optional minus, then one or more decimal digits; leading zeros allowed.
-// Anything else, or a value beyond 64 bits, raises EConvertError with the
+// Anything else, or a value beyond 64 bits, throws InvalidInteger with the
 // message "'<text>' is not a valid integer value", the text cut after
 // QuotedCharacters characters and ended by "…" when it is longer.
-std::int64_t StrToInt64(const std::string& text);
+std::int64_t ParseInt64(const std::string& text);
 
 }  // namespace platform

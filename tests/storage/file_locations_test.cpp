@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/files_folder.h"
+#include "storage/file_locations.h"
 #include "platform/problem_report.h"
 #include "support/storage_fixture.h"
 
@@ -22,10 +22,8 @@ protected:
     {
         said.clear();
         // A fresh sink for each choice also forgets what was reported before.
-        platform::SetReportSinkForTest([this](const std::string& line) { said += line; });
-        const std::string chosen = storage::FilesFolder(programFolder, fallbackFolder);
-        platform::SetReportSinkForTest({});
-        return chosen;
+        const platform::ScopedReportSink sink([this](const std::string& line) { said += line; });
+        return storage::FilesFolder(programFolder, fallbackFolder);
     }
 
     std::string said;
@@ -40,7 +38,7 @@ TEST_F(FilesFolderTest, AWritableProgramFolderKeepsTheFilesAndTheProbeLeavesNoth
     EXPECT_EQ(Choose(Path("program"), fallback), Path("program"));
     EXPECT_EQ(said, "");
     EXPECT_EQ(Read("program/Программа.ini"), "dlinax=700\r\n");
-    EXPECT_EQ(platform::ScanFolder(Path("program")).size(), 3u) << "., .. and the settings file only";
+    EXPECT_EQ(storage_test::EntriesIn(Path("program")), 1u) << "the settings file only";
     EXPECT_FALSE(platform::EntryExists(Path("data"))) << "the fallback is made only when needed";
 }
 
@@ -65,7 +63,7 @@ TEST_F(FilesFolderTest, AProgramFolderThatTakesNoFileSendsBothFilesToTheDataFold
         struct stat st {};
         ASSERT_EQ(::stat(c.fallback.c_str(), &st), 0);
         EXPECT_TRUE(S_ISDIR(st.st_mode));
-        EXPECT_EQ(platform::ScanFolder(c.fallback).size(), 2u) << "the probe is gone";
+        EXPECT_EQ(storage_test::EntriesIn(c.fallback), 0u) << "the probe is gone";
         if (!c.fallbackExists) {
             EXPECT_EQ(st.st_mode & 0777, 0700u) << "a folder it makes is the user's alone";
         }

@@ -1,6 +1,6 @@
-#include "common/parse_int_digits.h"
+#include "storage/parse_int_digits.h"
 
-namespace common {
+namespace storage {
 
 std::int64_t ParseIntDigits(const std::string& text)
 {
@@ -11,7 +11,7 @@ std::int64_t ParseIntDigits(const std::string& text)
     }
     if (kept.empty() || kept == "-")
         return 0;
-    return platform::StrToInt64(kept);
+    return platform::ParseInt64(kept);
 }
 
 std::int32_t LowBits32(std::int64_t value)
@@ -19,4 +19,4 @@ std::int32_t LowBits32(std::int64_t value)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
 }
 
-}  // namespace common
+}  // namespace storage

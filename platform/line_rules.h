@@ -1,0 +1,22 @@
+#pragma once
+// How lines become the text of a file and back: every line is followed by
+// CR LF; on reading a line ends at CR LF, a lone CR or a lone LF, a last
+// line without an end still counts, and the first NUL ends the text.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// The characters that end a line of text: CR, LF, and NUL, which ends the
+// text itself. Whatever must stay one line has them as blanks.
+constexpr bool EndsLine(char32_t ch) { return ch == U'\r' || ch == U'\n' || ch == 0; }
+
+// Every line followed by CR LF; no lines give an empty text.
+std::string JoinLines(const std::vector<std::string>& lines);
+
+// The lines of a text; an empty text gives none.
+std::vector<std::string> SplitLines(std::string_view text);
+
+}  // namespace platform

@@ -1,7 +1,0 @@
-#include "storage/file_paths.h"
-
-namespace storage {
-
-FilePaths Paths;
-
-}  // namespace storage

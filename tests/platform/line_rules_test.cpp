@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/line_rules.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+TEST(LineRules, SplitsAtEveryKindOfLineEnd)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        Lines lines;
+    };
+    const Case cases[] = {
+        {"empty text", "", {}},
+        {"one line end", "\r\n", {""}},
+        {"last line without an end", "a", {"a"}},
+        {"CR LF after every line", "a\r\nb\r\n", {"a", "b"}},
+        {"CR LF between lines", "a\r\nb", {"a", "b"}},
+        {"lone CR and lone LF", "a\rb\nc", {"a", "b", "c"}},
+        {"LF CR is two ends", "a\n\rb", {"a", "", "b"}},
+        {"CR before CR LF", "a\r\r\nb", {"a", "", "b"}},
+        {"two lone LFs", "\n\n", {"", ""}},
+        {"empty last line", "a\r\n\r\n", {"a", ""}},
+        {"NUL ends the text", std::string("ab\0c\r\nd", 7), {"ab"}},
+        {"NUL first", std::string("\0a", 2), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(platform::SplitLines(c.text), c.lines) << testing::PrintToString(c.text);
+    }
+}
+
+TEST(LineRules, JoinsEveryLineWithCrLf)
+{
+    EXPECT_EQ(platform::JoinLines({}), "");
+    EXPECT_EQ(platform::JoinLines({"a", "", "б"}), "a\r\n\r\nб\r\n");
+    EXPECT_EQ(platform::SplitLines(platform::JoinLines({"a", "", "б"})), (Lines{"a", "", "б"}));
+}
+
+}  // namespace
