@@ -7,14 +7,14 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "common/time_text.h"
 #include "game/round.h"
+#include "history/history_writer.h"
 #include "platform/application.h"
 #include "platform/fonts.h"
 #include "platform/qt_text.h"
 #include "storage/file_paths.h"
+#include "storage/files_folder.h"
 #include "storage/game_parameters.h"
-#include "storage/history_file.h"
 #include "storage/settings_file.h"
 #include "ui/input_dialog.h"
 #include "ui/statistics_window.h"
@@ -77,7 +77,8 @@ GameWindow::GameWindow(QWidget* parent) : FixedWindow(parent)
 
     setWindowTitle(platform::ToQt(platform::ApplicationTitle));
     storage::RebuildSettingsFile();
-    storage::CreateHistoryFile();
+    storage::Paths.HistoryPath = storage::HistoryFilePath();
+    history::HistoryWriter(storage::Paths.HistoryPath).CreateFileIfMissing();
     setStatus(nameLabel, "Нет имени игрока!");
     setStatus(hintLabel, "");
     game::Game.PlayerName.clear();
@@ -191,7 +192,7 @@ void GameWindow::tick()
             session.PlayerName = AskPlayerName();
             if (session.PlayerName.empty())
                 session.PlayerName = game::DefaultPlayerName;
-            storage::AppendHistoryLine(storage::NameLine(session.PlayerName, common::NowText()));
+            history::HistoryWriter(storage::Paths.HistoryPath).AppendName(session.PlayerName);
         }
         tickTimer->start();
         drawScreenOnce(game::WelcomeScreen(field->width(), field->height()));
@@ -242,8 +243,8 @@ void GameWindow::onFieldPressed()
         return;
     const bool won = outcome == game::ClickOutcome::Won;
     const std::int32_t reaction = game::Game.ReactionMs;
-    storage::AppendHistoryLine(won ? storage::WinLine(reaction) : storage::LossLine(reaction));
-    const game::RoundResult result = won ? game::RoundResult::Win : game::RoundResult::Loss;
+    const history::RoundResult result = won ? history::RoundResult::Win : history::RoundResult::Loss;
+    history::HistoryWriter(storage::Paths.HistoryPath).AppendResult(result, reaction);
     m_runRounds.AddRound({}, result, reaction, limit);
     if (StatisticsWindow* statistics = Dialogs.statistics ? Dialogs.statistics : m_ownStatistics.get())
         statistics->addRunRound(result, reaction, limit);

@@ -7,10 +7,11 @@
 #include <QShowEvent>
 
 #include "common/parse_int_digits.h"
+#include "history/history_writer.h"
 #include "platform/error_box.h"
 #include "platform/qt_text.h"
+#include "storage/file_paths.h"
 #include "storage/game_parameters.h"
-#include "storage/history_file.h"
 #include "storage/settings_file.h"
 
 namespace ui {
@@ -126,7 +127,7 @@ bool SettingsDialog::apply()
     }
     p = storage::Bounded(p);
     storage::SaveGameParameters();
-    storage::AppendHistoryLine(storage::SettingsLine(p));
+    history::HistoryWriter(storage::Paths.HistoryPath).AppendSettings(p);
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "history/history_writer.h"
 #include "platform/cp1251.h"
 #include "platform/files.h"
 #include "storage/game_parameters.h"
@@ -169,8 +170,9 @@ TEST_F(SymbolicLinkTest, TheHistoryFile)
         const std::string& name = storage::HistoryFileName;
         MakeLink(name, c.kind, OldHistory);
         ForgetReports();
-        storage::CreateHistoryFile(folder);
-        storage::AppendHistoryLine("   Победа! 287 миллисекунд!");
+        const history::HistoryWriter writer(Path(name));
+        writer.CreateFileIfMissing();
+        writer.AppendResult(history::RoundResult::Win, 287);
         ExpectLinkAndTargetKept(name, c.kind);
         if (c.kind == Kind::File) {
             EXPECT_EQ(TargetBytes(), OldHistory + platform::Utf8ToCp1251("   Победа! 287 миллисекунд!\r\n"));

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QTest>
 
+#include "history/history_writer.h"
 #include "platform/cp1251.h"
 #include "platform/line_list.h"
 #include "platform/qt_text.h"
@@ -28,7 +29,8 @@ protected:
     {
         FolderTest::SetUp();
         storage::RebuildSettingsFile(folder);
-        storage::CreateHistoryFile(folder);
+        storage::Paths.HistoryPath = Path(storage::HistoryFileName);
+        history::HistoryWriter(storage::Paths.HistoryPath).CreateFileIfMissing();
         storage::ReadGameParameters();
         form = std::make_unique<ui::SettingsDialog>();
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "platform/cp1251.h"
 #include "support/modal_input.h"
@@ -86,9 +88,9 @@ struct StatisticsWindowTest : testing::Test {
 TEST_F(StatisticsWindowTest, ShowsThisRunAndTheFiguresOfTheHistoryPerPlayer)
 {
     EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("Статистика")));
-    window->addRunRound(game::RoundResult::Win, 250, 300);
-    window->addRunRound(game::RoundResult::Loss, 600, 300);
-    window->addRunRound(game::RoundResult::Win, 230, 300);
+    window->addRunRound(history::RoundResult::Win, 250, 300);
+    window->addRunRound(history::RoundResult::Loss, 600, 300);
+    window->addRunRound(history::RoundResult::Win, 230, 300);
     window->show();
     ASSERT_TRUE(Read(Fixture));
 
@@ -103,7 +105,7 @@ TEST_F(StatisticsWindowTest, ShowsThisRunAndTheFiguresOfTheHistoryPerPlayer)
     EXPECT_FALSE(Progress()->isVisible());
 
     // A round played while the window is open counts at once.
-    window->addRunRound(game::RoundResult::Loss, 90, 300);
+    window->addRunRound(history::RoundResult::Loss, 90, 300);
     EXPECT_EQ(Row(0).mid(0, 4), QStringList({"Этот запуск", "4", "2", "2"}));
 }
 
@@ -180,8 +182,8 @@ TEST_F(StatisticsWindowTest, FailuresAreToldAndLoseNothing)
     EXPECT_FALSE(QFile::exists(dir.filePath("a.csv")));
 
     const std::string missing = dir.filePath("История.txt").toStdString();
-    window->addRunRound(game::RoundResult::Win, 250, 300);
-    window->addRunRound(game::RoundResult::Loss, 5000, 300);
+    window->addRunRound(history::RoundResult::Win, 250, 300);
+    window->addRunRound(history::RoundResult::Loss, 5000, 300);
     EXPECT_FALSE(Read(missing));
     EXPECT_EQ(Status(), QString::fromStdString("Файл истории не найден: " + missing));
     EXPECT_EQ(Row(0), QStringList({"Этот запуск", "2", "1", "1", "250", "250.0", "250.0", "0.0"}));
@@ -254,6 +256,41 @@ TEST_F(StatisticsWindowTest, AReadingReplacedByAnotherLeavesOnlyTheNewResult)
     EXPECT_EQ(finished.size(), 1);
     EXPECT_TRUE(finished.first().first().toBool());
     EXPECT_EQ(Row(1)[1], QStringLiteral("8"));
+}
+
+TEST_F(StatisticsWindowTest, AltF4AndTheCloseButtonCloseItWhereverTheFocusIs)
+{
+    const struct {
+        const char* what;
+        std::function<void(ui::StatisticsWindow*)> act;
+        bool closes;
+    } cases[] = {
+        {"Alt+F4 in the figures table",
+         [](ui::StatisticsWindow* w) { QTest::keyClick(w->findChild<QTableWidget*>("figuresTable"), Qt::Key_F4, Qt::AltModifier); },
+         true},
+        {"Alt+F4 on the save button",
+         [](ui::StatisticsWindow* w) { QTest::keyClick(w->findChild<QPushButton*>("saveCsvButton"), Qt::Key_F4, Qt::AltModifier); },
+         true},
+        {"Alt+F4 in a chart",
+         [](ui::StatisticsWindow* w) { QTest::keyClick(w->findChild<QChartView*>("histogramView"), Qt::Key_F4, Qt::AltModifier); },
+         true},
+        {"F4 alone", [](ui::StatisticsWindow* w) { QTest::keyClick(w->findChild<QTableWidget*>("figuresTable"), Qt::Key_F4); },
+         false},
+        {"Ctrl+F4",
+         [](ui::StatisticsWindow* w) { QTest::keyClick(w->findChild<QTableWidget*>("figuresTable"), Qt::Key_F4, Qt::ControlModifier); },
+         false},
+        {"a click on the close button",
+         [](ui::StatisticsWindow* w) { QTest::mouseClick(w->findChild<QPushButton*>("closeButton"), Qt::LeftButton); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        window->show();
+        ASSERT_TRUE(window->isVisible());
+        c.act(window.get());
+        EXPECT_EQ(!window->isVisible(), c.closes);
+        window->hide();
+    }
+    EXPECT_EQ(window->findChild<QPushButton*>("closeButton")->text(), QStringLiteral("Закрыть"));
 }
 
 }  // namespace
