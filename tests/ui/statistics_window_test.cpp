@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -262,31 +261,27 @@ TEST_F(StatisticsWindowTest, AltF4AndTheCloseButtonCloseItWhereverTheFocusIs)
 {
     const struct {
         const char* what;
-        std::function<void(ui::StatisticsWindow*)> act;
+        const char* widget;  // the object name of the widget that gets the key or the click
+        Qt::KeyboardModifiers modifiers;
+        bool click;
         bool closes;
     } cases[] = {
-        {"Alt+F4 in the figures table",
-         [](ui::StatisticsWindow* w) { QTest::keyClick(w->findChild<QTableWidget*>("figuresTable"), Qt::Key_F4, Qt::AltModifier); },
-         true},
-        {"Alt+F4 on the save button",
-         [](ui::StatisticsWindow* w) { QTest::keyClick(w->findChild<QPushButton*>("saveCsvButton"), Qt::Key_F4, Qt::AltModifier); },
-         true},
-        {"Alt+F4 in a chart",
-         [](ui::StatisticsWindow* w) { QTest::keyClick(w->findChild<QChartView*>("histogramView"), Qt::Key_F4, Qt::AltModifier); },
-         true},
-        {"F4 alone", [](ui::StatisticsWindow* w) { QTest::keyClick(w->findChild<QTableWidget*>("figuresTable"), Qt::Key_F4); },
-         false},
-        {"Ctrl+F4",
-         [](ui::StatisticsWindow* w) { QTest::keyClick(w->findChild<QTableWidget*>("figuresTable"), Qt::Key_F4, Qt::ControlModifier); },
-         false},
-        {"a click on the close button",
-         [](ui::StatisticsWindow* w) { QTest::mouseClick(w->findChild<QPushButton*>("closeButton"), Qt::LeftButton); }, true},
+        {"Alt+F4 in the figures table", "figuresTable", Qt::AltModifier, false, true},
+        {"Alt+F4 on the save button", "saveCsvButton", Qt::AltModifier, false, true},
+        {"Alt+F4 in a chart", "histogramView", Qt::AltModifier, false, true},
+        {"F4 alone", "figuresTable", Qt::NoModifier, false, false},
+        {"Ctrl+F4", "figuresTable", Qt::ControlModifier, false, false},
+        {"a click on the close button", "closeButton", Qt::NoModifier, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         window->show();
-        ASSERT_TRUE(window->isVisible());
-        c.act(window.get());
+        auto* target = window->findChild<QWidget*>(c.widget);
+        ASSERT_NE(target, nullptr);
+        if (c.click)
+            QTest::mouseClick(target, Qt::LeftButton);
+        else
+            QTest::keyClick(target, Qt::Key_F4, c.modifiers);
         EXPECT_EQ(!window->isVisible(), c.closes);
         window->hide();
     }
