@@ -15,9 +15,9 @@
 #include <vector>
 
 
-#include "game/history_reader.h"
-#include "game/reaction_statistics.h"
-#include "game/rounds_csv.h"
+#include "history/history_reader.h"
+#include "history/reaction_statistics.h"
+#include "history/rounds_csv.h"
 #include "storage/file_locations.h"
 
 namespace {
@@ -87,7 +87,7 @@ std::string Decimal(const std::optional<double>& value)
 const std::vector<std::string> ColumnTitles = {"Раундов", "Побед", "Поражений", "Лучшее", "Медиана", "Среднее",
                                                "Ст. откл."};
 
-std::vector<std::string> FigureCells(const game::ReactionFigures& f)
+std::vector<std::string> FigureCells(const history::ReactionFigures& f)
 {
     return {std::to_string(f.Rounds),
             std::to_string(f.Wins),
@@ -98,17 +98,17 @@ std::vector<std::string> FigureCells(const game::ReactionFigures& f)
             Decimal(f.StandardDeviationMs)};
 }
 
-void PrintSummary(const std::string& path, const game::HistoryReadStatus& status,
-                  const game::ReactionStatistics& statistics)
+void PrintSummary(const std::string& path, const history::HistoryReadStatus& status,
+                  const history::ReactionStatistics& statistics)
 {
     struct Row {
         std::string Name;
         std::vector<std::string> Cells;
     };
     std::vector<Row> rows;
-    for (const game::PlayerRounds& player : statistics.Players())
+    for (const history::PlayerRounds& player : statistics.Players())
         rows.push_back({player.Player.empty() ? "(без имени)" : player.Player, FigureCells(player.Figures())});
-    if (const game::PlayerRounds* others = statistics.OtherPlayers())
+    if (const history::PlayerRounds* others = statistics.OtherPlayers())
         rows.push_back({"(остальные игроки)", FigureCells(others->Figures())});
     const Row total{"Всего", FigureCells(statistics.Total().Figures())};
 
@@ -201,18 +201,18 @@ int main(int argc, char* argv[])
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
 
-    game::HistoryReadStatus status;
+    history::HistoryReadStatus status;
     if (options->Csv) {
         std::atomic<bool> outputFailed = false;
-        game::RoundsCsvWriter writer([&](std::string_view block) {
+        history::RoundsCsvWriter writer([&](std::string_view block) {
             const bool written = std::fwrite(block.data(), 1, block.size(), stdout) == block.size();
             if (!written)
                 outputFailed = true;
             return written;
         });
-        game::HistoryReadOptions readOptions;
+        history::HistoryReadOptions readOptions;
         readOptions.Cancel = &outputFailed;
-        status = game::ReadHistoryFile(path, writer, readOptions);
+        status = history::ReadHistoryFile(path, writer, readOptions);
         if (status.Ok() && !writer.Finish())
             outputFailed = true;
         if (outputFailed || std::fflush(stdout) != 0)
@@ -222,8 +222,8 @@ int main(int argc, char* argv[])
         return 0;
     }
 
-    game::ReactionStatistics statistics(0);
-    status = game::ReadHistoryFile(path, statistics);
+    history::ReactionStatistics statistics(0);
+    status = history::ReadHistoryFile(path, statistics);
     if (!status.Ok())
         return Fail(status.Message(path));
     PrintSummary(path, status, statistics);

@@ -13,7 +13,7 @@
 #include "bench/game_process.h"
 #include "bench/stats.h"
 #include "platform/cp1251.h"
-#include "storage/history_file.h"
+#include "history/history_writer.h"
 
 namespace {
 
@@ -37,13 +37,14 @@ void WriteHistory(const std::string& path, std::uintmax_t bytes)
         throw std::runtime_error("cannot write " + path);
 }
 
-// One append through the game's own history call; its time in µs, and
+// One win line through the game's own history writer; its time in µs, and
 // whether the file grew.
-double TimedAppend(const std::string& path, const std::string& line, bool& grew)
+double TimedAppend(const std::string& path, bool& grew)
 {
+    const history::HistoryWriter writer(path);
     const std::uintmax_t before = std::filesystem::file_size(path);
     const Clock::time_point start = Clock::now();
-    storage::AppendHistoryLine(path, line);
+    writer.AppendResult(history::RoundResult::Win, 287);
     const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
     grew = grew && std::filesystem::file_size(path) > before;
     return us;
@@ -58,7 +59,6 @@ int Run(const std::string& summaryPath)
     const std::string big = folder + "/big.txt";
     const std::string empty = folder + "/empty.txt";
     WriteHistory(big, BigBytes);
-    const std::string line = storage::WinLine(287);
 
     std::vector<double> bigUs, emptyUs;
     bool grew = true;
@@ -67,11 +67,11 @@ int Run(const std::string& summaryPath)
         // Alternating order; the first pair only warms up.
         double b = 0, e = 0;
         if (pair % 2) {
-            b = TimedAppend(big, line, grew);
-            e = TimedAppend(empty, line, grew);
+            b = TimedAppend(big, grew);
+            e = TimedAppend(empty, grew);
         } else {
-            e = TimedAppend(empty, line, grew);
-            b = TimedAppend(big, line, grew);
+            e = TimedAppend(empty, grew);
+            b = TimedAppend(big, grew);
         }
         if (pair > 0) {
             bigUs.push_back(b);

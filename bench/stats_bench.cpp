@@ -20,6 +20,7 @@
 
 #include "bench/game_process.h"
 #include "bench/stats.h"
+#include "history/history_lines.h"
 #include "platform/cp1251.h"
 
 extern char** environ;
@@ -39,10 +40,15 @@ void WriteHistory(const std::string& path, std::uintmax_t bytes)
     const auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
     const std::vector<std::string> names = {platform::Utf8ToCp1251("Игрок"), platform::Utf8ToCp1251("Вася"),
                                             platform::Utf8ToCp1251("Пётр Иванович"), platform::Utf8ToCp1251("Маша, 5 \"Б\"")};
-    const std::string win = platform::Utf8ToCp1251("   Победа! ");
-    const std::string loss = platform::Utf8ToCp1251("   Поражение! ");
-    const std::string ms = platform::Utf8ToCp1251(" миллисекунд!\r\n");
-    const std::string settings = platform::Utf8ToCp1251("   Параметры: dlinax = ");
+    // The lines as the game writes them, in code page 1251.
+    const std::string nameEnd = platform::Utf8ToCp1251(history::NameSeparator);
+    const std::string win = platform::Utf8ToCp1251(history::WinStart);
+    const std::string loss = platform::Utf8ToCp1251(history::LossStart);
+    const std::string ms = platform::Utf8ToCp1251(history::ReactionEnd) + "\r\n";
+    const std::string settings = platform::Utf8ToCp1251(history::SettingsStart);
+    const std::string height = platform::Utf8ToCp1251(history::FieldHeightPart);
+    const std::string delayPart = platform::Utf8ToCp1251(history::RecolorDelayPart);
+    const std::string limitPart = platform::Utf8ToCp1251(history::ReactionLimitPart);
 
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     std::string block;
@@ -51,16 +57,16 @@ void WriteHistory(const std::string& path, std::uintmax_t bytes)
     int delay = 7000;
     while (written < bytes) {
         char stamp[32];
-        std::snprintf(stamp, sizeof stamp, " :> %02d.%02d.%04d %02d:%02d:%02d\r\n", between(1, 28), between(1, 12),
+        std::snprintf(stamp, sizeof stamp, "%02d.%02d.%04d %02d:%02d:%02d\r\n", between(1, 28), between(1, 12),
                       between(2013, 2024), between(0, 23), between(0, 59), between(0, 59));
-        block += names[static_cast<std::size_t>(between(0, static_cast<int>(names.size()) - 1))] + stamp;
+        block += names[static_cast<std::size_t>(between(0, static_cast<int>(names.size()) - 1))] + nameEnd + stamp;
         for (int rounds = between(1, 80); rounds > 0; --rounds) {
             const int kind = between(0, 99);
             if (kind < 2) {
                 limit = between(100, 500);
                 delay = between(3000, 20000);
-                block += settings + std::to_string(between(400, 1200)) + "; dlinay = " + std::to_string(between(400, 1200))
-                         + "; tim = " + std::to_string(delay) + "; ms = " + std::to_string(limit) + "\r\n";
+                block += settings + std::to_string(between(400, 1200)) + height + std::to_string(between(400, 1200))
+                         + delayPart + std::to_string(delay) + limitPart + std::to_string(limit) + "\r\n";
             } else if (kind < 70) {
                 block += win + std::to_string(between(limit / 3, limit)) + ms;
             } else if (kind < 85) {

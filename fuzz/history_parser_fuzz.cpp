@@ -9,28 +9,28 @@
 #include <string_view>
 #include <vector>
 
-#include "game/history_reader.h"
-#include "game/rounds_csv.h"
+#include "history/history_reader.h"
+#include "history/rounds_csv.h"
 
 namespace {
 
-class Recorder : public game::HistoryVisitor {
+class Recorder : public history::HistoryVisitor {
 public:
     std::vector<std::string> events;
     std::uint64_t rounds = 0;
-    void OnSession(const game::HistorySession& s) override
+    void OnSession(const history::HistorySession& s) override
     {
         events.push_back("s" + std::to_string(s.Number) + s.Player + (s.Started ? s.Started->IsoText() : ""));
     }
-    void OnSettings(const game::HistorySettings& s) override
+    void OnSettings(const history::HistorySettings& s) override
     {
         events.push_back("p" + std::to_string(s.ReactionLimitMs) + "," + std::to_string(s.FieldWidth));
     }
-    void OnRound(const game::HistorySession& s, const std::optional<game::HistorySettings>&,
-                 const game::HistoryRound& r) override
+    void OnRound(const history::HistorySession& s, const std::optional<history::HistorySettings>&,
+                 const history::HistoryRound& r) override
     {
         ++rounds;
-        events.push_back("r" + std::to_string(s.Number) + (r.Result == game::RoundResult::Win ? "w" : "l")
+        events.push_back("r" + std::to_string(s.Number) + (r.Result == history::RoundResult::Win ? "w" : "l")
                          + std::to_string(r.ReactionMs));
     }
 };
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
     Recorder whole;
-    game::HistoryParser wholeParser(whole);
+    history::HistoryParser wholeParser(whole);
     wholeParser.Feed(bytes);
     wholeParser.Finish();
     if (wholeParser.SkippedLines() > wholeParser.Lines()
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Cut where the first byte says, and the rest byte by byte.
     const std::size_t cut = size ? data[0] % (size + 1) : 0;
     Recorder pieces;
-    game::HistoryParser piecesParser(pieces);
+    history::HistoryParser piecesParser(pieces);
     piecesParser.Feed(bytes.substr(0, cut));
     for (std::size_t i = cut; i < size; ++i)
         piecesParser.Feed(bytes.substr(i, 1));
@@ -62,11 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
 
     std::string csv;
-    game::RoundsCsvWriter writer([&](std::string_view block) {
+    history::RoundsCsvWriter writer([&](std::string_view block) {
         csv += block;
         return true;
     });
-    game::HistoryParser csvParser(writer);
+    history::HistoryParser csvParser(writer);
     csvParser.Feed(bytes);
     csvParser.Finish();
     if (!writer.Finish())

@@ -5,9 +5,17 @@
 #include <cstdio>
 #include <limits>
 
-#include "common/time_text.h"
-
 namespace game {
+namespace {
+
+// A span of the clock in whole milliseconds, rounded to nearest with ties
+// to even (nearbyint in the default rounding mode).
+std::int64_t RoundToMs(platform::TDateTime span)
+{
+    return static_cast<std::int64_t>(std::nearbyint(span * platform::MsPerDay));
+}
+
+}  // namespace
 
 GameSession Game;
 
@@ -41,7 +49,7 @@ ClickOutcome Click(std::int32_t reactionLimitMs)
         return ClickOutcome::NoRound;
     // Whole milliseconds, as two millisecond clock readings would give: a
     // press less than half a millisecond early counts as on time.
-    const std::int64_t intervalMs = common::RoundToMs(now - Game.RecolorAt);
+    const std::int64_t intervalMs = RoundToMs(now - Game.RecolorAt);
     // The whole magnitude, not just the seconds within a minute.
     const std::int64_t ms = std::llabs(intervalMs);
     Game.ReactionMs = static_cast<std::int32_t>(std::min<std::int64_t>(ms, std::numeric_limits<std::int32_t>::max()));

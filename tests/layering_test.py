@@ -1,12 +1,14 @@
 """Fails on an include that runs up the layers, and on a widget header below
-the windows. Layers, lowest first: platform, common, storage, game, ui, app;
+the windows. Layers, lowest first: platform, common, storage, game and
+history side by side (neither includes the other), ui, app;
 platform/widgets is the one part of platform that may use widgets."""
 
 import pathlib
 import re
 import sys
 
-LAYERS = ["platform", "common", "storage", "game", "ui", "app"]
+LAYERS = ["platform", "common", "storage", "game", "history", "ui", "app"]
+SIDE_BY_SIDE = {"game", "history"}
 # Folders whose code may include widget headers.
 WIDGET_FOLDERS = ("ui", "app", "platform/widgets")
 # Qt modules whose headers are widgets.
@@ -36,7 +38,8 @@ def owner(path):
 
 
 def rank(folder):
-    return LAYERS.index("platform" if folder == "platform/widgets" else folder)
+    folder = {"platform/widgets": "platform", "history": "game"}.get(folder, folder)
+    return LAYERS.index(folder)
 
 
 def main(root):
@@ -58,7 +61,7 @@ def main(root):
                     if target.parts[0] not in LAYERS:
                         continue
                     there = owner(target)
-                    if rank(there) > rank(here):
+                    if rank(there) > rank(here) or (there != here and {there, here} == SIDE_BY_SIDE):
                         faults.append(f"{relative}: includes {name} from a higher layer")
                     elif there == "platform/widgets" and here not in WIDGET_FOLDERS:
                         faults.append(f"{relative}: includes the widget header {name}")

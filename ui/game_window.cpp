@@ -7,14 +7,13 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "common/time_text.h"
 #include "game/round.h"
+#include "history/history_writer.h"
 #include "platform/application.h"
 #include "platform/fonts.h"
 #include "platform/qt_text.h"
 #include "storage/file_locations.h"
 #include "storage/game_parameters.h"
-#include "storage/history_file.h"
 #include "storage/settings.h"
 #include "ui/input_dialog.h"
 #include "ui/statistics_window.h"
@@ -78,7 +77,7 @@ GameWindow::GameWindow(storage::Settings& settings, const storage::FileLocations
 
     setWindowTitle(platform::ToQt(platform::ApplicationTitle));
     m_settings.rebuild();
-    storage::CreateHistoryFile(m_historyPath);
+    history::HistoryWriter(m_historyPath).CreateFileIfMissing();
     setStatus(nameLabel, "Нет имени игрока!");
     setStatus(hintLabel, "");
     game::Game.PlayerName.clear();
@@ -192,7 +191,7 @@ void GameWindow::tick()
             session.PlayerName = AskPlayerName();
             if (session.PlayerName.empty())
                 session.PlayerName = game::DefaultPlayerName;
-            storage::AppendHistoryLine(m_historyPath, storage::NameLine(session.PlayerName, common::NowText()));
+            history::HistoryWriter(m_historyPath).AppendName(session.PlayerName);
         }
         tickTimer->start();
         drawScreenOnce(game::WelcomeScreen(field->width(), field->height()));
@@ -243,8 +242,8 @@ void GameWindow::onFieldPressed()
         return;
     const bool won = outcome == game::ClickOutcome::Won;
     const std::int32_t reaction = game::Game.ReactionMs;
-    storage::AppendHistoryLine(m_historyPath, won ? storage::WinLine(reaction) : storage::LossLine(reaction));
-    const game::RoundResult result = won ? game::RoundResult::Win : game::RoundResult::Loss;
+    const history::RoundResult result = won ? history::RoundResult::Win : history::RoundResult::Loss;
+    history::HistoryWriter(m_historyPath).AppendResult(result, reaction);
     m_runRounds.AddRound({}, result, reaction, limit);
     if (StatisticsWindow* statistics = Dialogs.statistics ? Dialogs.statistics : m_ownStatistics.get())
         statistics->addRunRound(result, reaction, limit);

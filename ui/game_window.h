@@ -12,7 +12,7 @@
 #include <QTimer>
 
 #include "game/field_drawing.h"
-#include "game/reaction_statistics.h"
+#include "history/reaction_statistics.h"
 #include "ui/fixed_window.h"
 #include "platform/widgets/paint_label.h"
 
@@ -81,7 +81,7 @@ private:
     std::string m_historyPath;
 
     // This run's decided rounds, for the statistics window whenever it comes.
-    game::ReactionStatistics m_runRounds;
+    history::ReactionStatistics m_runRounds;
     std::unique_ptr<StatisticsWindow> m_ownStatistics;
 
     // The screen last drawn and the canvas generation right after it: while

@@ -10,11 +10,11 @@
 #include <QPushButton>
 #include <QShowEvent>
 
+#include "history/history_writer.h"
 #include "platform/error_box.h"
 #include "platform/integer_text.h"
 #include "platform/qt_text.h"
 #include "storage/game_parameters.h"
-#include "storage/history_file.h"
 #include "storage/parse_int_digits.h"
 #include "storage/settings.h"
 
@@ -141,7 +141,7 @@ bool SettingsDialog::apply()
     }
     p = storage::Bounded(p);
     m_settings.saveParameters();
-    storage::AppendHistoryLine(m_historyPath, storage::SettingsLine(p));
+    history::HistoryWriter(m_historyPath).AppendSettings(p);
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -25,14 +26,14 @@
 #include <QValueAxis>
 #include <QVBoxLayout>
 
-#include "game/history_reader.h"
-#include "game/rounds_csv.h"
+#include "history/history_reader.h"
+#include "history/rounds_csv.h"
 
 namespace ui {
 
 struct StatisticsWindow::ReadResult {
-    game::HistoryReadStatus Status;
-    game::ReactionStatistics Statistics;
+    history::HistoryReadStatus Status;
+    history::ReactionStatistics Statistics;
 };
 
 namespace {
@@ -48,7 +49,7 @@ QString Decimal(const std::optional<double>& value)
     return value ? QString::number(*value, 'f', 1) : QStringLiteral("—");
 }
 
-QStringList FigureCells(const game::ReactionFigures& f)
+QStringList FigureCells(const history::ReactionFigures& f)
 {
     return {QString::number(f.Rounds),
             QString::number(f.Wins),
@@ -124,9 +125,10 @@ StatisticsWindow::StatisticsWindow(QWidget* parent) : QDialog(parent)
 
     m_saveCsvButton = new QPushButton(QStringLiteral("Сохранить CSV..."), this);
     m_saveCsvButton->setObjectName("saveCsvButton");
-    connect(m_saveCsvButton, &QPushButton::clicked, this, &StatisticsWindow::chooseCsvPath);
-    auto* closeButton = new QPushButton(QStringLiteral("Закрыть"), this);
-    connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
+    connect(m_saveCsvButton, &QPushButton::clicked, this, &StatisticsWindow::askPathAndSaveCsv);
+    m_closeButton = new QPushButton(QStringLiteral("Закрыть"), this);
+    m_closeButton->setObjectName("closeButton");
+    connect(m_closeButton, &QPushButton::clicked, this, &QDialog::close);
 
     auto* charts = new QHBoxLayout;
     charts->addWidget(m_histogramView);
@@ -134,7 +136,7 @@ StatisticsWindow::StatisticsWindow(QWidget* parent) : QDialog(parent)
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_saveCsvButton);
     buttons->addStretch();
-    buttons->addWidget(closeButton);
+    buttons->addWidget(m_closeButton);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_statusLabel);
     layout->addWidget(m_progressBar);
@@ -150,7 +152,7 @@ StatisticsWindow::StatisticsWindow(QWidget* parent) : QDialog(parent)
 
 StatisticsWindow::~StatisticsWindow() { stopBackgroundJob(); }
 
-void StatisticsWindow::addRunRound(game::RoundResult result, std::int32_t reactionMs, std::int32_t reactionLimitMs)
+void StatisticsWindow::addRunRound(history::RoundResult result, std::int32_t reactionMs, std::int32_t reactionLimitMs)
 {
     m_run.AddRound({}, result, reactionMs, reactionLimitMs);
     showFigures();
@@ -158,7 +160,7 @@ void StatisticsWindow::addRunRound(game::RoundResult result, std::int32_t reacti
         showRecentRounds();
 }
 
-void StatisticsWindow::setRunRounds(const game::ReactionStatistics& run)
+void StatisticsWindow::setRunRounds(const history::ReactionStatistics& run)
 {
     m_run = run;
     showFigures();
@@ -166,15 +168,15 @@ void StatisticsWindow::setRunRounds(const game::ReactionStatistics& run)
         showRecentRounds();
 }
 
-game::HistoryReadOptions StatisticsWindow::readOptions(std::uint64_t generation)
+history::HistoryReadOptions StatisticsWindow::readOptions(std::uint64_t generation)
 {
-    game::HistoryReadOptions options;
+    history::HistoryReadOptions options;
     options.Cancel = &m_cancel;
     options.Progress = [this, generation](std::uint64_t done, std::uint64_t total) {
         if (total > 0)
             QMetaObject::invokeMethod(
                 this, [this, generation, fraction = static_cast<double>(done) / static_cast<double>(total)] {
-                    onProgress(generation, fraction);
+                    showProgress(generation, fraction);
                 },
                 Qt::QueuedConnection);
     };
@@ -188,9 +190,9 @@ void StatisticsWindow::startReading(const std::string& historyPath)
     m_history.reset();
     runInBackground([this, historyPath](std::uint64_t generation) {
         auto result = std::make_shared<ReadResult>();
-        result->Status = game::ReadHistoryFile(historyPath, result->Statistics, readOptions(generation));
+        result->Status = history::ReadHistoryFile(historyPath, result->Statistics, readOptions(generation));
         QMetaObject::invokeMethod(
-            this, [this, generation, result] { onReadingDone(generation, result); }, Qt::QueuedConnection);
+            this, [this, generation, result] { showReadingResult(generation, result); }, Qt::QueuedConnection);
     });
     m_statusLabel->setText(QStringLiteral("Чтение истории: ") + QString::fromStdString(historyPath));
     m_progressBar->setValue(0);
@@ -218,11 +220,11 @@ void StatisticsWindow::saveCsv(const QString& path)
         bool ok = file.open(QIODevice::WriteOnly);
         QString message;
         if (ok) {
-            game::RoundsCsvWriter writer([&file](std::string_view block) {
+            history::RoundsCsvWriter writer([&file](std::string_view block) {
                 return file.write(block.data(), static_cast<qint64>(block.size()))
                        == static_cast<qint64>(block.size());
             });
-            const game::HistoryReadStatus status = game::ReadHistoryFile(historyPath, writer, readOptions(generation));
+            const history::HistoryReadStatus status = history::ReadHistoryFile(historyPath, writer, readOptions(generation));
             if (!status.Ok()) {
                 file.cancelWriting();
                 ok = false;
@@ -237,12 +239,12 @@ void StatisticsWindow::saveCsv(const QString& path)
             message = QStringLiteral("CSV не сохранён: ") + path + QStringLiteral(" (") + file.errorString()
                       + QStringLiteral(")");
         QMetaObject::invokeMethod(
-            this, [this, generation, ok, message] { onSavingDone(generation, ok, message); }, Qt::QueuedConnection);
+            this, [this, generation, ok, message] { showSavingResult(generation, ok, message); }, Qt::QueuedConnection);
     });
     updateSaveButton();
 }
 
-void StatisticsWindow::chooseCsvPath()
+void StatisticsWindow::askPathAndSaveCsv()
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QDir(folder).exists())
@@ -252,6 +254,17 @@ void StatisticsWindow::chooseCsvPath()
                                                       QStringLiteral("CSV (*.csv)"));
     if (!path.isEmpty())
         saveCsv(path);
+}
+
+void StatisticsWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Alt+F4 acts as the close box even where no window manager binds it.
+    if (event->key() == Qt::Key_F4 && event->modifiers() == Qt::AltModifier) {
+        event->accept();
+        close();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void StatisticsWindow::runInBackground(std::function<void(std::uint64_t)> work)
@@ -287,13 +300,13 @@ void StatisticsWindow::endBackgroundJob()
     updateSaveButton();
 }
 
-void StatisticsWindow::onProgress(std::uint64_t generation, double fraction)
+void StatisticsWindow::showProgress(std::uint64_t generation, double fraction)
 {
     if (isCurrent(generation))
         m_progressBar->setValue(static_cast<int>(std::clamp(fraction, 0.0, 1.0) * ProgressSteps));
 }
 
-void StatisticsWindow::onReadingDone(std::uint64_t generation, const std::shared_ptr<const ReadResult>& result)
+void StatisticsWindow::showReadingResult(std::uint64_t generation, const std::shared_ptr<const ReadResult>& result)
 {
     if (!isCurrent(generation))
         return;
@@ -314,7 +327,7 @@ void StatisticsWindow::onReadingDone(std::uint64_t generation, const std::shared
     emit readingFinished(result->Status.Ok());
 }
 
-void StatisticsWindow::onSavingDone(std::uint64_t generation, bool ok, QString message)
+void StatisticsWindow::showSavingResult(std::uint64_t generation, bool ok, QString message)
 {
     if (!isCurrent(generation))
         return;
@@ -332,11 +345,11 @@ void StatisticsWindow::showFigures()
     std::vector<Row> rows;
     rows.push_back({QStringLiteral("Этот запуск"), FigureCells(m_run.Total().Figures())});
     if (m_history) {
-        const game::ReactionStatistics& history = m_history->Statistics;
-        rows.push_back({QStringLiteral("Вся история"), FigureCells(history.Total().Figures())});
-        for (const game::PlayerRounds& player : history.Players())
+        const history::ReactionStatistics& recorded = m_history->Statistics;
+        rows.push_back({QStringLiteral("Вся история"), FigureCells(recorded.Total().Figures())});
+        for (const history::PlayerRounds& player : recorded.Players())
             rows.push_back({QStringLiteral("  ") + PlayerTitle(player.Player), FigureCells(player.Figures())});
-        if (const game::PlayerRounds* others = history.OtherPlayers())
+        if (const history::PlayerRounds* others = recorded.OtherPlayers())
             rows.push_back({QStringLiteral("  (остальные игроки)"), FigureCells(others->Figures())});
     } else {
         // "…" while the file is being read, "—" when it could not be.
@@ -359,8 +372,8 @@ void StatisticsWindow::showHistogram()
 {
     QChart* chart = m_histogramView->chart();
     ClearChart(chart);
-    const std::vector<game::ReactionBin> bins =
-        m_history ? game::Histogram(m_history->Statistics.Total().WinningMs) : std::vector<game::ReactionBin>{};
+    const std::vector<history::ReactionBin> bins =
+        m_history ? history::Histogram(m_history->Statistics.Total().WinningMs) : std::vector<history::ReactionBin>{};
     if (bins.empty()) {
         chart->setTitle(m_history ? QStringLiteral("Побед в истории нет") : QStringLiteral("Время реакции в победах"));
         return;
@@ -369,7 +382,7 @@ void StatisticsWindow::showHistogram()
     auto* wins = new QBarSet(QStringLiteral("Победы"));
     QStringList categories;
     std::uint64_t most = 0;
-    for (const game::ReactionBin& bin : bins) {
+    for (const history::ReactionBin& bin : bins) {
         *wins << static_cast<qreal>(bin.Count);
         most = std::max(most, bin.Count);
         categories << QString::number(bin.FromMs);
@@ -399,7 +412,7 @@ void StatisticsWindow::showRecentRounds()
 {
     QChart* chart = m_recentView->chart();
     ClearChart(chart);
-    const std::vector<game::RecentRound> rounds =
+    const std::vector<history::RecentRound> rounds =
         m_history ? m_history->Statistics.RecentRounds() : m_run.RecentRounds();
     chart->setTitle(rounds.empty() ? QStringLiteral("Последних раундов нет")
                                    : QStringLiteral("Последние раунды: %1").arg(rounds.size()));
@@ -422,8 +435,8 @@ void StatisticsWindow::showRecentRounds()
     lossesAbove->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
     lossesAbove->setMarkerSize(7);
     qreal scale = 0;
-    for (const game::RecentRound& round : rounds) {
-        if (round.Result == game::RoundResult::Win)
+    for (const history::RecentRound& round : rounds) {
+        if (round.Result == history::RoundResult::Win)
             scale = std::max<qreal>(scale, round.ReactionMs);
         if (round.ReactionLimitMs)
             scale = std::max<qreal>(scale, *round.ReactionLimitMs);
@@ -434,8 +447,8 @@ void StatisticsWindow::showRecentRounds()
     bool inLine = false;
     for (std::size_t i = 0; i < rounds.size(); ++i) {
         const qreal x = static_cast<qreal>(i + 1);
-        const game::RecentRound& round = rounds[i];
-        if (round.Result == game::RoundResult::Win)
+        const history::RecentRound& round = rounds[i];
+        if (round.Result == history::RoundResult::Win)
             wins->append(x, round.ReactionMs);
         else if (round.ReactionMs <= top)
             losses->append(x, round.ReactionMs);

@@ -4,7 +4,8 @@
 // with the reaction limit, and the history saved as CSV. The file is read
 // in a thread of its own, so the window shows at once and fills in when
 // the reading is done, with its progress meanwhile. Built once and hidden
-// between showings, like the game's other windows.
+// between showings, like the game's other windows; Alt+F4 closes it even
+// where no window manager binds that key.
 
 #include <atomic>
 #include <cstdint>
@@ -15,10 +16,11 @@
 
 #include <QDialog>
 
-#include "game/history_reader.h"
-#include "game/reaction_statistics.h"
+#include "history/history_reader.h"
+#include "history/reaction_statistics.h"
 
 class QChartView;
+class QKeyEvent;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -35,9 +37,9 @@ public:
 
     // A round of this run as the game decided it, with the reaction limit
     // it was played under.
-    void addRunRound(game::RoundResult result, std::int32_t reactionMs, std::int32_t reactionLimitMs);
+    void addRunRound(history::RoundResult result, std::int32_t reactionMs, std::int32_t reactionLimitMs);
     // The rounds of this run so far, for a window made after they were played.
-    void setRunRounds(const game::ReactionStatistics& run);
+    void setRunRounds(const history::ReactionStatistics& run);
 
     // Reads the history file (the one the game writes, or a test's) in the
     // background; a reading or saving still going on is stopped first.
@@ -53,20 +55,23 @@ signals:
     void readingFinished(bool ok);
     void csvSaved(bool ok);
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     struct ReadResult;
-    void chooseCsvPath();
+    void askPathAndSaveCsv();
     // One job at a time in the worker thread; what it posts back carries
     // its generation, so the results of a stopped job are dropped.
     void runInBackground(std::function<void(std::uint64_t generation)> work);
     void stopBackgroundJob();
     // Reading from the worker: cancellable, its progress posted back here.
-    game::HistoryReadOptions readOptions(std::uint64_t generation);
+    history::HistoryReadOptions readOptions(std::uint64_t generation);
     bool isCurrent(std::uint64_t generation) const { return generation == m_generation; }
     void endBackgroundJob();
-    void onProgress(std::uint64_t generation, double fraction);
-    void onReadingDone(std::uint64_t generation, const std::shared_ptr<const ReadResult>& result);
-    void onSavingDone(std::uint64_t generation, bool ok, QString message);
+    void showProgress(std::uint64_t generation, double fraction);
+    void showReadingResult(std::uint64_t generation, const std::shared_ptr<const ReadResult>& result);
+    void showSavingResult(std::uint64_t generation, bool ok, QString message);
 
     void showFigures();
     void showHistogram();
@@ -79,9 +84,10 @@ private:
     QChartView* m_histogramView;
     QChartView* m_recentView;
     QPushButton* m_saveCsvButton;
+    QPushButton* m_closeButton;
 
     std::string m_historyPath;
-    game::ReactionStatistics m_run;
+    history::ReactionStatistics m_run;
     // The last reading that succeeded; nothing while reading or after a failure.
     std::shared_ptr<const ReadResult> m_history;
 

@@ -16,11 +16,11 @@
 #include <utility>
 #include <vector>
 
+#include "history/history_writer.h"
 #include "platform/cp1251.h"
 #include "platform/files.h"
 #include "storage/file_locations.h"
 #include "storage/game_parameters.h"
-#include "storage/history_file.h"
 #include "storage/key_value.h"
 #include "storage/settings.h"
 #include "storage/text_file_store.h"
@@ -172,9 +172,9 @@ TEST_F(SymbolicLinkTest, TheHistoryFile)
         const std::string& name = storage::HistoryFileName;
         MakeLink(name, c.kind, OldHistory);
         ForgetReports();
-        const std::string path = storage::FileLocations(folder).historyPath();
-        storage::CreateHistoryFile(path);
-        storage::AppendHistoryLine(path, "   Победа! 287 миллисекунд!");
+        const history::HistoryWriter writer(storage::FileLocations(folder).historyPath());
+        writer.CreateFileIfMissing();
+        writer.AppendResult(history::RoundResult::Win, 287);
         ExpectLinkAndTargetKept(name, c.kind);
         if (c.kind == Kind::File) {
             EXPECT_EQ(TargetBytes(), OldHistory + platform::Utf8ToCp1251("   Победа! 287 миллисекунд!\r\n"));

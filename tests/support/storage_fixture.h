@@ -21,7 +21,6 @@
 #include "platform/error_box.h"
 #include "platform/files.h"
 #include "platform/problem_report.h"
-#include "storage/history_file.h"
 
 namespace storage_test {
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -14,9 +15,9 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include "common/time_text.h"
 #include "game/field_drawing.h"
 #include "game/round.h"
+#include "history/date_time_text.h"
 #include "platform/application.h"
 #include "platform/cp1251.h"
 #include "platform/line_rules.h"
@@ -37,6 +38,17 @@ namespace {
 using namespace game;
 
 QRgb Rgb(platform::TColor c) { return static_cast<QRgb>(c) | 0xFF000000u; }
+
+// A line of `start` and the date-time text of a wall-clock moment from
+// `from` to `until`.
+bool DatedBetween(const std::string& line, const std::string& start, history::WallTime from, history::WallTime until)
+{
+    using std::chrono::seconds;
+    for (auto second = std::chrono::floor<seconds>(from); second <= until + seconds(1); second += seconds(1))
+        if (line == start + history::DateTimeText(history::ToLocalTime(second)))
+            return true;
+    return false;
+}
 
 struct GameWindowTest : testing::Test {
     platform::TDateTime now = 46000.25;
@@ -201,8 +213,9 @@ TEST_F(GameWindowTest, HelpCommandShowsTheHelpWindowModally)
 TEST_F(GameWindowTest, ARoundFromWelcomeToResult)
 {
     form->show();
+    const history::WallTime namedFrom = std::chrono::system_clock::now();
     FirstWelcomeTick();
-    const std::string namedAt = common::NowText();
+    const history::WallTime namedUntil = std::chrono::system_clock::now();
     EXPECT_EQ(Game.PlayerName, "Игрок") << "an empty answer gives the default name";
     EXPECT_EQ(form->nameLabel->text(), QString::fromUtf8("Игрок!\nВыберите действие!"));
     EXPECT_EQ(form->hintLabel->text(), QString::fromUtf8("F2 - новая игра\nF5 - параметры игры"));
@@ -232,7 +245,7 @@ TEST_F(GameWindowTest, ARoundFromWelcomeToResult)
 
     const auto lines = HistoryLines();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "Игрок :> " + namedAt);
+    EXPECT_TRUE(DatedBetween(lines[0], "Игрок :> ", namedFrom, namedUntil)) << lines[0];
     EXPECT_EQ(lines[1], "   Победа! 200 миллисекунд!");
 }
 

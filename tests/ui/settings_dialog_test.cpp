@@ -14,12 +14,12 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "history/history_writer.h"
 #include "platform/cp1251.h"
 #include "platform/line_rules.h"
 #include "platform/qt_text.h"
 #include "storage/file_locations.h"
 #include "storage/game_parameters.h"
-#include "storage/history_file.h"
 #include "storage/settings.h"
 #include "ui/settings_dialog.h"
 #include "support/storage_fixture.h"
@@ -36,7 +36,7 @@ protected:
         const storage::FileLocations files(folder);
         settings.emplace(files.settingsPath());
         settings->rebuild();
-        storage::CreateHistoryFile(files.historyPath());
+        history::HistoryWriter(files.historyPath()).CreateFileIfMissing();
         settings->readParameters();
         form = std::make_unique<ui::SettingsDialog>(*settings, files.historyPath());
         okButton = Child<QPushButton>("okButton");

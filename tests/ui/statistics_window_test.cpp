@@ -20,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "platform/cp1251.h"
 #include "support/modal_input.h"
@@ -86,9 +87,9 @@ struct StatisticsWindowTest : testing::Test {
 TEST_F(StatisticsWindowTest, ShowsThisRunAndTheFiguresOfTheHistoryPerPlayer)
 {
     EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("Статистика")));
-    window->addRunRound(game::RoundResult::Win, 250, 300);
-    window->addRunRound(game::RoundResult::Loss, 600, 300);
-    window->addRunRound(game::RoundResult::Win, 230, 300);
+    window->addRunRound(history::RoundResult::Win, 250, 300);
+    window->addRunRound(history::RoundResult::Loss, 600, 300);
+    window->addRunRound(history::RoundResult::Win, 230, 300);
     window->show();
     ASSERT_TRUE(Read(Fixture));
 
@@ -103,7 +104,7 @@ TEST_F(StatisticsWindowTest, ShowsThisRunAndTheFiguresOfTheHistoryPerPlayer)
     EXPECT_FALSE(Progress()->isVisible());
 
     // A round played while the window is open counts at once.
-    window->addRunRound(game::RoundResult::Loss, 90, 300);
+    window->addRunRound(history::RoundResult::Loss, 90, 300);
     EXPECT_EQ(Row(0).mid(0, 4), QStringList({"Этот запуск", "4", "2", "2"}));
 }
 
@@ -180,8 +181,8 @@ TEST_F(StatisticsWindowTest, FailuresAreToldAndLoseNothing)
     EXPECT_FALSE(QFile::exists(dir.filePath("a.csv")));
 
     const std::string missing = dir.filePath("История.txt").toStdString();
-    window->addRunRound(game::RoundResult::Win, 250, 300);
-    window->addRunRound(game::RoundResult::Loss, 5000, 300);
+    window->addRunRound(history::RoundResult::Win, 250, 300);
+    window->addRunRound(history::RoundResult::Loss, 5000, 300);
     EXPECT_FALSE(Read(missing));
     EXPECT_EQ(Status(), QString::fromStdString("Файл истории не найден: " + missing));
     EXPECT_EQ(Row(0), QStringList({"Этот запуск", "2", "1", "1", "250", "250.0", "250.0", "0.0"}));
@@ -254,6 +255,37 @@ TEST_F(StatisticsWindowTest, AReadingReplacedByAnotherLeavesOnlyTheNewResult)
     EXPECT_EQ(finished.size(), 1);
     EXPECT_TRUE(finished.first().first().toBool());
     EXPECT_EQ(Row(1)[1], QStringLiteral("8"));
+}
+
+TEST_F(StatisticsWindowTest, AltF4AndTheCloseButtonCloseItWhereverTheFocusIs)
+{
+    const struct {
+        const char* what;
+        const char* widget;  // the object name of the widget that gets the key or the click
+        Qt::KeyboardModifiers modifiers;
+        bool click;
+        bool closes;
+    } cases[] = {
+        {"Alt+F4 in the figures table", "figuresTable", Qt::AltModifier, false, true},
+        {"Alt+F4 on the save button", "saveCsvButton", Qt::AltModifier, false, true},
+        {"Alt+F4 in a chart", "histogramView", Qt::AltModifier, false, true},
+        {"F4 alone", "figuresTable", Qt::NoModifier, false, false},
+        {"Ctrl+F4", "figuresTable", Qt::ControlModifier, false, false},
+        {"a click on the close button", "closeButton", Qt::NoModifier, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        window->show();
+        auto* target = window->findChild<QWidget*>(c.widget);
+        ASSERT_NE(target, nullptr);
+        if (c.click)
+            QTest::mouseClick(target, Qt::LeftButton);
+        else
+            QTest::keyClick(target, Qt::Key_F4, c.modifiers);
+        EXPECT_EQ(!window->isVisible(), c.closes);
+        window->hide();
+    }
+    EXPECT_EQ(window->findChild<QPushButton*>("closeButton")->text(), QStringLiteral("Закрыть"));
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
-#include "game/reaction_statistics.h"
+#include "history/reaction_statistics.h"
 
 #include <cmath>
 
-namespace game {
+namespace history {
 namespace {
 
 constexpr std::size_t OthersIndex = static_cast<std::size_t>(-2);
@@ -228,4 +228,4 @@ PlayerRounds& ReactionStatistics::CurrentEntry()
     return m_currentIndex == OthersIndex ? m_others : m_players[m_currentIndex];
 }
 
-}  // namespace game
+}  // namespace history

@@ -14,9 +14,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "game/history_reader.h"
+#include "history/history_reader.h"
 
-namespace game {
+namespace history {
 
 // Reaction times as a count per millisecond value, so the median is exact.
 class ReactionCounts {
@@ -134,4 +134,4 @@ private:
     std::size_t m_recentNext = 0;
 };
 
-}  // namespace game
+}  // namespace history

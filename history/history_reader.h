@@ -3,7 +3,7 @@
 // one), settings lines and rounds, handed to a visitor line by line. The
 // game itself never reads the file; this is for the statistics only.
 //
-// What counts as which line, on the file's code page 1251 bytes:
+// What counts as which line (history_lines.h), on the file's code page 1251 bytes:
 // - A line ends at CR LF, a lone CR or a lone LF; a last line without an
 //   end still counts. An empty line is an unknown line.
 // - Win and loss: exactly "   Победа! N миллисекунд!" and
@@ -34,7 +34,9 @@
 #include <string>
 #include <string_view>
 
-namespace game {
+#include "history/history_lines.h"
+
+namespace history {
 
 struct HistoryDateTime {
     int Year = 0;
@@ -55,16 +57,6 @@ struct HistorySession {
     std::string Player;  // UTF-8
     std::optional<HistoryDateTime> Started;
 };
-
-struct HistorySettings {
-    std::int32_t FieldWidth = 0;
-    std::int32_t FieldHeight = 0;
-    std::int32_t RecolorDelayMs = 0;
-    std::int32_t ReactionLimitMs = 0;
-    friend bool operator==(const HistorySettings&, const HistorySettings&) = default;
-};
-
-enum class RoundResult { Win, Loss };
 
 struct HistoryRound {
     RoundResult Result = RoundResult::Win;
@@ -146,4 +138,4 @@ constexpr std::size_t PieceBytes = 64 * 1024;
 HistoryReadStatus ReadHistoryFile(const std::string& path, HistoryVisitor& visitor,
                                   const HistoryReadOptions& options = {});
 
-}  // namespace game
+}  // namespace history

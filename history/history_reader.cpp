@@ -1,4 +1,4 @@
-#include "game/history_reader.h"
+#include "history/history_reader.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -9,19 +9,19 @@
 
 #include "platform/cp1251.h"
 
-namespace game {
+namespace history {
 namespace {
 
 // The fixed parts of the lines, as the file holds them (code page 1251).
 struct LineParts {
-    std::string Win = platform::Utf8ToCp1251("   Победа! ");
-    std::string Loss = platform::Utf8ToCp1251("   Поражение! ");
-    std::string Milliseconds = platform::Utf8ToCp1251(" миллисекунд!");
-    std::string Settings = platform::Utf8ToCp1251("   Параметры: dlinax = ");
-    std::string Height = "; dlinay = ";
-    std::string Delay = "; tim = ";
-    std::string Limit = "; ms = ";
-    std::string NameEnd = " :> ";
+    std::string Win = platform::Utf8ToCp1251(WinStart);
+    std::string Loss = platform::Utf8ToCp1251(LossStart);
+    std::string Milliseconds = platform::Utf8ToCp1251(ReactionEnd);
+    std::string Settings = platform::Utf8ToCp1251(SettingsStart);
+    std::string Height = platform::Utf8ToCp1251(FieldHeightPart);
+    std::string Delay = platform::Utf8ToCp1251(RecolorDelayPart);
+    std::string Limit = platform::Utf8ToCp1251(ReactionLimitPart);
+    std::string NameEnd = platform::Utf8ToCp1251(NameSeparator);
 };
 
 const LineParts& Parts()
@@ -75,9 +75,7 @@ int DaysInMonth(int year, int month)
     return month == 2 && IsLeapYear(year) ? 29 : days[month - 1];
 }
 
-// "dd.mm.yyyy hh:nn:ss", exactly 19 bytes.
-constexpr std::size_t DateTimeBytes = 19;
-
+// "dd.mm.yyyy hh:nn:ss", DateTimeTextBytes long.
 bool ParseDateTime(const char* p, HistoryDateTime& t)
 {
     if (p[2] != '.' || p[5] != '.' || p[10] != ' ' || p[13] != ':' || p[16] != ':')
@@ -224,9 +222,9 @@ bool HistoryParser::TakeSettings(const char* line, std::size_t length)
 bool HistoryParser::TakeName(const char* line, std::size_t length)
 {
     const std::string& separator = Parts().NameEnd;
-    if (length < separator.size() + DateTimeBytes)
+    if (length < separator.size() + DateTimeTextBytes)
         return false;
-    const std::size_t nameLength = length - separator.size() - DateTimeBytes;
+    const std::size_t nameLength = length - separator.size() - DateTimeTextBytes;
     HistoryDateTime started;
     if (std::memcmp(line + nameLength, separator.data(), separator.size()) != 0
         || !ParseDateTime(line + nameLength + separator.size(), started) || std::memchr(line, '\0', length))
@@ -324,4 +322,4 @@ HistoryReadStatus ReadHistoryFile(const std::string& path, HistoryVisitor& visit
     return status;
 }
 
-}  // namespace game
+}  // namespace history

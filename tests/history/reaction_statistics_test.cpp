@@ -6,12 +6,12 @@
 #include <tuple>
 #include <vector>
 
-#include "game/reaction_statistics.h"
+#include "history/reaction_statistics.h"
 #include "platform/cp1251.h"
 
 namespace {
 
-using game::RoundResult;
+using history::RoundResult;
 
 struct CountsCase {
     std::vector<std::int32_t> values;
@@ -32,7 +32,7 @@ TEST(ReactionCounts, FiguresAreExactWhateverTheValues)
     };
     for (const CountsCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.values));
-        game::ReactionCounts counts;
+        history::ReactionCounts counts;
         for (const std::int32_t value : c.values)
             counts.Add(value);
         EXPECT_EQ(counts.Count(), c.values.size());
@@ -52,7 +52,7 @@ TEST(ReactionCounts, FiguresAreExactWhateverTheValues)
 
 TEST(ReactionCounts, ManyRoundsOfFewTimesKeepOneCountATime)
 {
-    game::ReactionCounts counts;
+    history::ReactionCounts counts;
     for (int i = 0; i < 1000000; ++i)
         counts.Add(200 + i % 3);
     counts.Add(5000, 2);
@@ -62,7 +62,7 @@ TEST(ReactionCounts, ManyRoundsOfFewTimesKeepOneCountATime)
     EXPECT_EQ(counts.Count(), 1000002u);
     EXPECT_EQ(counts.Median(), 201);
 
-    game::ReactionCounts merged;
+    history::ReactionCounts merged;
     merged.Add(1);
     merged.Merge(counts);
     EXPECT_EQ(merged.Count(), 1000003u);
@@ -71,10 +71,10 @@ TEST(ReactionCounts, ManyRoundsOfFewTimesKeepOneCountATime)
 }
 
 // Feeds a history text (UTF-8 here) through the parser.
-game::ReactionStatistics Read(const std::string& utf8, std::size_t recent = game::ReactionStatistics::DefaultRecentCount)
+history::ReactionStatistics Read(const std::string& utf8, std::size_t recent = history::ReactionStatistics::DefaultRecentCount)
 {
-    game::ReactionStatistics statistics(recent);
-    game::HistoryParser parser(statistics);
+    history::ReactionStatistics statistics(recent);
+    history::HistoryParser parser(statistics);
     parser.Feed(platform::Utf8ToCp1251(utf8));
     parser.Finish();
     return statistics;
@@ -82,7 +82,7 @@ game::ReactionStatistics Read(const std::string& utf8, std::size_t recent = game
 
 TEST(ReactionStatistics, FiguresPerPlayerAcrossSessionsAndInTotal)
 {
-    const game::ReactionStatistics statistics = Read(
+    const history::ReactionStatistics statistics = Read(
         "   Победа! 250 миллисекунд!\r\n"
         "Вася :> 01.02.2024 10:15:07\r\n"
         "   Победа! 287 миллисекунд!\r\n"
@@ -93,13 +93,13 @@ TEST(ReactionStatistics, FiguresPerPlayerAcrossSessionsAndInTotal)
         "Вася :> 03.02.2024 18:30:00\r\n"
         "   Победа! 199 миллисекунд!\r\n");
 
-    const std::vector<game::PlayerRounds>& players = statistics.Players();
+    const std::vector<history::PlayerRounds>& players = statistics.Players();
     ASSERT_EQ(players.size(), 3u);  // "Никто" played no round
     EXPECT_EQ(players[0].Player, "");
     EXPECT_EQ(players[1].Player, "Вася");
     EXPECT_EQ(players[2].Player, "Маша");
 
-    const game::ReactionFigures vasya = players[1].Figures();
+    const history::ReactionFigures vasya = players[1].Figures();
     EXPECT_EQ(vasya.Rounds, 3u);
     EXPECT_EQ(vasya.Wins, 2u);
     EXPECT_EQ(vasya.Losses, 1u);
@@ -108,7 +108,7 @@ TEST(ReactionStatistics, FiguresPerPlayerAcrossSessionsAndInTotal)
     EXPECT_EQ(vasya.MeanMs, 243.0);
     EXPECT_EQ(vasya.StandardDeviationMs, 44.0);
 
-    const game::ReactionFigures masha = players[2].Figures();
+    const history::ReactionFigures masha = players[2].Figures();
     EXPECT_EQ(masha.Rounds, 1u);
     EXPECT_EQ(masha.Losses, 1u);
     EXPECT_FALSE(masha.BestMs);
@@ -116,7 +116,7 @@ TEST(ReactionStatistics, FiguresPerPlayerAcrossSessionsAndInTotal)
     EXPECT_FALSE(masha.MeanMs);
     EXPECT_FALSE(masha.StandardDeviationMs);
 
-    const game::ReactionFigures total = statistics.Total().Figures();
+    const history::ReactionFigures total = statistics.Total().Figures();
     EXPECT_EQ(total.Rounds, 5u);
     EXPECT_EQ(total.Wins, 3u);
     EXPECT_EQ(total.Losses, 2u);
@@ -128,15 +128,15 @@ TEST(ReactionStatistics, FiguresPerPlayerAcrossSessionsAndInTotal)
 TEST(ReactionStatistics, PlayersPastTheListedOnesAreSummedTogether)
 {
     std::string history;
-    const std::size_t players = game::ReactionStatistics::MaxListedPlayers + 2;
+    const std::size_t players = history::ReactionStatistics::MaxListedPlayers + 2;
     for (std::size_t i = 0; i < players; ++i)
         history += "P" + std::to_string(i) + " :> 01.02.2024 10:15:07\r\n   Победа! " + std::to_string(100 + i)
                    + " миллисекунд!\r\n";
     // A listed player coming back keeps their own entry.
     history += "P0 :> 02.02.2024 10:15:07\r\n   Поражение! 5 миллисекунд!\r\n";
-    const game::ReactionStatistics statistics = Read(history);
+    const history::ReactionStatistics statistics = Read(history);
 
-    ASSERT_EQ(statistics.Players().size(), game::ReactionStatistics::MaxListedPlayers);
+    ASSERT_EQ(statistics.Players().size(), history::ReactionStatistics::MaxListedPlayers);
     EXPECT_EQ(statistics.Players()[0].Figures().Losses, 1u);
     ASSERT_NE(statistics.OtherPlayers(), nullptr);
     EXPECT_EQ(statistics.OtherPlayers()->Figures().Wins, 2u);
@@ -146,7 +146,7 @@ TEST(ReactionStatistics, PlayersPastTheListedOnesAreSummedTogether)
 
 TEST(ReactionStatistics, RecentRoundsAreTheLastOnesInOrderWithTheirLimit)
 {
-    game::ReactionStatistics statistics = Read(
+    history::ReactionStatistics statistics = Read(
         "   Победа! 1 миллисекунд!\r\n"
         "   Победа! 2 миллисекунд!\r\n"
         "   Параметры: dlinax = 800; dlinay = 600; tim = 5000; ms = 300\r\n"
@@ -155,7 +155,7 @@ TEST(ReactionStatistics, RecentRoundsAreTheLastOnesInOrderWithTheirLimit)
         3);
     statistics.AddRound("Вася", RoundResult::Win, 5, 250);
 
-    const std::vector<game::RecentRound> recent = statistics.RecentRounds();
+    const std::vector<history::RecentRound> recent = statistics.RecentRounds();
     ASSERT_EQ(recent.size(), 3u);
     EXPECT_EQ(recent[0].ReactionMs, 3);
     EXPECT_EQ(recent[0].Result, RoundResult::Loss);
@@ -196,11 +196,11 @@ TEST(ReactionHistogram, RoundBinWidthsFromTheFirstTimeToTheLast)
     };
     for (const HistogramCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.values));
-        game::ReactionCounts counts;
+        history::ReactionCounts counts;
         for (const std::int32_t value : c.values)
             counts.Add(value);
         std::vector<std::tuple<std::int64_t, std::int64_t, std::uint64_t>> bins;
-        for (const game::ReactionBin& bin : game::Histogram(counts, c.maxBins))
+        for (const history::ReactionBin& bin : history::Histogram(counts, c.maxBins))
             bins.emplace_back(bin.FromMs, bin.ToMs, bin.Count);
         EXPECT_EQ(bins, c.bins);
     }

@@ -7,9 +7,9 @@
 
 #include <QTemporaryDir>
 
-#include "game/history_reader.h"
+#include "history/history_lines.h"
+#include "history/history_reader.h"
 #include "platform/cp1251.h"
-#include "storage/history_file.h"
 
 namespace {
 
@@ -20,24 +20,24 @@ using Events = std::vector<std::string>;
 std::string Cp(const std::string& utf8) { return platform::Utf8ToCp1251(utf8); }
 
 // Everything the reader reports, one short text an event.
-class Recorder : public game::HistoryVisitor {
+class Recorder : public history::HistoryVisitor {
 public:
     Events events;
 
-    void OnSession(const game::HistorySession& s) override
+    void OnSession(const history::HistorySession& s) override
     {
         events.push_back("session " + std::to_string(s.Number) + " [" + s.Player + "] "
                          + (s.Started ? s.Started->IsoText() : "-"));
     }
-    void OnSettings(const game::HistorySettings& s) override
+    void OnSettings(const history::HistorySettings& s) override
     {
         events.push_back("settings " + std::to_string(s.FieldWidth) + "x" + std::to_string(s.FieldHeight) + " "
                          + std::to_string(s.RecolorDelayMs) + " " + std::to_string(s.ReactionLimitMs));
     }
-    void OnRound(const game::HistorySession& s, const std::optional<game::HistorySettings>& settings,
-                 const game::HistoryRound& r) override
+    void OnRound(const history::HistorySession& s, const std::optional<history::HistorySettings>& settings,
+                 const history::HistoryRound& r) override
     {
-        events.push_back(std::string(r.Result == game::RoundResult::Win ? "win " : "loss ")
+        events.push_back(std::string(r.Result == history::RoundResult::Win ? "win " : "loss ")
                          + std::to_string(r.ReactionMs) + " in " + std::to_string(s.Number) + " [" + s.Player
                          + "] limit " + (settings ? std::to_string(settings->ReactionLimitMs) : "-"));
     }
@@ -53,7 +53,7 @@ struct Parsed {
 Parsed ParseInPieces(const std::string& bytes, const std::vector<std::size_t>& cuts)
 {
     Recorder recorder;
-    game::HistoryParser parser(recorder);
+    history::HistoryParser parser(recorder);
     std::size_t from = 0;
     for (const std::size_t cut : cuts) {
         parser.Feed(std::string_view(bytes).substr(from, cut - from));
@@ -167,10 +167,10 @@ std::vector<Case> Cases()
          4,
          0},
         {"a line of MaxLineBytes is read, a longer one skipped",
-         std::string(game::HistoryParser::MaxLineBytes - 23, 'x') + " :> 01.02.2024 10:15:07\r\n"
-             + std::string(game::HistoryParser::MaxLineBytes - 22, 'y') + " :> 01.02.2024 10:15:07\r\n" + Win287,
-         {"session 1 [" + std::string(game::HistoryParser::MaxLineBytes - 23, 'x') + "] 2024-02-01T10:15:07",
-          "win 287 in 1 [" + std::string(game::HistoryParser::MaxLineBytes - 23, 'x') + "] limit -"},
+         std::string(history::HistoryParser::MaxLineBytes - 23, 'x') + " :> 01.02.2024 10:15:07\r\n"
+             + std::string(history::HistoryParser::MaxLineBytes - 22, 'y') + " :> 01.02.2024 10:15:07\r\n" + Win287,
+         {"session 1 [" + std::string(history::HistoryParser::MaxLineBytes - 23, 'x') + "] 2024-02-01T10:15:07",
+          "win 287 in 1 [" + std::string(history::HistoryParser::MaxLineBytes - 23, 'x') + "] limit -"},
          3,
          1},
         {"a very long line without an end", std::string(100000, 'z'), {}, 1, 1},
@@ -206,10 +206,11 @@ TEST(HistoryParser, RecognisesEachCaseWhereverThePiecesAreCut)
 
 TEST(HistoryParser, ReadsBackEveryLineTheGameWrites)
 {
-    const storage::GameParameters parameters{1200, 400, 20000, 100};
+    const history::HistorySettings settings{1200, 400, 20000, 100};
     std::string bytes;
-    for (const std::string& line : {storage::NameLine("Игрок", "31.12.2023 23:59:59"), storage::WinLine(100),
-                                    storage::LossLine(523), storage::SettingsLine(parameters)})
+    for (const std::string& line :
+         {history::NameLine("Игрок", "31.12.2023 23:59:59"), history::ResultLine(history::RoundResult::Win, 100),
+          history::ResultLine(history::RoundResult::Loss, 523), history::SettingsLine(settings)})
         bytes += Cp(line) + "\r\n";
     EXPECT_EQ(ParseInPieces(bytes, {}).events,
               (Events{"session 1 [Игрок] 2023-12-31T23:59:59", "win 100 in 1 [Игрок] limit -",
@@ -231,16 +232,16 @@ TEST_F(HistoryFile, ReadsAFileOfManyPiecesAndReportsProgress)
 {
     std::string bytes = Vasya + "\r\n";
     // Lines run across the piece boundaries at different places.
-    while (bytes.size() < 3 * game::PieceBytes + 7)
+    while (bytes.size() < 3 * history::PieceBytes + 7)
         bytes += Win287 + "\r\n" + Loss512 + "\r";
     bytes += Settings;
     const std::string path = Write("История.txt", bytes);
 
     Recorder recorder;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> progress;
-    game::HistoryReadOptions options;
+    history::HistoryReadOptions options;
     options.Progress = [&](std::uint64_t done, std::uint64_t total) { progress.emplace_back(done, total); };
-    const game::HistoryReadStatus status = game::ReadHistoryFile(path, recorder, options);
+    const history::HistoryReadStatus status = history::ReadHistoryFile(path, recorder, options);
 
     ASSERT_TRUE(status.Ok()) << status.Message(path);
     EXPECT_EQ(status.BytesRead, bytes.size());
@@ -257,32 +258,32 @@ TEST_F(HistoryFile, ReadsAFileOfManyPiecesAndReportsProgress)
 TEST_F(HistoryFile, MissingFileAndFolderInItsPlaceAreToldApart)
 {
     Recorder recorder;
-    const game::HistoryReadStatus missing = game::ReadHistoryFile(Path("нет.txt"), recorder);
-    EXPECT_EQ(missing.Result, game::HistoryReadStatus::Outcome::Missing);
+    const history::HistoryReadStatus missing = history::ReadHistoryFile(Path("нет.txt"), recorder);
+    EXPECT_EQ(missing.Result, history::HistoryReadStatus::Outcome::Missing);
     EXPECT_EQ(missing.Message(Path("нет.txt")), "Файл истории не найден: " + Path("нет.txt"));
 
     const std::string folder = dir.path().toStdString();
-    const game::HistoryReadStatus notAFile = game::ReadHistoryFile(folder, recorder);
-    EXPECT_EQ(notAFile.Result, game::HistoryReadStatus::Outcome::NotAFile);
+    const history::HistoryReadStatus notAFile = history::ReadHistoryFile(folder, recorder);
+    EXPECT_EQ(notAFile.Result, history::HistoryReadStatus::Outcome::NotAFile);
     EXPECT_NE(notAFile.Message(folder).find(folder), std::string::npos);
 
-    const game::HistoryReadStatus inMissingFolder = game::ReadHistoryFile(Path("нет/История.txt"), recorder);
-    EXPECT_EQ(inMissingFolder.Result, game::HistoryReadStatus::Outcome::Missing);
+    const history::HistoryReadStatus inMissingFolder = history::ReadHistoryFile(Path("нет/История.txt"), recorder);
+    EXPECT_EQ(inMissingFolder.Result, history::HistoryReadStatus::Outcome::Missing);
     EXPECT_TRUE(recorder.events.empty());
 }
 
 TEST_F(HistoryFile, CancelStopsBeforeTheNextPiece)
 {
     std::string bytes;
-    while (bytes.size() < 4 * game::PieceBytes)
+    while (bytes.size() < 4 * history::PieceBytes)
         bytes += Win287 + "\r\n";
     const std::string path = Write("История.txt", bytes);
     Recorder recorder;
     std::atomic<bool> cancel = true;
-    game::HistoryReadOptions options;
+    history::HistoryReadOptions options;
     options.Cancel = &cancel;
-    const game::HistoryReadStatus status = game::ReadHistoryFile(path, recorder, options);
-    EXPECT_EQ(status.Result, game::HistoryReadStatus::Outcome::Cancelled);
+    const history::HistoryReadStatus status = history::ReadHistoryFile(path, recorder, options);
+    EXPECT_EQ(status.Result, history::HistoryReadStatus::Outcome::Cancelled);
     EXPECT_EQ(status.BytesRead, 0u);
     EXPECT_TRUE(recorder.events.empty());
 }

@@ -1,8 +1,8 @@
-#include "game/rounds_csv.h"
+#include "history/rounds_csv.h"
 
 #include <charconv>
 
-namespace game {
+namespace history {
 namespace {
 
 void AppendNumber(std::string& out, std::uint64_t value)
@@ -102,4 +102,4 @@ void RoundsCsvWriter::Flush()
     m_block.clear();
 }
 
-}  // namespace game
+}  // namespace history

@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "game/history_reader.h"
+#include "history/history_reader.h"
 
-namespace game {
+namespace history {
 
 inline constexpr std::string_view RoundsCsvHeader =
     "session,started,player,result,ms,field_width,field_height,delay_ms,limit_ms\r\n";
@@ -60,4 +60,4 @@ private:
     bool m_failed = false;
 };
 
-}  // namespace game
+}  // namespace history

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/rounds_csv.h"
+#include "history/rounds_csv.h"
 #include "platform/cp1251.h"
 
 namespace {
@@ -21,8 +21,10 @@ TEST(RoundsCsv, FieldsAreQuotedOnlyWhenTheyMustBe)
         {"a\rb", "\"a\rb\""},
         {"a;b 'c'", "a;b 'c'"},
     };
-    for (const auto& [text, field] : cases)
-        EXPECT_EQ(game::CsvField(text), field) << text;
+    for (const auto& [text, field] : cases) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        EXPECT_EQ(history::CsvField(text), field);
+    }
 }
 
 TEST(RoundsCsv, NamesThatASpreadsheetWouldTakeForAFormulaGetAnApostrophe)
@@ -37,20 +39,22 @@ TEST(RoundsCsv, NamesThatASpreadsheetWouldTakeForAFormulaGetAnApostrophe)
         {"Вася=1", "Вася=1"},
         {"", ""},
     };
-    for (const auto& [name, field] : cases)
-        EXPECT_EQ(game::CsvNameField(name), field) << name;
+    for (const auto& [name, field] : cases) {
+        SCOPED_TRACE(testing::PrintToString(name));
+        EXPECT_EQ(history::CsvNameField(name), field);
+    }
 }
 
 std::string CsvOf(const std::string& historyUtf8, std::vector<std::size_t>* blockSizes = nullptr)
 {
     std::string csv;
-    game::RoundsCsvWriter writer([&](std::string_view block) {
+    history::RoundsCsvWriter writer([&](std::string_view block) {
         if (blockSizes)
             blockSizes->push_back(block.size());
         csv += block;
         return true;
     });
-    game::HistoryParser parser(writer);
+    history::HistoryParser parser(writer);
     parser.Feed(platform::Utf8ToCp1251(historyUtf8));
     parser.Finish();
     EXPECT_TRUE(writer.Finish());
@@ -86,11 +90,11 @@ TEST(RoundsCsv, ALongHistoryGoesOutInBlocksAndAFailedWriteStopsTheRest)
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 10001);
 
     int calls = 0;
-    game::RoundsCsvWriter failing([&](std::string_view) {
+    history::RoundsCsvWriter failing([&](std::string_view) {
         ++calls;
         return false;
     });
-    game::HistoryParser parser(failing);
+    history::HistoryParser parser(failing);
     parser.Feed(platform::Utf8ToCp1251(history));
     parser.Finish();
     EXPECT_TRUE(failing.Failed());

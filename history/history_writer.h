@@ -1,0 +1,44 @@
+#pragma once
+// The history file: a log that only grows, one line for each name given,
+// each round's result and each applied change of the settings
+// (history_lines.h). Every line is appended at once; a line that cannot be
+// written is lost, and the game goes on.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "history/date_time_text.h"
+#include "history/history_lines.h"
+#include "storage/game_parameters.h"
+
+namespace history {
+
+class HistoryWriter {
+public:
+    // The wall clock read for the name line; tests give their own.
+    using WallClock = std::function<WallTime()>;
+
+    // An empty path writes nothing: the history file's place is not known.
+    explicit HistoryWriter(std::string path, WallClock wallClock = [] { return std::chrono::system_clock::now(); });
+
+    const std::string& Path() const { return m_path; }
+
+    // Creates the file empty when no entry of its name exists; whatever has
+    // the name is left alone.
+    void CreateFileIfMissing() const;
+
+    // The player's name with the local date and time at this moment.
+    void AppendName(std::string_view player) const;
+    void AppendResult(RoundResult result, std::int32_t reactionMs) const;
+    void AppendSettings(const storage::GameParameters& parameters) const;
+
+private:
+    void Append(const std::string& line) const;
+
+    std::string m_path;
+    WallClock m_wallClock;
+};
+
+}  // namespace history

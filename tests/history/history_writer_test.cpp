@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "history/history_reader.h"
+#include "history/history_writer.h"
+#include "platform/cp1251.h"
+#include "storage/game_parameters.h"
+#include "support/storage_fixture.h"
+
+namespace {
+
+using namespace std::chrono;
+using storage_test::FolderTest;
+
+// The process's time zone for the life of the guard.
+class TimeZoneGuard {
+public:
+    explicit TimeZoneGuard(const char* zone)
+    {
+        if (const char* old = std::getenv("TZ"))
+            m_old = old;
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+    }
+    ~TimeZoneGuard()
+    {
+        if (m_old)
+            ::setenv("TZ", m_old->c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+    TimeZoneGuard(const TimeZoneGuard&) = delete;
+    TimeZoneGuard& operator=(const TimeZoneGuard&) = delete;
+
+private:
+    std::optional<std::string> m_old;
+};
+
+// 1 February 2024, 09:00:00 UTC.
+const history::WallTime Feb1st2024At9Utc = sys_days{2024y / February / 1} + 9h;
+
+class HistoryWriterTest : public FolderTest {
+protected:
+    std::string HistoryPath() const { return Path("История.txt"); }
+    history::HistoryWriter Writer() const
+    {
+        return history::HistoryWriter(HistoryPath(), [this] { return wallClock; });
+    }
+
+    // The file's last line, as UTF-8.
+    std::string LastLine() const
+    {
+        std::string text = platform::Cp1251ToUtf8(Read("История.txt").value_or(""));
+        if (text.size() >= 2 && text.ends_with("\r\n"))
+            text.resize(text.size() - 2);
+        return text.substr(text.rfind("\r\n") == std::string::npos ? 0 : text.rfind("\r\n") + 2);
+    }
+
+    history::WallTime wallClock = Feb1st2024At9Utc;
+};
+
+TEST_F(HistoryWriterTest, TheFileIsCreatedEmptyOnlyWhenNoEntryHasItsName)
+{
+    Writer().CreateFileIfMissing();
+    EXPECT_EQ(Writer().Path(), folder + "/История.txt");
+    EXPECT_EQ(Read("История.txt"), "");
+
+    Write("История.txt", "old\r\n");
+    ::chmod(Path("История.txt").c_str(), 0444);
+    Writer().CreateFileIfMissing();
+    EXPECT_EQ(Read("История.txt"), "old\r\n");
+
+    // Whatever else has the name is left as it is too.
+    ::unlink(Path("История.txt").c_str());
+    ::symlink("elsewhere", Path("История.txt").c_str());
+    Writer().CreateFileIfMissing();
+    struct stat st {};
+    ASSERT_EQ(::lstat(Path("История.txt").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_FALSE(platform::EntryExists(Path("elsewhere")));
+}
+
+TEST_F(HistoryWriterTest, EveryLineKindAsCodePageBytes)
+{
+    const TimeZoneGuard zone("<+0115>-1:15");
+    Writer().CreateFileIfMissing();
+    wallClock = sys_days{2024y / February / 1} + 9h + 7s + 400ms;
+    Writer().AppendName("Игрок");
+    Writer().AppendResult(history::RoundResult::Win, 287);
+    Writer().AppendResult(history::RoundResult::Loss, 512);
+    Writer().AppendSettings(storage::GameParameters{800, 600, 5000, 300});
+    wallClock = sys_days{2024y / February / 1} + 9h + 1min;
+    Writer().AppendName(std::string("Вася\r\nПобеда!\0x", 25));
+    EXPECT_EQ(Read("История.txt"),
+              "\xC8\xE3\xF0\xEE\xEA :> 01.02.2024 10:15:07\r\n"
+              "   \xCF\xEE\xE1\xE5\xE4\xE0! 287 \xEC\xE8\xEB\xEB\xE8\xF1\xE5\xEA\xF3\xED\xE4!\r\n"
+              "   \xCF\xEE\xF0\xE0\xE6\xE5\xED\xE8\xE5! 512 \xEC\xE8\xEB\xEB\xE8\xF1\xE5\xEA\xF3\xED\xE4!\r\n"
+              "   \xCF\xE0\xF0\xE0\xEC\xE5\xF2\xF0\xFB: dlinax = 800; dlinay = 600; tim = 5000; ms = 300\r\n"
+              "\xC2\xE0\xF1\xFF  \xCF\xEE\xE1\xE5\xE4\xE0! x :> 01.02.2024 10:16:00\r\n");
+}
+
+TEST_F(HistoryWriterTest, TheNameLineHoldsTheLocalTimeOfTheMomentItIsWritten)
+{
+    const struct {
+        const char* what;
+        const char* zone;
+        history::WallTime moment;
+        const char* line;
+    } cases[] = {
+        {"UTC", "UTC0", Feb1st2024At9Utc, "Игрок :> 01.02.2024 09:00:00"},
+        {"three hours east", "<+03>-3", Feb1st2024At9Utc, "Игрок :> 01.02.2024 12:00:00"},
+        {"ten hours west, the day before", "<-10>10", Feb1st2024At9Utc, "Игрок :> 31.01.2024 23:00:00"},
+        {"summer time", "CET-1CEST,M3.5.0,M10.5.0/3", sys_days{2024y / July / 1} + 9h, "Игрок :> 01.07.2024 11:00:00"},
+        {"winter time", "CET-1CEST,M3.5.0,M10.5.0/3", Feb1st2024At9Utc, "Игрок :> 01.02.2024 10:00:00"},
+        {"the last half millisecond of a day", "UTC0", sys_days{2024y / February / 2} - 400us,
+         "Игрок :> 02.02.2024 00:00:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TimeZoneGuard zone(c.zone);
+        wallClock = c.moment;
+        Writer().AppendName("Игрок");
+        EXPECT_EQ(LastLine(), c.line);
+    }
+}
+
+TEST_F(HistoryWriterTest, TheClockIsReadAtEachNameLineNotWhenTheWriterIsMade)
+{
+    const TimeZoneGuard zone("UTC0");
+    const history::HistoryWriter writer = Writer();
+    wallClock += 61s;
+    writer.AppendName("Вася");
+    EXPECT_EQ(LastLine(), "Вася :> 01.02.2024 09:01:01");
+    wallClock += 24h;
+    writer.AppendName("Вася");
+    EXPECT_EQ(LastLine(), "Вася :> 02.02.2024 09:01:01");
+}
+
+TEST_F(HistoryWriterTest, AWriterWithoutAPathWritesNothing)
+{
+    const history::HistoryWriter writer("");
+    writer.CreateFileIfMissing();
+    writer.AppendName("Игрок");
+    writer.AppendResult(history::RoundResult::Win, 287);
+    writer.AppendSettings(storage::DefaultParameters);
+    EXPECT_TRUE(Names().empty());
+}
+
+// The round trip: what the writer puts in the file, the reader takes back
+// as what it was given.
+class Recorder : public history::HistoryVisitor {
+public:
+    std::vector<std::string> events;
+    void OnSession(const history::HistorySession& s) override
+    {
+        events.push_back("session " + s.Player + " " + (s.Started ? s.Started->IsoText() : "-"));
+    }
+    void OnSettings(const history::HistorySettings& s) override
+    {
+        events.push_back("settings " + std::to_string(s.FieldWidth) + " " + std::to_string(s.FieldHeight) + " "
+                         + std::to_string(s.RecolorDelayMs) + " " + std::to_string(s.ReactionLimitMs));
+    }
+    void OnRound(const history::HistorySession& s, const std::optional<history::HistorySettings>&,
+                 const history::HistoryRound& r) override
+    {
+        events.push_back(std::string(r.Result == history::RoundResult::Win ? "win " : "loss ")
+                         + std::to_string(r.ReactionMs) + " by " + s.Player);
+    }
+};
+
+TEST_F(HistoryWriterTest, EveryLineKindWrittenIsReadBack)
+{
+    const TimeZoneGuard zone("<+03>-3");
+    const history::HistoryWriter writer = Writer();
+    writer.CreateFileIfMissing();
+    writer.AppendName("Пётр Ёлкин");
+    writer.AppendResult(history::RoundResult::Win, 100);
+    writer.AppendResult(history::RoundResult::Loss, 523);
+    writer.AppendSettings(storage::GameParameters{1200, 400, 20000, 100});
+    wallClock = sys_days{2023y / December / 31} + 20h + 59min + 59s;
+    writer.AppendName("Игрок");
+    writer.AppendResult(history::RoundResult::Win, 0);
+    writer.AppendResult(history::RoundResult::Loss, 2147483647);
+    writer.AppendSettings(storage::GameParameters{0, 2147483647, 7, 350});
+
+    Recorder recorder;
+    const history::HistoryReadStatus status = history::ReadHistoryFile(HistoryPath(), recorder);
+    ASSERT_TRUE(status.Ok()) << status.Message(HistoryPath());
+    EXPECT_EQ(status.Lines, 8u);
+    EXPECT_EQ(status.SkippedLines, 0u);
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{
+                                   "session Пётр Ёлкин 2024-02-01T12:00:00",
+                                   "win 100 by Пётр Ёлкин",
+                                   "loss 523 by Пётр Ёлкин",
+                                   "settings 1200 400 20000 100",
+                                   "session Игрок 2023-12-31T23:59:59",
+                                   "win 0 by Игрок",
+                                   "loss 2147483647 by Игрок",
+                                   "settings 0 2147483647 7 350",
+                               }));
+}
+
+}  // namespace
