@@ -14,7 +14,7 @@
 #include <QTimer>
 
 #include "bench/stats.h"
-#include "common/startup.h"
+#include "app/startup.h"
 #include "game/round.h"
 #include "ui/game_window.h"
 #include "platform/application.h"
@@ -66,7 +66,7 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
 
-    common::CommonStartup();
+    app::StartUp(application);
     ui::GameWindow form;
     // A name already given: the first welcome tick asks nothing.
     game::Game.PlayerName = "Bench";
