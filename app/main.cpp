@@ -5,13 +5,12 @@
 #include <QDir>
 #include <QIcon>
 
-#include "common/startup.h"
+#include "app/startup.h"
 #include "platform/application.h"
 #include "storage/file_locations.h"
 #include "storage/settings.h"
 #include "ui/game_window.h"
 #include "ui/help_window.h"
-#include "ui/key_sequence_watcher.h"
 #include "ui/message_boxes.h"
 #include "ui/settings_dialog.h"
 #include "ui/splash_window.h"
@@ -35,10 +34,8 @@ int main(int, char* argv[])
         icon.addFile(QStringLiteral(":/icons/") + bitmap);
     QApplication::setWindowIcon(icon);
 
-    common::CommonStartup();
+    app::StartUp(application);
     ui::InstallErrorBox();
-    // From now on the hidden key sequence works in every window, the splash included.
-    ui::StartKeySequenceWatcher();
 
     // Where the two files live is decided once, for the whole run.
     const storage::FileLocations files = storage::FileLocations::ForThisProgram();

@@ -14,7 +14,7 @@
 #include <QTimer>
 
 #include "bench/stats.h"
-#include "common/startup.h"
+#include "app/startup.h"
 #include "game/round.h"
 #include "ui/game_window.h"
 #include "platform/application.h"
@@ -68,7 +68,7 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
 
-    common::CommonStartup();
+    app::StartUp(application);
     const storage::FileLocations files = storage::FileLocations::ForThisProgram();
     storage::Settings settings(files.settingsPath());
     ui::GameWindow form(settings, files);

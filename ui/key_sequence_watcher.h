@@ -1,39 +1,71 @@
 #pragma once
-// Polls the keyboard table every 10 ms while a key is held and steps the
-// hidden key sequence; a completed sequence opens the maker window from
-// inside the poll, with the polling stopped while it is open.
+// Hears every key press and release of the program, as an application-wide
+// event filter, and steps the hidden key sequence with them; a completed
+// sequence opens the maker window. No timer: the moments come with the events.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
 
 #include <QObject>
-#include <QTimer>
 
-#include "common/key_sequence.h"
+#include "ui/key_sequence.h"
+#include "ui/maker_window.h"
+
+class QKeyEvent;
 
 namespace ui {
 
-inline constexpr int WatchIntervalMs = 10;
+// True where nativeScanCode() is an X keycode of the evdev table (xcb and
+// wayland); elsewhere the Qt key tells what a key stands for.
+bool KeycodesAreXkb();
+
+// What a key event's key stands for to the sequence. A keypad key is a
+// digit only with NumLock on, that is a digit key with the keypad modifier.
+KeySymbol SymbolOfKeyEvent(const QKeyEvent& event, bool keycodesAreXkb);
+
+// Tells a physical key apart from the others, the same for its press and
+// its release: the scan code, or the Qt key where there is none.
+std::uint64_t PhysicalKeyOfEvent(const QKeyEvent& event);
 
 class KeySequenceWatcher : public QObject {
     Q_OBJECT
 public:
+    using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
+
+    // What the watcher relies on; tests replace them.
+    struct Surroundings {
+        // Shows the maker window and returns once it has closed.
+        std::function<void()> openMakerWindow = ShowMakerWindow;
+        // The moment of an event that carries no timestamp.
+        SteadyClock steadyNow = std::chrono::steady_clock::now;
+        bool keycodesAreXkb = KeycodesAreXkb();
+    };
+
     explicit KeySequenceWatcher(QObject* parent = nullptr);
-    ~KeySequenceWatcher() override;
+    explicit KeySequenceWatcher(Surroundings surroundings, QObject* parent = nullptr);
 
-    // One poll of the held keys at the current moment.
-    void poll();
+    // Install it on the application to hear the keys of every window. It
+    // never consumes an event, and one event may come more than once
+    // (window, then widget).
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
-    const common::KeySequence& sequence() const { return m_sequence; }
-
-    QTimer* pollTimer;
+    const KeySequence& sequence() const { return m_sequence; }
 
 private:
-    void onKeyDown();
+    // The event's timestamp in milliseconds, or the steady clock's reading
+    // where the platform gives none.
+    std::uint32_t momentOf(const QKeyEvent& event);
+    // Opened after the event that completed the sequence has been handled;
+    // keys do not step the sequence until the window has closed.
+    void openMakerWindow();
 
-    common::KeySequence m_sequence;
-    bool m_showingMaker = false;
+    Surroundings m_surroundings;
+    KeySequence m_sequence;
+    // The last key event's moment and the steady clock then, to date an
+    // event that has no timestamp of its own on the same counter.
+    std::uint32_t m_lastEventMoment = 0;
+    std::chrono::steady_clock::time_point m_lastEventSteady{};
 };
-
-// The watcher of the run, made at start for every window of the program;
-// it belongs to the application object.
-KeySequenceWatcher* StartKeySequenceWatcher();
 
 }  // namespace ui

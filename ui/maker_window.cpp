@@ -1,11 +1,12 @@
 #include "ui/maker_window.h"
 
-#include <cstdlib>
 #include <memory>
 
+#include <QKeyEvent>
+#include <QLabel>
 #include <QPixmap>
+#include <QPushButton>
 
-#include "platform/keyboard_state.h"
 #include "platform/qt_text.h"
 #include "ui/maker_portrait.h"
 
@@ -23,69 +24,77 @@ const char* const MakerAboutText =
 
 namespace {
 
-std::function<void(MakerWindow&)> g_showMakerWindow;
-
 constexpr int ButtonBottomGap = 10;
 constexpr int TextMargin = 8;
-
-bool Held(int virtualKey) { return std::abs(platform::GetKeyState(virtualKey)) > 1; }
 
 }  // namespace
 
 MakerWindow::MakerWindow(QWidget* parent)
     : FixedWindow(parent),
-      portrait(new QLabel(clientArea())),
-      aboutText(new QLabel(clientArea())),
-      closeButton(new QPushButton(clientArea())),
-      closeKeysTimer(new QTimer(this))
+      m_portrait(new QLabel(clientArea())),
+      m_aboutText(new QLabel(clientArea())),
+      m_closeButton(new QPushButton(clientArea()))
 {
+    m_portrait->setObjectName(QStringLiteral("portrait"));
+    m_aboutText->setObjectName(QStringLiteral("aboutText"));
+    m_closeButton->setObjectName(QStringLiteral("closeButton"));
+
     setFrame(WindowFrame::Dialog);
     const QPixmap picture = QPixmap::fromImage(MakerPortrait());
     setClientHeight(picture.height());
     setWindowTitle(platform::ToQt(MakerName));
-    portrait->setPixmap(picture);
-    portrait->resize(picture.size());
-    connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
-    closeButton->setText(QStringLiteral("Исчезни!"));
-    aboutText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    aboutText->setWordWrap(true);
-    aboutText->setText(platform::ToQtLines(MakerAboutText));
+    m_portrait->setPixmap(picture);
+    m_portrait->resize(picture.size());
+    connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
+    m_closeButton->setText(QStringLiteral("Исчезни!"));
+    m_aboutText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_aboutText->setWordWrap(true);
+    m_aboutText->setText(platform::ToQtLines(MakerAboutText));
     layOut();
-
-    closeKeysTimer->setTimerType(Qt::PreciseTimer);
-    closeKeysTimer->setInterval(CloseKeysIntervalMs);
-    connect(closeKeysTimer, &QTimer::timeout, this, &MakerWindow::watchCloseKeys);
-    closeKeysTimer->start();
 }
 
 void MakerWindow::layOut()
 {
     const int frameWidth = frameGeometry().width() - width();
     setClientWidth(MakerWindowWidth - frameWidth);
-    portrait->move(clientWidth() - portrait->width(), 0);
-    closeButton->setGeometry(portrait->x() / 2 - MakerButtonWidth / 2,
-                             clientHeight() - MakerButtonHeight - ButtonBottomGap, MakerButtonWidth,
-                             MakerButtonHeight);
-    aboutText->setGeometry(TextMargin, TextMargin, portrait->x() - 2 * TextMargin, closeButton->y() - 2 * TextMargin);
+    m_portrait->move(clientWidth() - m_portrait->width(), 0);
+    m_closeButton->setGeometry(m_portrait->x() / 2 - MakerButtonWidth / 2,
+                               clientHeight() - MakerButtonHeight - ButtonBottomGap, MakerButtonWidth,
+                               MakerButtonHeight);
+    m_aboutText->setGeometry(TextMargin, TextMargin, m_portrait->x() - 2 * TextMargin,
+                             m_closeButton->y() - 2 * TextMargin);
 }
 
 void MakerWindow::frameKnown() { layOut(); }
 
-void MakerWindow::watchCloseKeys()
+void MakerWindow::keyPressEvent(QKeyEvent* event)
 {
-    if (Held(platform::VK_ESCAPE) && Held(platform::VK_SHIFT))
+    if (event->key() == Qt::Key_Escape) {
+        m_escapeHeld = true;
+        // The modifiers tell a Shift that went down before the window opened.
+        if (event->modifiers().testFlag(Qt::ShiftModifier)) {
+            close();
+            return;
+        }
+    } else if (event->key() == Qt::Key_Shift && m_escapeHeld) {
         close();
+        return;
+    }
+    FixedWindow::keyPressEvent(event);
+}
+
+void MakerWindow::keyReleaseEvent(QKeyEvent* event)
+{
+    // An auto-repeated release is followed at once by a press: the key stays held.
+    if (event->key() == Qt::Key_Escape && !event->isAutoRepeat())
+        m_escapeHeld = false;
+    FixedWindow::keyReleaseEvent(event);
 }
 
 void ShowMakerWindow()
 {
     auto window = std::make_unique<MakerWindow>();
-    if (g_showMakerWindow)
-        g_showMakerWindow(*window);
-    else
-        window->execCentred();
+    window->execCentred();
 }
-
-void SetMakerWindowShowingForTest(std::function<void(MakerWindow&)> show) { g_showMakerWindow = std::move(show); }
 
 }  // namespace ui

@@ -1,7 +1,8 @@
 """The hidden maker window on the real program: the key sequence typed into
 the game window opens it; Escape alone leaves it open, Shift+Escape closes
-it; on a Russian layout the same physical keys open it again and its button
-closes it; then the game goes on and ends normally."""
+it; on a Russian layout the same physical keys open it again, the keypad's
+digits counting with NumLock on only, and its button closes it; then the
+game goes on and ends normally."""
 
 import subprocess
 import time
@@ -19,9 +20,11 @@ LETTERS = {
 }
 DIGITS = ["7", "3", "5", "1", "9", "0", "2", "4"]
 KEYPAD_DIGITS = ["KP_" + d for d in DIGITS]
+# The same keypad keys with NumLock off.
+KEYPAD_WITHOUT_NUM_LOCK = {"7": "KP_Home", "3": "KP_Next", "5": "KP_Begin", "1": "KP_End",
+                           "9": "KP_Prior", "0": "KP_Insert", "2": "KP_Down", "4": "KP_Left"}
 
-# The watcher polls every 10 ms: each key is held as long as a person
-# would, long enough for a busy program to see it down between its events.
+# Each key is held as long as a person would.
 HOLD = 0.15
 GAP = 0.05
 
@@ -74,14 +77,20 @@ def test(binary):
         hold(s, "shift", "Escape")
         check(s.wait_gone(maker, MAKER_TITLE), "Shift+Escape did not close it")
 
-        # The same physical keys on a Russian layout, digits on the keypad.
+        # The same physical keys on a Russian layout, digits on the keypad:
+        # with NumLock off they are arrows, Home, End ... and open nothing.
         set_layout(s, "ru")
         s.focus(game)
+        type_sequence(s, "ru", [KEYPAD_WITHOUT_NUM_LOCK[d] for d in DIGITS])
+        time.sleep(0.3)
+        check(not s.visible_windows(MAKER_TITLE), "the keypad opened the window with NumLock off")
+        s.key("Num_Lock")
         type_sequence(s, "ru", KEYPAD_DIGITS)
         maker = s.wait_window(MAKER_TITLE)
         mx, my, _, _ = s.geometry(maker)
         s.click(mx + 47 + 50, my + 221 + 12)
         check(s.wait_gone(maker, MAKER_TITLE), "the button did not close it")
+        s.key("Num_Lock")
         set_layout(s, "us")
 
         # The game goes on: a new round puts the blue square on the field.

@@ -2,145 +2,297 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <vector>
+#include <chrono>
+#include <string>
 
-#include "platform/clock.h"
-#include "platform/keyboard_state.h"
-#include "ui/maker_window.h"
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTest>
+#include <QWidget>
 
 namespace {
 
-constexpr platform::TDateTime Base = 45000.5;
+using namespace std::chrono_literals;
 
-int Key(int position) { return common::SequenceKeys[static_cast<std::size_t>(position - 1)]; }
+ui::KeySymbol Key(int position) { return ui::SequenceKeys[static_cast<std::size_t>(position - 1)]; }
 
+Qt::Key QtKeyOf(ui::KeySymbol symbol) { return static_cast<Qt::Key>(symbol); }
+
+// Takes every key, as a focused window would.
+class KeyTarget : public QWidget {
+protected:
+    void keyPressEvent(QKeyEvent* event) override { event->accept(); }
+    void keyReleaseEvent(QKeyEvent* event) override { event->accept(); }
+};
+
+// A watcher on the application with a replaced steady clock: the simulated
+// key events carry no timestamp, so their moments are the clock's.
 class WatcherTest : public testing::Test {
 protected:
-    void SetUp() override
+    WatcherTest() { Watch(false); }
+
+    void Watch(bool keycodesAreXkb)
     {
-        platform::SetClockForTest([this] { return m_now; });
-        platform::ClearKeyStates();
-        platform::SetShiftForTest(false);
-        m_watcher = std::make_unique<ui::KeySequenceWatcher>();
-        ui::SetMakerWindowShowingForTest([this](ui::MakerWindow& maker) {
-            ++m_openings;
-            // The watcher is idle and stopped while the window is open.
-            EXPECT_FALSE(m_watcher->pollTimer->isActive());
-            EXPECT_EQ(Leading(), 0);
-            EXPECT_TRUE(maker.closeKeysTimer->isActive());
-            // A key pressed while the window is open starts no polling.
-            Press({Key(1)});
-            EXPECT_FALSE(m_watcher->pollTimer->isActive());
-        });
+        ui::KeySequenceWatcher::Surroundings surroundings;
+        surroundings.openMakerWindow = [this] { onMakerWindowOpened(); };
+        surroundings.steadyNow = [this] { return m_now; };
+        surroundings.keycodesAreXkb = keycodesAreXkb;
+        m_watcher = std::make_unique<ui::KeySequenceWatcher>(surroundings);
+        qApp->installEventFilter(m_watcher.get());
     }
 
-    void TearDown() override
+    virtual void onMakerWindowOpened() { ++m_openings; }
+
+    void Advance(std::chrono::milliseconds ms) { m_now += ms; }
+
+    void Tap(ui::KeySymbol symbol, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        ui::SetMakerWindowShowingForTest(nullptr);
-        m_watcher.reset();
-        platform::SetClockForTest(nullptr);
-        platform::ClearKeyStates();
-        platform::SetShiftForTest(std::nullopt);
+        QTest::keyPress(&m_target, QtKeyOf(symbol), modifiers);
+        Advance(50ms);
+        QTest::keyRelease(&m_target, QtKeyOf(symbol), modifiers);
     }
 
-    // The keys held from now on, nothing else; Shift among them.
-    void Press(const std::vector<int>& held)
+    void TypeSequence(Qt::KeyboardModifiers digitModifiers = Qt::NoModifier)
     {
-        platform::ClearKeyStates();
-        platform::SetShiftForTest(false);
-        for (int vk : held) {
-            if (vk == platform::VK_SHIFT)
-                platform::SetShiftForTest(true);
-            else
-                platform::SetKeyDown(vk, true);
+        QTest::keyClick(&m_target, QtKeyOf(ui::ArmingKey), Qt::ShiftModifier);
+        for (int k = 1; k <= ui::SequenceLength; ++k) {
+            Advance(100ms);
+            Tap(Key(k), k >= 7 ? digitModifiers : Qt::NoModifier);
         }
-    }
-
-    // Keys held at a moment, then the poll the timer would make.
-    void PollAt(double atMs, const std::vector<int>& held)
-    {
-        m_now = Base + platform::MsSpan(atMs);
-        Press(held);
-        ASSERT_TRUE(m_watcher->pollTimer->isActive()) << "a held key keeps the polls coming";
-        m_watcher->poll();
-    }
-
-    void TypeSequence(double startMs)
-    {
-        PollAt(startMs, {platform::VK_SHIFT, common::ArmingKey});
-        for (int k = 1; k <= common::SequenceLength; ++k)
-            PollAt(startMs + 100.0 * k, {Key(k)});
     }
 
     int Leading() const
     {
-        const auto& f = m_watcher->sequence().Flags();
+        const auto& f = m_watcher->sequence().flags();
         int n = 0;
         while (n < static_cast<int>(f.size()) && f[static_cast<std::size_t>(n)])
             ++n;
         return n;
     }
 
-    platform::TDateTime m_now = Base;
+    std::chrono::steady_clock::time_point m_now{std::chrono::hours(1000)};
+    KeyTarget m_target;
     std::unique_ptr<ui::KeySequenceWatcher> m_watcher;
     int m_openings = 0;
 };
 
-TEST_F(WatcherTest, ANewWatcherWaitsForAKeyWithItsCreationMoment)
+TEST_F(WatcherTest, TheSequenceOpensTheMakerWindowOnceTheKeyEventIsHandled)
 {
-    EXPECT_EQ(Leading(), 0);
-    EXPECT_EQ(m_watcher->sequence().LastKeyMoment(), Base);
-    EXPECT_EQ(m_watcher->pollTimer->interval(), ui::WatchIntervalMs);
-    EXPECT_FALSE(m_watcher->pollTimer->isActive());
-}
-
-TEST_F(WatcherTest, PollsOnlyWhileAKeyIsHeld)
-{
-    Press({'Q'});
-    EXPECT_TRUE(m_watcher->pollTimer->isActive());
-    m_watcher->poll();
-    EXPECT_TRUE(m_watcher->pollTimer->isActive());
-    Press({});
-    m_watcher->poll();
-    EXPECT_FALSE(m_watcher->pollTimer->isActive());
-}
-
-TEST_F(WatcherTest, ACompletedSequenceOpensTheMakerWindowAndPollingGoesOnAfterIt)
-{
-    TypeSequence(0);
+    TypeSequence();
+    EXPECT_EQ(m_openings, 0) << "not from inside the event filter";
+    EXPECT_TRUE(m_watcher->sequence().suspended());
+    QCoreApplication::processEvents();
     EXPECT_EQ(m_openings, 1);
-    EXPECT_TRUE(m_watcher->pollTimer->isActive()) << "a key is still held after the window closed";
-    Press({});
-    m_watcher->poll();
-    TypeSequence(3000);
+    EXPECT_FALSE(m_watcher->sequence().suspended());
+
+    Advance(1s);
+    TypeSequence();
+    QCoreApplication::processEvents();
     EXPECT_EQ(m_openings, 2);
 }
 
-TEST_F(WatcherTest, AfterAQuietSpellTheSkippedPollsStillApplyTheTimeOut)
+TEST_F(WatcherTest, KeypadDigitsCountWithNumLockOnly)
 {
-    PollAt(0, {platform::VK_SHIFT, common::ArmingKey});
-    PollAt(1000, {Key(1)});
-    Press({});
-    m_watcher->poll();
-    ASSERT_EQ(Leading(), 2);
-    ASSERT_FALSE(m_watcher->pollTimer->isActive());
+    TypeSequence(Qt::KeypadModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_openings, 1);
 
-    m_now = Base + platform::MsSpan(6500);
-    Press({Key(2)});
-    EXPECT_EQ(Leading(), 0) << "cleared as a poll in the quiet spell would have";
-    m_watcher->poll();
-    EXPECT_EQ(Leading(), 0);
+    // NumLock off: the keypad's digit keys come as Home, arrows, End ...
+    Advance(1s);
+    QTest::keyClick(&m_target, QtKeyOf(ui::ArmingKey), Qt::ShiftModifier);
+    for (int k = 1; k < 7; ++k)
+        Tap(Key(k));
+    ASSERT_EQ(Leading(), 7);
+    QTest::keyClick(&m_target, Qt::Key_Home, Qt::KeypadModifier);
+    EXPECT_EQ(Leading(), 7) << "keypad 7 without NumLock";
 }
 
 TEST_F(WatcherTest, AKeyHeldPastFiveSecondsKeepsTheSequenceAlive)
 {
-    PollAt(0, {platform::VK_SHIFT, common::ArmingKey});
-    for (double at = 1000; at <= 12000; at += 1000)
-        PollAt(at, {Key(1)});
+    QTest::keyClick(&m_target, QtKeyOf(ui::ArmingKey), Qt::ShiftModifier);
+    Advance(1s);
+    QTest::keyPress(&m_target, QtKeyOf(Key(1)));
+    for (int i = 0; i < 4; ++i) {
+        Advance(3s);
+        // Auto-repeat while held: a release and a press, both marked.
+        QKeyEvent repeatRelease(QEvent::KeyRelease, QtKeyOf(Key(1)), Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(&m_target, &repeatRelease);
+        QTest::simulateEvent(&m_target, true, QtKeyOf(Key(1)), Qt::NoModifier, QString(), true);
+    }
+    QTest::keyRelease(&m_target, QtKeyOf(Key(1)));
     EXPECT_EQ(Leading(), 2);
-    PollAt(16500, {Key(2)});
+    Advance(4900ms);
+    QTest::keyPress(&m_target, QtKeyOf(Key(2)));
     EXPECT_EQ(Leading(), 3);
+}
+
+TEST_F(WatcherTest, LosingTheFocusReleasesTheHeldKeys)
+{
+    QTest::keyClick(&m_target, QtKeyOf(ui::ArmingKey), Qt::ShiftModifier);
+    QTest::keyPress(&m_target, QtKeyOf(Key(1)));
+    Advance(2s);
+    QEvent deactivate(QEvent::ApplicationDeactivate);
+    QApplication::sendEvent(qApp, &deactivate);
+    ASSERT_EQ(Leading(), 2);
+
+    Advance(4900ms);
+    QTest::keyPress(&m_target, QtKeyOf(Key(2)));
+    EXPECT_EQ(Leading(), 3) << "held until the focus went";
+    QTest::keyRelease(&m_target, QtKeyOf(Key(2)));
+    Advance(5s);
+    QTest::keyPress(&m_target, QtKeyOf(Key(3)));
+    EXPECT_EQ(Leading(), 0);
+}
+
+// While the maker window is open, keys neither reopen it nor advance the
+// sequence.
+class WatcherWithOpenWindowTest : public WatcherTest {
+protected:
+    void onMakerWindowOpened() override
+    {
+        ++m_openings;
+        EXPECT_TRUE(m_watcher->sequence().suspended());
+        Advance(1s);
+        TypeSequence();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Leading(), 0);
+    }
+};
+
+TEST_F(WatcherWithOpenWindowTest, KeysDoNotReopenIt)
+{
+    TypeSequence();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_openings, 1);
+    EXPECT_EQ(Leading(), 0);
+}
+
+// X11 as seen by the program: physical keycodes, timestamps of the server's
+// 32-bit counter, every event handed over twice (window, then widget).
+class XEventsTest : public WatcherTest {
+protected:
+    XEventsTest() { Watch(true); }
+
+    void Send(QEvent::Type type, int key, quint32 keycode, std::uint32_t atMs,
+              Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QKeyEvent event(type, key, modifiers, keycode, 0, 0);
+        event.setTimestamp(atMs);
+        QApplication::sendEvent(&m_window, &event);
+        QApplication::sendEvent(&m_target, &event);
+    }
+
+    KeyTarget m_window;
+};
+
+// Keycodes of the sequence's keys on the US layout, and the Russian letters
+// the same keys carry.
+constexpr quint32 ShiftKeycode = 50;
+constexpr quint32 ArmingKeycode = 45;  // K, Л
+constexpr quint32 LetterKeycodes[] = {28, 31, 27, 52, 26, 46};  // T I R Z E L
+constexpr int RussianLetters[] = {0x415, 0x428, 0x41A, 0x42F, 0x423, 0x414};
+constexpr quint32 DigitKeycodes[] = {16, 12, 14, 10, 18, 19, 11, 13};  // 7 3 5 1 9 0 2 4
+
+TEST_F(XEventsTest, TheRussianLayoutTypesTheSequenceByThePhysicalKeysAndTheirTimestamps)
+{
+    // Close to the wrap of the server's counter; the steady clock stands still.
+    std::uint32_t at = 0xFFFFFC00;
+    Send(QEvent::KeyPress, Qt::Key_Shift, ShiftKeycode, at);
+    Send(QEvent::ShortcutOverride, 0x41B, ArmingKeycode, at + 10, Qt::ShiftModifier);
+    Send(QEvent::KeyPress, 0x41B, ArmingKeycode, at + 10, Qt::ShiftModifier);
+    Send(QEvent::KeyRelease, 0x41B, ArmingKeycode, at + 60, Qt::ShiftModifier);
+    Send(QEvent::KeyRelease, Qt::Key_Shift, ShiftKeycode, at + 70, Qt::ShiftModifier);
+    for (std::size_t i = 0; i < 6; ++i) {
+        at += 200;
+        Send(QEvent::KeyPress, RussianLetters[i], LetterKeycodes[i], at);
+        Send(QEvent::KeyRelease, RussianLetters[i], LetterKeycodes[i], at + 50);
+    }
+    ASSERT_EQ(Leading(), 7);
+    for (std::size_t i = 0; i < 8; ++i) {
+        at += 200;
+        const int key = Qt::Key_0 + (Key(7 + static_cast<int>(i)) - '0');
+        Send(QEvent::KeyPress, key, DigitKeycodes[i], at);
+        Send(QEvent::KeyRelease, key, DigitKeycodes[i], at + 50);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_openings, 1);
+}
+
+TEST_F(XEventsTest, TheTimestampsDecideTheTimeOut)
+{
+    Send(QEvent::KeyPress, Qt::Key_Shift, ShiftKeycode, 1000);
+    Send(QEvent::KeyPress, Qt::Key_K, ArmingKeycode, 1010, Qt::ShiftModifier);
+    Send(QEvent::KeyRelease, Qt::Key_K, ArmingKeycode, 1050, Qt::ShiftModifier);
+    Send(QEvent::KeyRelease, Qt::Key_Shift, ShiftKeycode, 1060, Qt::ShiftModifier);
+    ASSERT_EQ(Leading(), 1);
+    Send(QEvent::KeyPress, Qt::Key_T, LetterKeycodes[0], 1060 + 5000);
+    EXPECT_EQ(Leading(), 0) << "five seconds on the server's counter, none on the steady clock";
+}
+
+// Shift+T: the press carries T, the release t (or another letter of another
+// layout); the keycode finds the press.
+TEST_F(XEventsTest, AReleaseWithAnotherKeysymReleasesItsKey)
+{
+    Send(QEvent::KeyPress, Qt::Key_Shift, ShiftKeycode, 1000);
+    Send(QEvent::KeyPress, Qt::Key_K, ArmingKeycode, 1010, Qt::ShiftModifier);
+    Send(QEvent::KeyRelease, Qt::Key_K, ArmingKeycode, 1050, Qt::ShiftModifier);
+    Send(QEvent::KeyPress, Qt::Key_T, LetterKeycodes[0], 1100, Qt::ShiftModifier);
+    Send(QEvent::KeyRelease, Qt::Key_Shift, ShiftKeycode, 1150, Qt::ShiftModifier);
+    Send(QEvent::KeyRelease, 0x415, LetterKeycodes[0], 1200);
+    ASSERT_EQ(Leading(), 2);
+    Send(QEvent::KeyPress, Qt::Key_I, LetterKeycodes[1], 1200 + 5000);
+    EXPECT_EQ(Leading(), 0) << "T still counted as held";
+}
+
+struct SymbolCase {
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    quint32 scanCode;
+    bool keycodesAreXkb;
+    ui::KeySymbol symbol;
+};
+
+TEST(KeyEventSymbols, LettersAndDigitsByThePhysicalKeyKeypadDigitsWithNumLockOnly)
+{
+    const SymbolCase cases[] = {
+        {"KeypadSevenWithNumLock", Qt::Key_7, Qt::KeypadModifier, 79, true, '7'},
+        {"KeypadHomeWithoutNumLock", Qt::Key_Home, Qt::KeypadModifier, 79, true, ui::NoSymbol},
+        {"KeypadZeroWithNumLockAndShift", Qt::Key_0, Qt::KeypadModifier | Qt::ShiftModifier, 90, true, '0'},
+        {"KeypadInsertWithoutNumLock", Qt::Key_Insert, Qt::KeypadModifier, 90, true, ui::NoSymbol},
+        {"KeypadDigitWithoutScanCode", Qt::Key_3, Qt::KeypadModifier, 0, false, '3'},
+        {"KeypadEndWithoutScanCode", Qt::Key_End, Qt::KeypadModifier, 0, false, ui::NoSymbol},
+        {"RussianLetterOnTheKKey", 0x41B, Qt::NoModifier, 45, true, 'K'},
+        {"MainRowSevenOnAFrenchLayout", Qt::Key_Egrave, Qt::NoModifier, 16, true, '7'},
+        {"LeftShift", Qt::Key_Shift, Qt::NoModifier, 50, true, ui::ShiftSymbol},
+        {"RightShift", Qt::Key_Shift, Qt::ShiftModifier, 62, true, ui::ShiftSymbol},
+        {"EscapeIsNoneOfTheSequence", Qt::Key_Escape, Qt::NoModifier, 9, true, ui::NoSymbol},
+        {"LetterWithoutScanCode", Qt::Key_K, Qt::ShiftModifier, 0, true, 'K'},
+        {"ScanCodesOfAnotherPlatformAreNotXKeycodes", Qt::Key_Q, Qt::NoModifier, 45, false, 'Q'},
+        {"MainRowDigitWithoutScanCode", Qt::Key_9, Qt::NoModifier, 0, false, '9'},
+        {"ShiftWithoutScanCode", Qt::Key_Shift, Qt::NoModifier, 0, false, ui::ShiftSymbol},
+        {"RussianLetterWithoutScanCode", 0x41B, Qt::NoModifier, 0, false, ui::NoSymbol},
+        {"FunctionKey", Qt::Key_F2, Qt::NoModifier, 68, true, ui::NoSymbol},
+    };
+    for (const SymbolCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers, c.scanCode, 0, 0);
+        EXPECT_EQ(ui::SymbolOfKeyEvent(event, c.keycodesAreXkb), c.symbol);
+    }
+}
+
+TEST(KeyEventSymbols, APressAndItsReleaseAreOnePhysicalKey)
+{
+    const QKeyEvent pressQ(QEvent::KeyPress, 0x419, Qt::ShiftModifier, 24, 0, 0);
+    const QKeyEvent releaseQ(QEvent::KeyRelease, Qt::Key_Q, Qt::NoModifier, 24, 0, 0);
+    EXPECT_EQ(ui::PhysicalKeyOfEvent(pressQ), ui::PhysicalKeyOfEvent(releaseQ));
+
+    const QKeyEvent keypadSeven(QEvent::KeyPress, Qt::Key_7, Qt::KeypadModifier, 0, 0, 0);
+    const QKeyEvent mainSeven(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, 0, 0, 0);
+    const QKeyEvent scanCodeSeven(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, Qt::Key_7, 0, 0);
+    EXPECT_NE(ui::PhysicalKeyOfEvent(keypadSeven), ui::PhysicalKeyOfEvent(mainSeven));
+    EXPECT_NE(ui::PhysicalKeyOfEvent(mainSeven), ui::PhysicalKeyOfEvent(scanCodeSeven));
 }
 
 }  // namespace

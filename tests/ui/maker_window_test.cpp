@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPointer>
+#include <QPushButton>
+#include <QTest>
 
-#include "platform/keyboard_state.h"
 #include "platform/qt_text.h"
+#include "support/modal_input.h"
 #include "ui/maker_portrait.h"
 
 namespace {
@@ -21,139 +26,132 @@ int LiveMakerWindows()
     return n;
 }
 
-class MakerWindowTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        platform::ClearKeyStates();
-        platform::SetShiftForTest(false);
-    }
-    void TearDown() override
-    {
-        ui::SetMakerWindowShowingForTest(nullptr);
-        platform::ClearKeyStates();
-        platform::SetShiftForTest(std::nullopt);
-    }
-};
-
-TEST_F(MakerWindowTest, GeometryFollowsThePortraitAndTheOuterWidth)
+template <typename T>
+T* Child(const QWidget& window, const char* name)
 {
-    bool shown = false;
-    ui::SetMakerWindowShowingForTest([&](ui::MakerWindow& m) {
-        shown = true;
-        // No window manager frames it here, so the client is the whole width.
-        EXPECT_EQ(m.frameGeometry().width(), ui::MakerWindowWidth);
-        EXPECT_EQ(m.clientWidth(), 400);
-        EXPECT_EQ(m.clientHeight(), 256);
-        EXPECT_EQ(ui::MakerPortrait().size(), QSize(205, 256));
-
-        EXPECT_EQ(m.portrait->geometry(), QRect(195, 0, 205, 256));
-        EXPECT_EQ(m.portrait->pixmap().size(), QSize(205, 256));
-        // Centred in the 195-pixel strip, 35 pixels above the bottom.
-        EXPECT_EQ(m.closeButton->geometry(), QRect(47, 221, 100, 25));
-        EXPECT_EQ(m.aboutText->geometry(), QRect(8, 8, 179, 205));
-
-        EXPECT_EQ(m.portrait->parentWidget(), m.clientArea());
-        EXPECT_EQ(m.closeButton->parentWidget(), m.clientArea());
-        EXPECT_EQ(m.aboutText->parentWidget(), m.clientArea());
-        ASSERT_NE(m.closeKeysTimer, nullptr);
-        EXPECT_TRUE(m.closeKeysTimer->isActive());
-        EXPECT_EQ(m.closeKeysTimer->interval(), ui::CloseKeysIntervalMs);
-    });
-    ui::ShowMakerWindow();
-    EXPECT_TRUE(shown);
+    auto* child = window.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(child, nullptr) << name;
+    return child;
 }
 
-TEST_F(MakerWindowTest, TextsAreTheMakersAndTheTextFitsItsBounds)
+TEST(MakerWindow, GeometryFollowsThePortraitAndTheOuterWidth)
 {
-    ui::SetMakerWindowShowingForTest([](ui::MakerWindow& m) {
-        EXPECT_EQ(m.windowTitle(), platform::ToQt(ui::MakerName));
-        EXPECT_EQ(m.closeButton->text(), QStringLiteral("Исчезни!"));
+    ui::MakerWindow m;
+    // No window manager frames it here, so the client is the whole width.
+    EXPECT_EQ(m.frameGeometry().width(), ui::MakerWindowWidth);
+    EXPECT_EQ(m.clientWidth(), 400);
+    EXPECT_EQ(m.clientHeight(), 256);
+    EXPECT_EQ(ui::MakerPortrait().size(), QSize(205, 256));
 
-        const QString text = m.aboutText->text();
-        EXPECT_EQ(text, platform::ToQtLines(ui::MakerAboutText));
-        const QString firstSentence = text.left(text.indexOf(QLatin1Char('.')));
-        EXPECT_TRUE(firstSentence.contains(QStringLiteral("фотографи"))) << firstSentence.toStdString();
-        EXPECT_TRUE(firstSentence.contains(platform::ToQt(ui::MakerName)));
-        EXPECT_TRUE(text.contains(QLatin1Char('\n')));
-        EXPECT_TRUE(m.aboutText->wordWrap());
-        EXPECT_EQ(m.aboutText->alignment(), Qt::AlignHCenter | Qt::AlignTop);
+    auto* portrait = Child<QLabel>(m, "portrait");
+    auto* closeButton = Child<QPushButton>(m, "closeButton");
+    auto* aboutText = Child<QLabel>(m, "aboutText");
+    ASSERT_TRUE(portrait && closeButton && aboutText);
+    EXPECT_EQ(portrait->geometry(), QRect(195, 0, 205, 256));
+    EXPECT_EQ(portrait->pixmap().size(), QSize(205, 256));
+    // Centred in the 195-pixel strip, 35 pixels above the bottom.
+    EXPECT_EQ(closeButton->geometry(), QRect(47, 221, 100, 25));
+    EXPECT_EQ(aboutText->geometry(), QRect(8, 8, 179, 205));
 
-        const QRect bounds = m.aboutText->contentsRect();
-        const QRect needed = QFontMetrics(m.aboutText->font())
-                                 .boundingRect(QRect(0, 0, bounds.width(), 10000),
-                                               Qt::TextWordWrap | Qt::AlignHCenter, text);
-        EXPECT_LE(needed.height(), bounds.height());
-        EXPECT_LE(needed.width(), bounds.width());
-    });
-    ui::ShowMakerWindow();
+    EXPECT_EQ(portrait->parentWidget(), m.clientArea());
+    EXPECT_EQ(closeButton->parentWidget(), m.clientArea());
+    EXPECT_EQ(aboutText->parentWidget(), m.clientArea());
+    EXPECT_EQ(m.findChild<QTimer*>(), nullptr) << "no timer watches the keys";
 }
 
-TEST_F(MakerWindowTest, EveryOpeningBuildsAnewAndFreesTheWindow)
+TEST(MakerWindow, TextsAreTheMakersAndTheTextFitsItsBounds)
 {
-    QPointer<QWidget> previousForm;
-    QPointer<QTimer> previousCloseTimer;
+    ui::MakerWindow m;
+    auto* closeButton = Child<QPushButton>(m, "closeButton");
+    auto* aboutText = Child<QLabel>(m, "aboutText");
+    ASSERT_TRUE(closeButton && aboutText);
+    EXPECT_EQ(m.windowTitle(), platform::ToQt(ui::MakerName));
+    EXPECT_EQ(closeButton->text(), QStringLiteral("Исчезни!"));
+
+    const QString text = aboutText->text();
+    EXPECT_EQ(text, platform::ToQtLines(ui::MakerAboutText));
+    const QString firstSentence = text.left(text.indexOf(QLatin1Char('.')));
+    EXPECT_TRUE(firstSentence.contains(QStringLiteral("фотографи"))) << firstSentence.toStdString();
+    EXPECT_TRUE(firstSentence.contains(platform::ToQt(ui::MakerName)));
+    EXPECT_TRUE(text.contains(QLatin1Char('\n')));
+    EXPECT_TRUE(aboutText->wordWrap());
+    EXPECT_EQ(aboutText->alignment(), Qt::AlignHCenter | Qt::AlignTop);
+
+    const QRect bounds = aboutText->contentsRect();
+    const QRect needed = QFontMetrics(aboutText->font())
+                             .boundingRect(QRect(0, 0, bounds.width(), 10000), Qt::TextWordWrap | Qt::AlignHCenter,
+                                           text);
+    EXPECT_LE(needed.height(), bounds.height());
+    EXPECT_LE(needed.width(), bounds.width());
+}
+
+TEST(MakerWindow, EveryOpeningBuildsAnewAndFreesTheWindow)
+{
+    QPointer<QWidget> previousWindow;
     for (int opening = 0; opening < 3; ++opening) {
-        ui::SetMakerWindowShowingForTest([&](ui::MakerWindow& m) {
-            EXPECT_TRUE(previousForm.isNull()) << "opening " << opening;
-            EXPECT_TRUE(previousCloseTimer.isNull()) << "opening " << opening;
+        bool shown = false;
+        testsupport::WhenModal([&](QWidget* modal) {
+            shown = true;
+            EXPECT_NE(qobject_cast<ui::MakerWindow*>(modal), nullptr);
+            EXPECT_TRUE(previousWindow.isNull()) << "opening " << opening;
             EXPECT_EQ(LiveMakerWindows(), 1);
-            previousForm = &m;
-            previousCloseTimer = m.closeKeysTimer;
+            previousWindow = modal;
+            modal->close();
         });
         ui::ShowMakerWindow();
+        EXPECT_TRUE(shown);
         EXPECT_EQ(LiveMakerWindows(), 0);
     }
-    EXPECT_TRUE(previousForm.isNull());
-    EXPECT_TRUE(previousCloseTimer.isNull());
+    EXPECT_TRUE(previousWindow.isNull());
 }
 
+// Keys go to the focused button and travel up to the window, as typed.
 struct CloseKeysCase {
     const char* name;
-    bool shift;
-    bool escape;
+    std::function<void(QWidget* focused)> type;
     bool closes;
 };
 
-// Names the case in test listings.
-void PrintTo(const CloseKeysCase& c, std::ostream* os) { *os << c.name; }
-
-class MakerWindowCloseKeys : public MakerWindowTest, public testing::WithParamInterface<CloseKeysCase> {};
-
-TEST_P(MakerWindowCloseKeys, OnlyShiftWithEscapeCloses)
+TEST(MakerWindow, OnlyShiftWithEscapeCloses)
 {
-    const CloseKeysCase& c = GetParam();
-    ui::SetMakerWindowShowingForTest([&](ui::MakerWindow& m) {
+    const CloseKeysCase cases[] = {
+        {"Nothing", [](QWidget*) {}, false},
+        {"EscapeAlone", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }, false},
+        {"ShiftAlone", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Shift); }, false},
+        {"ShiftEscape", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape, Qt::ShiftModifier); }, true},
+        {"EscapeHeldThenShift",
+         [](QWidget* w) {
+             QTest::keyPress(w, Qt::Key_Escape);
+             QTest::keyPress(w, Qt::Key_Shift);
+         },
+         true},
+        {"EscapeReleasedThenShift",
+         [](QWidget* w) {
+             QTest::keyClick(w, Qt::Key_Escape);
+             QTest::keyClick(w, Qt::Key_Shift);
+         },
+         false},
+    };
+    for (const CloseKeysCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::MakerWindow m;
         m.show();
-        platform::SetShiftForTest(c.shift);
-        platform::SetKeyDown(platform::VK_ESCAPE, c.escape);
-        m.watchCloseKeys();
+        auto* closeButton = Child<QPushButton>(m, "closeButton");
+        ASSERT_NE(closeButton, nullptr);
+        c.type(closeButton);
         EXPECT_EQ(m.isVisible(), !c.closes);
-        m.hide();
-    });
-    ui::ShowMakerWindow();
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, MakerWindowCloseKeys,
-                         testing::Values(CloseKeysCase{"Nothing", false, false, false},
-                                         CloseKeysCase{"EscapeAlone", false, true, false},
-                                         CloseKeysCase{"ShiftAlone", true, false, false},
-                                         CloseKeysCase{"ShiftEscape", true, true, true}),
-                         [](const testing::TestParamInfo<CloseKeysCase>& info) { return info.param.name; });
-
-// The modal loop itself: the window stays up through an Escape key press and
-// ends when the close-key timer sees Shift with Escape.
-TEST_F(MakerWindowTest, ModalShowingEndsOnShiftEscapeNotOnEscape)
+// The modal loop itself: the window stays up through Escape and ends on
+// Shift with Escape.
+TEST(MakerWindow, ModalShowingEndsOnShiftEscapeNotOnEscape)
 {
     bool stayedOpenOnEscape = false;
-    QTimer::singleShot(0, [&] {
-        QWidget* window = QApplication::activeModalWidget();
-        ASSERT_NE(window, nullptr);
-        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QApplication::sendEvent(window, &escape);
+    testsupport::WhenModal([&](QWidget* window) {
+        QTest::keyClick(window, Qt::Key_Escape);
         stayedOpenOnEscape = window->isVisible();
-        platform::SetShiftForTest(true);
-        platform::SetKeyDown(platform::VK_ESCAPE, true);
+        QTest::keyClick(window, Qt::Key_Escape, Qt::ShiftModifier);
     });
     ui::ShowMakerWindow();
     EXPECT_TRUE(stayedOpenOnEscape);
@@ -161,12 +159,10 @@ TEST_F(MakerWindowTest, ModalShowingEndsOnShiftEscapeNotOnEscape)
     EXPECT_EQ(LiveMakerWindows(), 0);
 }
 
-TEST_F(MakerWindowTest, ModalShowingEndsOnTheButton)
+TEST(MakerWindow, ModalShowingEndsOnTheButton)
 {
-    QTimer::singleShot(0, [] {
-        QWidget* window = QApplication::activeModalWidget();
-        ASSERT_NE(window, nullptr);
-        auto* button = window->findChild<QPushButton*>();
+    testsupport::WhenModal([](QWidget* window) {
+        auto* button = window->findChild<QPushButton*>(QStringLiteral("closeButton"));
         ASSERT_NE(button, nullptr);
         button->click();
     });

@@ -1,33 +1,30 @@
-#include "common/startup.h"
+#include "app/startup.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QKeyEvent>
+#include <QTest>
 #include <QWidget>
 
+#include "support/modal_input.h"
 #include "ui/key_sequence_watcher.h"
 #include "ui/maker_window.h"
-#include "platform/keyboard_state.h"
 
 namespace {
 
-// The start-up makes the watcher and feeds it real key events: the sequence
-// works before the program has any window of its own.
-TEST(Startup, TheWatcherListensToTheKeyboardStateBeforeAnyWindow)
+// The start-up installs the watcher on the application: the sequence works
+// before the program has any window of its own.
+TEST(Startup, TheWatcherHearsTheKeysBeforeAnyWindow)
 {
     ASSERT_TRUE(QApplication::topLevelWidgets().isEmpty());
-    common::CommonStartup();
-    ui::KeySequenceWatcher* watcher = ui::StartKeySequenceWatcher();
-    ASSERT_NE(watcher, nullptr);
-    EXPECT_FALSE(watcher->pollTimer->isActive()) << "no key is held yet";
-    EXPECT_EQ(watcher->pollTimer->interval(), ui::WatchIntervalMs);
+    ui::KeySequenceWatcher& watcher = app::StartUp(*qApp);
+    EXPECT_EQ(watcher.parent(), qApp);
 
     int openings = 0;
-    ui::SetMakerWindowShowingForTest([&](ui::MakerWindow&) {
-        ++openings;
-        platform::ClearKeyStates();
+    testsupport::WhenModal([&](QWidget* modal) {
+        openings += qobject_cast<ui::MakerWindow*>(modal) != nullptr;
+        modal->close();
     });
 
     QWidget target;
@@ -35,20 +32,16 @@ TEST(Startup, TheWatcherListensToTheKeyboardStateBeforeAnyWindow)
         QKeyEvent event(QEvent::KeyPress, key, modifiers);
         QApplication::sendEvent(&target, &event);
     };
-    platform::SetShiftForTest(true);
-    press(Qt::Key_A + (common::ArmingKey - 'A'), Qt::ShiftModifier);
-    for (int key : common::SequenceKeys) {
+    press(Qt::Key_Shift, Qt::NoModifier);
+    press(Qt::Key_A + (ui::ArmingKey - 'A'), Qt::ShiftModifier);
+    for (ui::KeySymbol key : ui::SequenceKeys) {
         const bool digit = key >= '0' && key <= '9';
         press(key, digit ? Qt::KeypadModifier : Qt::NoModifier);
     }
-    // Every key is held at once, so the first tick goes all the way.
-    QEventLoop loop;
-    QObject::connect(watcher->pollTimer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    loop.exec();
-
+    // Every key is held at once, so the last press completes the sequence.
+    EXPECT_TRUE(watcher.sequence().suspended());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return openings == 1 && !watcher.sequence().suspended(); }));
     EXPECT_EQ(openings, 1);
-    ui::SetMakerWindowShowingForTest(nullptr);
-    platform::SetShiftForTest(std::nullopt);
 }
 
 }  // namespace
