@@ -11,7 +11,7 @@ void CreateHistoryFile() { CreateHistoryFile(FilesFolder()); }
 
 void CreateHistoryFile(const std::string& folder)
 {
-    Paths.HistoryPath = folder + "/" + HistoryFileName;
+    Paths.HistoryPath = folder.empty() ? folder : folder + "/" + HistoryFileName;
     if (!platform::EntryExists(Paths.HistoryPath))
         platform::FileClose(platform::FileCreateNew(Paths.HistoryPath));
 }

@@ -34,7 +34,8 @@ void RebuildSettingsFile() { RebuildSettingsFile(FilesFolder()); }
 
 void RebuildSettingsFile(const std::string& folder)
 {
-    Paths.SettingsPath = folder + "/" + SettingsFileName;
+    // No folder, no file: the run keeps the defaults and saves nothing.
+    Paths.SettingsPath = folder.empty() ? folder : folder + "/" + SettingsFileName;
     SettingsLines.Clear();
     const bool present = platform::EntryExists(Paths.SettingsPath);
     const bool loaded = LoadTextFile(SettingsLines, Paths.SettingsPath);

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "storage/data_folder.h"
+#include "storage/file_paths.h"
+#include "storage/files_folder.h"
+#include "storage/game_parameters.h"
+#include "storage/history_file.h"
+#include "storage/settings_file.h"
+#include "support/storage_fixture.h"
+
+namespace {
+
+// Paths beginning with "/" are taken under the test's temporary folder;
+// others (a relative XDG_DATA_HOME or HOME) are given as they are.
+struct Row {
+    const char* name;
+    const char* program;
+    std::optional<std::string> dataHome;
+    std::optional<std::string> home;
+    std::optional<std::string> passwordHome;
+    // The folder of both files; "" for none.
+    const char* chosen;
+    // Part of the one line on standard error; "" when nothing is said.
+    const char* said;
+};
+
+std::ostream& operator<<(std::ostream& out, const Row& row) { return out << row.name; }
+
+constexpr char NoHome[] = "neither HOME nor the password database names a home folder";
+
+const Row Rows[] = {
+    {"InstalledUnderUsr", "/usr/games", "/data", "/home", std::nullopt, "/data/org.tirzelya.Tirzelya", ""},
+    {"InstalledUnderUsrLocal", "/usr/local/bin", std::nullopt, "/home", std::nullopt,
+     "/home/.local/share/org.tirzelya.Tirzelya", ""},
+    {"InstalledUnderHomeLocal", "/home/.local/bin", std::nullopt, "/home", std::nullopt,
+     "/home/.local/share/org.tirzelya.Tirzelya", ""},
+    {"PortableWritable", "/portable", "/data", "/home", std::nullopt, "/portable", ""},
+    {"PortableNotWritable", "/not-a-folder", "/data", "/home", std::nullopt, "/data/org.tirzelya.Tirzelya", ""},
+    {"RelativeDataHomeIsIgnored", "/not-a-folder", "rel", "/home", std::nullopt,
+     "/home/.local/share/org.tirzelya.Tirzelya", ""},
+    {"HomeUnsetWithPasswordDatabase", "/usr/games", std::nullopt, std::nullopt, "/passwd-home",
+     "/passwd-home/.local/share/org.tirzelya.Tirzelya", ""},
+    {"RelativeHomeWithPasswordDatabase", "/usr/games", std::nullopt, "rel", "/passwd-home",
+     "/passwd-home/.local/share/org.tirzelya.Tirzelya", ""},
+    {"NeitherInstalledSavesNothing", "/usr/games", std::nullopt, std::nullopt, std::nullopt, "", NoHome},
+    {"NeitherPortableNotWritable", "/not-a-folder", "rel", std::nullopt, std::nullopt, "/not-a-folder", NoHome},
+    {"NeitherPortableWritable", "/portable", std::nullopt, std::nullopt, std::nullopt, "/portable", ""},
+};
+
+class FilesFolderRuleTest : public storage_test::FolderTest, public testing::WithParamInterface<Row> {
+protected:
+    void SetUp() override
+    {
+        FolderTest::SetUp();
+        for (const char* prefix : {"/usr", "/usr/local", "/home/.local"}) {
+            const std::string applications = folder + prefix + "/share/applications";
+            std::filesystem::create_directories(applications);
+            Write(std::string(prefix).substr(1) + "/share/applications/org.tirzelya.Tirzelya.desktop",
+                  "[Desktop Entry]\n");
+        }
+        std::filesystem::create_directories(folder + "/usr/games");
+        std::filesystem::create_directories(folder + "/usr/local/bin");
+        std::filesystem::create_directories(folder + "/home/.local/bin");
+        std::filesystem::create_directories(folder + "/portable");
+        Write("not-a-folder", "");
+    }
+
+    std::string Under(const std::string& path) const
+    {
+        return path.empty() || path.front() != '/' ? path : folder + path;
+    }
+
+    std::optional<std::string> Under(const std::optional<std::string>& path) const
+    {
+        return path ? std::optional<std::string>(Under(*path)) : std::nullopt;
+    }
+
+    std::set<std::string> Tree() const
+    {
+        std::set<std::string> paths;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+            paths.insert(entry.path().string());
+        return paths;
+    }
+};
+
+TEST_P(FilesFolderRuleTest, BothFilesGoToOneAbsoluteFolder)
+{
+    const Row& row = GetParam();
+    ASSERT_FALSE(std::filesystem::exists("rel")) << "the working folder already holds rel";
+    storage::UserEnvironment environment;
+    environment.DataHome = Under(row.dataHome);
+    environment.Home = Under(row.home);
+    environment.PasswordHome = Under(row.passwordHome);
+    const std::string dataFolder = storage::UserDataFolder(environment);
+    EXPECT_TRUE(dataFolder.empty() || dataFolder.front() == '/') << dataFolder;
+    const std::string program = Under(std::string(row.program));
+    const std::string expected = Under(std::string(row.chosen));
+
+    const std::set<std::string> before = Tree();
+    EXPECT_EQ(storage::FilesFolderToRead(program, dataFolder), expected) << "a reader looks where the game writes";
+    EXPECT_EQ(Tree(), before) << "finding the files to read creates nothing";
+    EXPECT_EQ(reports, std::vector<std::string>{});
+
+    const std::string chosen = storage::FilesFolder(program, dataFolder);
+    EXPECT_EQ(chosen, expected);
+    if (*row.said) {
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_NE(reports[0].find(row.said), std::string::npos) << reports[0];
+    } else {
+        EXPECT_EQ(reports, std::vector<std::string>{});
+    }
+    if (!chosen.empty() && chosen != program) {
+        EXPECT_TRUE(std::filesystem::is_directory(chosen)) << chosen;
+    }
+
+    // Only the chosen folder and its parents may be new; the probes are gone.
+    for (const std::string& path : Tree()) {
+        if (!before.count(path)) {
+            EXPECT_EQ(expected.rfind(path, 0), 0u) << path << " is new";
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists("rel")) << "a relative folder was made in the working folder";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FilesFolderRuleTest, testing::ValuesIn(Rows),
+                         [](const testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+using FilesFolderlessRunTest = storage_test::FolderTest;
+
+TEST_F(FilesFolderlessRunTest, WithoutAFolderTheRunKeepsTheDefaultsAndTouchesNoFile)
+{
+    char before[4096];
+    ASSERT_NE(::getcwd(before, sizeof before), nullptr);
+
+    storage::RebuildSettingsFile("");
+    storage::ReadGameParameters();
+    storage::CreateHistoryFile("");
+    storage::AppendHistoryLine(storage::NameLine("Игрок", "01.02.2024 10:15:07"));
+    EXPECT_FALSE(storage::SaveGameParameters());
+
+    EXPECT_EQ(storage::Paths.SettingsPath, "");
+    EXPECT_EQ(storage::Paths.HistoryPath, "");
+    EXPECT_EQ(storage::Parameters.FieldWidth, storage::DefaultParameters.FieldWidth);
+    EXPECT_EQ(storage::Parameters.ReactionLimitMs, storage::DefaultParameters.ReactionLimitMs);
+    EXPECT_EQ(reports, std::vector<std::string>{});
+    EXPECT_EQ(pauses, std::vector<int>{}) << "no open was tried";
+    char after[4096];
+    ASSERT_NE(::getcwd(after, sizeof after), nullptr);
+    EXPECT_STREQ(after, before);
+}
+
+}  // namespace
