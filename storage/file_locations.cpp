@@ -1,13 +1,14 @@
 #include "storage/file_locations.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <system_error>
 
-#include <QFile>
-#include <QStandardPaths>
-
 #include "platform/files.h"
 #include "platform/problem_report.h"
+#include "storage/data_folder.h"
 #include "storage/text_file_store.h"
 
 namespace storage {
@@ -42,28 +43,49 @@ bool MakeFolder(const std::filesystem::path& folder)
     return true;
 }
 
+const std::string NoHome = "there is no data folder, as neither HOME nor the password database names a home folder";
+
 }  // namespace
 
-std::string FilesFolder(const std::string& programFolder, const std::string& fallbackFolder)
+std::string FilesFolder(const std::string& programFolder, const std::string& dataFolder)
 {
     // Without the program's own folder nothing is written anywhere.
     if (programFolder.empty())
         return programFolder;
-    if (TakesNewFile(programFolder))
+    const bool installed = IsInstalledCopy(programFolder);
+    if (!installed && TakesNewFile(programFolder))
         return programFolder;
-    if (!fallbackFolder.empty() && MakeFolder(fallbackFolder) && TakesNewFile(fallbackFolder))
-        return fallbackFolder;
-    platform::ReportOnce("files folder", "the settings and history files cannot be written: neither \"" + programFolder
-                                             + "\" nor \"" + fallbackFolder + "\" takes a new file");
+    if (!dataFolder.empty() && MakeFolder(dataFolder) && TakesNewFile(dataFolder))
+        return dataFolder;
+    const std::string cannot = "the settings and history files cannot be written: ";
+    if (installed) {
+        // Never beside an installed program: no package owns files there.
+        if (dataFolder.empty()) {
+            platform::ReportOnce("files folder", "the settings and history files are not saved: " + NoHome);
+            return {};
+        }
+        platform::ReportOnce("files folder", cannot + "\"" + dataFolder + "\" takes no new file");
+        return dataFolder;
+    }
+    if (dataFolder.empty()) {
+        platform::ReportOnce("files folder", cannot + "\"" + programFolder + "\" takes no new file, and " + NoHome);
+    } else {
+        platform::ReportOnce("files folder", cannot + "neither \"" + programFolder + "\" nor \"" + dataFolder
+                                                 + "\" takes a new file");
+    }
     return programFolder;
 }
 
-std::string UserDataFolder()
+std::string FilesFolderToRead(const std::string& programFolder, const std::string& dataFolder)
 {
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (data.isEmpty())
-        return {};
-    return QFile::encodeName(data).toStdString() + "/" + ApplicationId;
+    if (programFolder.empty())
+        return programFolder;
+    const bool installed = IsInstalledCopy(programFolder);
+    if (!installed && ::faccessat(AT_FDCWD, programFolder.c_str(), W_OK | X_OK, AT_EACCESS) == 0)
+        return programFolder;
+    if (installed || !dataFolder.empty())
+        return dataFolder;
+    return programFolder;
 }
 
 FileLocations FileLocations::ForThisProgram()
@@ -71,6 +93,11 @@ FileLocations FileLocations::ForThisProgram()
     return FileLocations(FilesFolder(ProgramFolder(), UserDataFolder()));
 }
 
-std::string HistoryFilePath() { return FileLocations::ForThisProgram().historyPath(); }
+std::string UserDataFolder() { return UserDataFolder(ThisProcessEnvironment()); }
+
+std::string HistoryFilePath()
+{
+    return FileLocations(FilesFolderToRead(ProgramFolder(), UserDataFolder())).historyPath();
+}
 
 }  // namespace storage

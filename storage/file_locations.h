@@ -1,7 +1,9 @@
 #pragma once
-// Where the settings and history files live: beside the program when its
-// folder takes a new file (a build folder, a portable copy), otherwise in
-// the user's data folder (an installed copy). Both files go to one folder.
+// Where the settings and history files live: an installed copy keeps them
+// in the user's data folder, even as root and even when its own folder is
+// writable; a portable copy (a build folder, a copy anywhere else) beside
+// itself when its folder takes a new file, otherwise in the data folder.
+// Both files go to the one folder this names.
 
 #include <string>
 #include <utility>
@@ -25,25 +27,35 @@ public:
     explicit FileLocations(std::string folder) : m_folder(std::move(folder)) {}
 
     const std::string& folder() const { return m_folder; }
-    std::string settingsPath() const { return m_folder + "/" + SettingsFileName; }
-    std::string historyPath() const { return m_folder + "/" + HistoryFileName; }
+    // Empty when there is no folder: nothing is then read or written.
+    std::string settingsPath() const { return pathOf(SettingsFileName); }
+    std::string historyPath() const { return pathOf(HistoryFileName); }
 
 private:
+    std::string pathOf(const std::string& name) const { return m_folder.empty() ? m_folder : m_folder + "/" + name; }
+
     std::string m_folder;
 };
 
-// programFolder when a new file can be made there; otherwise fallbackFolder,
-// made first when missing, when a new file can be made there; otherwise,
-// after a line on standard error, programFolder, where the saves will fail
-// as they would have anyway. An empty fallbackFolder counts as unusable.
-std::string FilesFolder(const std::string& programFolder, const std::string& fallbackFolder);
+// For a portable copy, programFolder when a new file can be made there.
+// Otherwise dataFolder, made first when missing, when a new file can be
+// made there. Otherwise, after a line on standard error: for a portable
+// copy programFolder, where the saves will fail as they would have anyway;
+// for an installed copy dataFolder, or empty (nothing is read or written)
+// when there is no data folder. An empty dataFolder means no home is known.
+std::string FilesFolder(const std::string& programFolder, const std::string& dataFolder);
 
-// The user's data folder for this program ($XDG_DATA_HOME/<ApplicationId>
-// on Linux) as the bytes of its path; empty when the system names none.
+// The folder FilesFolder would choose, told without creating anything: a
+// portable copy's folder counts as taking a new file when its permissions
+// allow one. For readers such as tirzelya-stats.
+std::string FilesFolderToRead(const std::string& programFolder, const std::string& dataFolder);
+
+// The user's data folder for this program from the process's environment
+// (see UserDataFolder(const UserEnvironment&)); empty when no home is known.
 std::string UserDataFolder();
 
-// The history file of this program, which the game writes and the
-// statistics read.
+// The history file the game of this program's folder writes, found without
+// creating anything; empty when there is none to read.
 std::string HistoryFilePath();
 
 }  // namespace storage

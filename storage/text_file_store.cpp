@@ -72,6 +72,11 @@ bool RewriteInPlace(int file, const std::string& bytes, std::string& reason)
 
 bool LoadTextFile(std::vector<std::string>& lines, const std::string& path)
 {
+    // An empty path names no file: a run without a files folder.
+    if (path.empty()) {
+        lines.clear();
+        return false;
+    }
     if (!FileExistsInFolder(path)) {
         const std::string kind = platform::NotAFile(path);
         if (!kind.empty())
@@ -106,6 +111,8 @@ bool LoadTextFile(std::vector<std::string>& lines, const std::string& path)
 
 bool SaveTextFile(const std::vector<std::string>& lines, const std::string& path)
 {
+    if (path.empty())
+        return false;
     // The hold keeps other copies of the program from reading or saving the
     // file while it is being replaced. Whether this save made the file is
     // decided under the hold, so a failure never deletes another's file.
@@ -154,6 +161,8 @@ bool SaveTextFile(const std::vector<std::string>& lines, const std::string& path
 
 void AppendLine(const std::string& path, const std::string& line)
 {
+    if (path.empty())
+        return;
     const auto lost = [&](const std::string& reason) {
         platform::ReportOnce("append", "could not add a line to " + path + ": " + reason + "; the line is lost");
     };

@@ -135,7 +135,8 @@ class StatsCli(unittest.TestCase):
     def test_needs_no_window_libraries(self):
         result = subprocess.run(["readelf", "-d", BINARY], stdout=subprocess.PIPE, check=True)
         needed = [line for line in result.stdout.decode().splitlines() if "(NEEDED)" in line]
-        self.assertTrue(any("libQt6Core" in line for line in needed), needed)
+        # The listing is real; QtCore may go too, as the data folder needs no Qt.
+        self.assertTrue(any("libc.so" in line for line in needed), needed)
         self.assertFalse([line for line in needed if "Widgets" in line or "Gui" in line], needed)
 
 

@@ -23,6 +23,8 @@ DATA_FILES = {
     f"share/icons/hicolor/scalable/apps/{APP_ID}.svg",
     "share/man/man6/tirzelya.6.gz",
     "share/man/ru/man6/tirzelya.6.gz",
+    "share/man/man6/tirzelya-stats.6.gz",
+    "share/man/ru/man6/tirzelya-stats.6.gz",
     "share/doc/tirzelya/copyright",
     "share/doc/tirzelya/changelog.Debian.gz",
 } | {f"share/icons/hicolor/{n}x{n}/apps/{APP_ID}.png" for n in ICON_SIZES}

@@ -18,7 +18,7 @@ def test(build_dir, source_dir):
         install(build_dir, prefix)
         installed = files_under(prefix)
         check(DATA_FILES <= installed, f"missing: {sorted(DATA_FILES - installed)}")
-        check("bin/tirzelya" in installed, "no bin/tirzelya")
+        check({"bin/tirzelya", "bin/tirzelya-stats"} <= installed, "no bin/tirzelya or bin/tirzelya-stats")
         stray = sorted(p for p in installed - DATA_FILES if not p.startswith("bin/"))
         check(not stray, f"unexpected files: {stray}")
         for path in installed:
@@ -46,6 +46,7 @@ def test(build_dir, source_dir):
         check(os.access(os.path.join(prefix, "bin", fields.get("Exec", "").split()[0]), os.X_OK),
               f"Exec={fields.get('Exec')} names no installed program")
         check("Game" in fields.get("Categories", "").split(";"), f"Categories={fields.get('Categories')}")
+        check(fields.get("StartupNotify") == "true", f"StartupNotify={fields.get('StartupNotify')}")
 
         for path in installed:
             if path.endswith(".png"):
@@ -55,18 +56,26 @@ def test(build_dir, source_dir):
         with open(metainfo, encoding="utf-8") as f:
             metadata = f.read()
         for needed in ("<project_license>MIT</project_license>", '<release version="1.0.0"',
-                       f'<launchable type="desktop-id">{APP_ID}.desktop</launchable>', "<screenshot",
-                       '<content_rating type="oars-', 'xml:lang="ru"'):
+                       f'<launchable type="desktop-id">{APP_ID}.desktop</launchable>',
+                       '<content_rating type="oars-', 'xml:lang="ru"', "<binary>tirzelya-stats</binary>"):
             check(needed in metadata, f"the metadata lacks {needed}")
+        # The project has no web site: an address there would lead nowhere.
+        check("://" not in metadata, "the metadata names an address")
 
         # The manual pages format without a warning and tell where the files are.
-        for page in ("share/man/man6/tirzelya.6.gz", "share/man/ru/man6/tirzelya.6.gz"):
+        for page in ("share/man/man6/tirzelya.6.gz", "share/man/ru/man6/tirzelya.6.gz",
+                     "share/man/man6/tirzelya-stats.6.gz", "share/man/ru/man6/tirzelya-stats.6.gz"):
             shown = subprocess.run(["man", "--warnings", "-E", "UTF-8", "-l", os.path.join(prefix, page)],
                                    capture_output=True, text=True, env=dict(os.environ, MANWIDTH="80"))
             check(shown.returncode == 0 and not shown.stderr.strip(), f"{page}: {shown.stderr}")
             with gzip.open(os.path.join(prefix, page)) as f:
                 source = f.read().decode("utf-8")
-            for needed in ("Программа.ini", "История.txt", "XDG_DATA_HOME", APP_ID, "F2", "F5", "iconv", "MIT"):
+            needed_words = ["История.txt", "XDG_DATA_HOME", ".B HOME", APP_ID, "iconv \\-f cp1251 \\-t utf\\-8", "MIT"]
+            if "stats" in page:
+                needed_words += ["\\-\\-csv", "\\-\\-version", "tirzelya (6)"]
+            else:
+                needed_words += ["Программа.ini", "F2", "F5", "share/applications", "tirzelya\\-stats (6)"]
+            for needed in needed_words:
                 check(needed in source, f"{page} does not mention {needed}")
 
         with open(os.path.join(prefix, "share/doc/tirzelya/copyright"), encoding="utf-8") as f:

@@ -39,7 +39,8 @@ def test(build_dir, source_dir):
         depends = [d.split()[0] for d in fields["Depends"].split(", ")]
         for library in ("libc6", "libstdc++6", "libqt6core6", "libqt6gui6", "libqt6widgets6"):
             check(library in depends, f"Depends lacks {library}: {fields['Depends']}")
-        check(fields["Homepage"].startswith("https://"), f"Homepage: {fields['Homepage']}")
+        # The project has no web site to name.
+        check(fields["Homepage"] == "", f"Homepage: {fields['Homepage']}")
         check(len(fields["Description"].splitlines()) > 2, "no long description")
 
         listing = entries(deb)
