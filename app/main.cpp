@@ -41,14 +41,12 @@ int main(int, char* argv[])
 
     ui::GameWindow gameWindow;
     ui::SplashWindow splash(gameWindow);
-    splash.fadeTimer->start();
+    splash.startCountdown();
     ui::SettingsDialog settings;
     ui::HelpWindow help;
-    ui::Dialogs = {&settings, &help, nullptr};
+    gameWindow.setDialogs({&settings, &help, nullptr});
 
     splash.centreOnScreen();
     splash.show();
-    const int status = QApplication::exec();
-    ui::Dialogs = {};
-    return status;
+    return QApplication::exec();
 }

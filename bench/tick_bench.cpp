@@ -15,7 +15,6 @@
 
 #include "bench/stats.h"
 #include "common/startup.h"
-#include "game/round.h"
 #include "ui/game_window.h"
 #include "platform/application.h"
 #include "storage/game_parameters.h"
@@ -69,15 +68,16 @@ int main(int argc, char* argv[])
     common::CommonStartup();
     ui::GameWindow form;
     // A name already given: the first welcome tick asks nothing.
-    game::Game.PlayerName = "Bench";
+    form.setPlayerName("Bench");
     storage::Parameters.RecolorDelayMs = RecolorDelayMs;
 
+    QTimer* tickTimer = form.findChild<QTimer*>(QStringLiteral("tickTimer"));
     TickRecorder ticks;
-    form.tickTimer->installEventFilter(&ticks);
-    QObject::connect(form.tickTimer, &QTimer::timeout, &form, [&ticks, &form] {
+    tickTimer->installEventFilter(&ticks);
+    QObject::connect(tickTimer, &QTimer::timeout, &form, [&ticks, tickTimer] {
         if (ticks.recording) {
             ticks.handled.push_back(Clock::now());
-            ticks.restedAfter.push_back(!form.tickTimer->isActive());
+            ticks.restedAfter.push_back(!tickTimer->isActive());
         }
     });
 
