@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QIcon>
 
+#include "app/history_recording.h"
 #include "app/startup.h"
+#include "history/history_writer.h"
 #include "platform/application.h"
 #include "storage/file_locations.h"
 #include "storage/settings.h"
@@ -37,19 +39,27 @@ int main(int, char* argv[])
     app::StartUp(application);
     ui::InstallErrorBox();
 
-    // Where the two files live is decided once, for the whole run.
+    // Where the two files live is decided once, for the whole run. The
+    // settings file is rebuilt and the history file made before the game
+    // window exists, which reads the one and announces what goes to the other.
     const storage::FileLocations files = storage::FileLocations::ForThisProgram();
     storage::Settings settings(files.settingsPath());
-    ui::GameWindow gameWindow(settings, files);
+    settings.rebuild();
+    const history::HistoryWriter historyWriter(files.historyPath());
+    historyWriter.CreateFileIfMissing();
+    settings.readParameters();
+
+    ui::GameWindow gameWindow(settings, files.historyPath());
     ui::SplashWindow splash(gameWindow);
-    splash.fadeTimer->start();
-    ui::SettingsDialog settingsDialog(settings, files.historyPath());
+    splash.startCountdown();
+    ui::SettingsDialog settingsDialog(settings);
     ui::HelpWindow help;
-    ui::Dialogs = {&settingsDialog, &help, nullptr};
+    gameWindow.setDialogs({&settingsDialog, &help, nullptr});
+
+    app::RecordRounds(historyWriter, gameWindow);
+    app::RecordSettings(historyWriter, settingsDialog);
 
     splash.centreOnScreen();
     splash.show();
-    const int status = QApplication::exec();
-    ui::Dialogs = {};
-    return status;
+    return QApplication::exec();
 }

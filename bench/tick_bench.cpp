@@ -15,7 +15,6 @@
 
 #include "bench/stats.h"
 #include "app/startup.h"
-#include "game/round.h"
 #include "ui/game_window.h"
 #include "platform/application.h"
 #include "storage/file_locations.h"
@@ -73,15 +72,16 @@ int main(int argc, char* argv[])
     storage::Settings settings(files.settingsPath());
     ui::GameWindow form(settings, files);
     // A name already given: the first welcome tick asks nothing.
-    game::Game.PlayerName = "Bench";
+    form.setPlayerName("Bench");
     settings.parameters().RecolorDelayMs = RecolorDelayMs;
 
+    QTimer* tickTimer = form.findChild<QTimer*>(QStringLiteral("tickTimer"));
     TickRecorder ticks;
-    form.tickTimer->installEventFilter(&ticks);
-    QObject::connect(form.tickTimer, &QTimer::timeout, &form, [&ticks, &form] {
+    tickTimer->installEventFilter(&ticks);
+    QObject::connect(tickTimer, &QTimer::timeout, &form, [&ticks, tickTimer] {
         if (ticks.recording) {
             ticks.handled.push_back(Clock::now());
-            ticks.restedAfter.push_back(!form.tickTimer->isActive());
+            ticks.restedAfter.push_back(!tickTimer->isActive());
         }
     });
 

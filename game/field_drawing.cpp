@@ -2,60 +2,90 @@
 
 #include <algorithm>
 
+#include <QFontMetrics>
+#include <QPainter>
+
+#include "game/round.h"
+#include "platform/fonts.h"
+#include "platform/qt_text.h"
+
 namespace game {
 
-void DrawSquare(platform::TCanvas& canvas, int x, int y, platform::TColor color)
+QRect DrawRectangle(QImage& image, int x1, int y1, int x2, int y2, const QColor& pen, int penWidth,
+                    const QColor& fill)
 {
-    canvas.Pen.Color = color;
-    canvas.Pen.Width = 2;
-    canvas.Brush.Color = FieldColor;
-    canvas.Rectangle(x, y, x + 59, y + 59);
-    canvas.Pen.Width = 1;
-    canvas.Brush.Color = color;
-    canvas.Rectangle(x + 7, y + 7, x + 52, y + 52);
+    const QRect outer(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2) - 1, std::max(y1, y2) - 1));
+    if (outer.isEmpty() || image.isNull())
+        return {};
+    QPainter painter(&image);
+    const int width = std::max(penWidth, 1);
+    painter.fillRect(outer, pen);
+    const QRect inner = outer.adjusted(width, width, -width, -width);
+    if (inner.isValid())
+        painter.fillRect(inner, fill);
+    return outer & QRect(QPoint(0, 0), image.deviceIndependentSize().toSize());
+}
+
+QRect DrawSquare(QImage& image, int x, int y, const QColor& colour)
+{
+    const QRect frame = DrawRectangle(image, x, y, x + 59, y + 59, colour, 2, FieldColor);
+    return frame | DrawRectangle(image, x + 7, y + 7, x + 52, y + 52, colour, 1, colour);
+}
+
+QRect DrawText(QImage& image, const ScreenText& text)
+{
+    if (image.isNull())
+        return {};
+    const QFont font = platform::SansFont(platform::PointsToPixels(text.size));
+    const QFontMetrics metrics(font);
+    const QString q = platform::ToQt(text.text);
+    const QRect cell(text.x, text.y, metrics.horizontalAdvance(q), metrics.height());
+    QPainter painter(&image);
+    painter.fillRect(cell, text.brush);
+    painter.setFont(font);
+    painter.setPen(text.font);
+    painter.drawText(QPoint(text.x, text.y + metrics.ascent()), q);
+    // Glyphs may overhang their advance a little (italics, kerning).
+    return cell.adjusted(-2, 0, 2, 0) & QRect(QPoint(0, 0), image.deviceIndependentSize().toSize());
 }
 
 std::vector<ScreenText> WelcomeScreen(int fieldWidth, int fieldHeight)
 {
-    using namespace platform;
     const int halfW = fieldWidth / 2;
     const int halfH = fieldHeight / 2;
     return {
-        {clBlue, FieldColor, 18, std::max(0, halfW - 145), 5, "Добро пожаловать в игру"},
-        {clRed, clLime, 40, std::max(0, halfW - 160), std::max(40, halfH - 50), "Кварлонная"},
-        {clRed, clLime, 40, std::max(0, halfW - 110), std::max(120, halfH + 20), "тирзеля"},
+        {colors::Blue, FieldColor, 18, std::max(0, halfW - 145), 5, "Добро пожаловать в игру"},
+        {colors::Red, colors::Lime, 40, std::max(0, halfW - 160), std::max(40, halfH - 50), "Кварлонная"},
+        {colors::Red, colors::Lime, 40, std::max(0, halfW - 110), std::max(120, halfH + 20), "тирзеля"},
     };
 }
 
-std::vector<ScreenText> WinScreen(const GameSession& session, std::int32_t reactionLimitMs)
+std::vector<ScreenText> WinScreen(const std::string& playerName, std::int32_t reactionMs, std::int32_t reactionLimitMs)
 {
-    using namespace platform;
     return {
-        {clBlue, clLime, 20, 5, 0, "УРА! " + session.PlayerName + ","},
-        {clBlue, clLime, 60, 5, 35, MsToText(session.ReactionMs)},
-        {clBlue, clLime, 14, 5, 135, "в диапазоне " + MsToText(reactionLimitMs)},
+        {colors::Blue, colors::Lime, 20, 5, 0, "УРА! " + playerName + ","},
+        {colors::Blue, colors::Lime, 60, 5, 35, MsToText(reactionMs)},
+        {colors::Blue, colors::Lime, 14, 5, 135, "в диапазоне " + MsToText(reactionLimitMs)},
     };
 }
 
-std::vector<ScreenText> LossScreen(const GameSession& session, std::int32_t reactionLimitMs)
+std::vector<ScreenText> LossScreen(const std::string& playerName, std::int32_t reactionMs, bool pressedEarly,
+                                   std::int32_t reactionLimitMs)
 {
-    using namespace platform;
-    const std::string sign = session.ClickedEarly ? "-" : "";
+    const std::string sign = pressedEarly ? "-" : "";
     return {
-        {clBlack, clRed, 18, 5, 0, "Увы! " + session.PlayerName + ", Вы проиграли!"},
-        {clBlack, clRed, 60, 5, 35, sign + MsToText(session.ReactionMs)},
-        {clBlack, clRed, 14, 5, 135, "вне диапазона " + MsToText(reactionLimitMs)},
+        {colors::Black, colors::Red, 18, 5, 0, "Увы! " + playerName + ", Вы проиграли!"},
+        {colors::Black, colors::Red, 60, 5, 35, sign + MsToText(reactionMs)},
+        {colors::Black, colors::Red, 14, 5, 135, "вне диапазона " + MsToText(reactionLimitMs)},
     };
 }
 
-void DrawScreen(platform::TCanvas& canvas, const std::vector<ScreenText>& texts)
+QRect DrawScreen(QImage& image, const std::vector<ScreenText>& texts)
 {
-    for (const ScreenText& t : texts) {
-        canvas.Font.Color = t.font;
-        canvas.Brush.Color = t.brush;
-        canvas.Font.Size = t.size;
-        canvas.TextOut(t.x, t.y, t.text);
-    }
+    QRect changed;
+    for (const ScreenText& t : texts)
+        changed |= DrawText(image, t);
+    return changed;
 }
 
 }  // namespace game

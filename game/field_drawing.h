@@ -1,26 +1,39 @@
 #pragma once
-// What the game draws on its field: the square and the three screens.
+// What the game draws on its field image: the square and the three screens,
+// with QPainter. Positions are the field's pixels; on an image with a device
+// pixel ratio they are logical pixels, so the drawing stays sharp at any
+// scale. Each drawing step returns the rectangle it changed, clipped to the
+// image, so the owner can show exactly that at once.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "game/round.h"
-#include "platform/canvas.h"
+#include <QColor>
+#include <QImage>
+#include <QRect>
+
+#include "game/colors.h"
 
 namespace game {
 
-inline constexpr platform::TColor FieldColor = platform::clWhite;
+inline constexpr QColor FieldColor = colors::White;
+
+// A rectangle from (x1, y1) to (x2, y2), the right and bottom edges
+// excluded: an outline `penWidth` pixels wide inside it in `pen`, the rest
+// filled with `fill`. A rectangle from 0 to 59 covers 59 pixels.
+QRect DrawRectangle(QImage& image, int x1, int y1, int x2, int y2, const QColor& pen, int penWidth,
+                    const QColor& fill);
 
 // The square's figure: a 59-pixel frame two pixels wide around a white
 // inside, and a 45-pixel filled square centred in it. Drawn in the field's
 // colour it erases the whole figure.
-void DrawSquare(platform::TCanvas& canvas, int x, int y, platform::TColor color);
+QRect DrawSquare(QImage& image, int x, int y, const QColor& colour);
 
-// One opaque text of a screen.
+// One opaque text of a screen: its cell is filled with the brush colour.
 struct ScreenText {
-    platform::TColor font;
-    platform::TColor brush;
+    QColor font;
+    QColor brush;
     int size;  // points
     int x;
     int y;
@@ -29,12 +42,16 @@ struct ScreenText {
     bool operator==(const ScreenText&) const = default;
 };
 
+QRect DrawText(QImage& image, const ScreenText& text);
+
 // The screens as lists of texts, drawn in order over whatever the field shows.
 std::vector<ScreenText> WelcomeScreen(int fieldWidth, int fieldHeight);
-// The result of the session's last click, against the limit it was played with.
-std::vector<ScreenText> WinScreen(const GameSession& session, std::int32_t reactionLimitMs);
-std::vector<ScreenText> LossScreen(const GameSession& session, std::int32_t reactionLimitMs);
+// A decided round's result against the limit it was played with; an early
+// press shows its time with a leading "-".
+std::vector<ScreenText> WinScreen(const std::string& playerName, std::int32_t reactionMs, std::int32_t reactionLimitMs);
+std::vector<ScreenText> LossScreen(const std::string& playerName, std::int32_t reactionMs, bool pressedEarly,
+                                   std::int32_t reactionLimitMs);
 
-void DrawScreen(platform::TCanvas& canvas, const std::vector<ScreenText>& texts);
+QRect DrawScreen(QImage& image, const std::vector<ScreenText>& texts);
 
 }  // namespace game

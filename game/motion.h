@@ -4,8 +4,6 @@
 
 #include <cstdint>
 
-#include "platform/colors.h"
-
 namespace game {
 
 // The square moves within 0 ... size - SquareSpan on each axis; its figure
@@ -18,7 +16,6 @@ struct MovingSquare {
     double DX = 0;  // pixels per tick
     double DY = 0;
     std::int32_t RunTicksLeft = 0;
-    platform::TColor Color = platform::clBlue;
 };
 
 // The far bound of the square's position on an axis of that field size: 0

@@ -1,64 +1,61 @@
 #include "game/round.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <limits>
 
+#include "game/colors.h"
+
 namespace game {
-namespace {
 
-// A span of the clock in whole milliseconds, rounded to nearest with ties
-// to even (nearbyint in the default rounding mode).
-std::int64_t RoundToMs(platform::TDateTime span)
+void Round::start(const storage::GameParameters& parameters, platform::SteadyTime now)
 {
-    return static_cast<std::int64_t>(std::nearbyint(span * platform::MsPerDay));
+    m_state = RoundState::Playing;
+    NewRun(m_square);
+    m_red = false;
+    m_fieldWidth = parameters.FieldWidth;
+    m_fieldHeight = parameters.FieldHeight;
+    PlaceSquare(m_square, m_fieldWidth, m_fieldHeight);
+    m_recolourAt = now + std::chrono::milliseconds(parameters.RecolorDelayMs);
 }
 
-}  // namespace
-
-GameSession Game;
-
-void StartRound(const storage::GameParameters& parameters)
+bool Round::tick(platform::SteadyTime now)
 {
-    Game.State = RoundState::Playing;
-    NewRun(Game.Square);
-    Game.Square.Color = platform::clBlue;
-    PlaceSquare(Game.Square, parameters.FieldWidth, parameters.FieldHeight);
-    Game.RecolorAt = platform::Now() + platform::MsSpan(parameters.RecolorDelayMs);
-}
-
-bool RecolorIfDue()
-{
-    if (Game.Square.Color != platform::clBlue)
+    if (m_state != RoundState::Playing)
         return false;
-    const platform::TDateTime now = platform::Now();
-    if (!(now > Game.RecolorAt))
+    MotionStep(m_square, m_fieldWidth, m_fieldHeight);
+    if (m_red || !(now > m_recolourAt))
         return false;
-    Game.RecolorAt = platform::Now();
-    Game.Square.Color = platform::clRed;
+    m_red = true;
+    m_recolourAt = now;
     return true;
 }
 
-void RecolourShown() { Game.RecolorAt = platform::Now(); }
+QColor Round::squareColour() const { return m_red ? colors::Red : colors::Blue; }
 
-ClickOutcome Click(std::int32_t reactionLimitMs)
+PressResult Round::press(platform::SteadyTime at, std::int32_t reactionLimitMs)
 {
-    const platform::TDateTime now = platform::Now();
-    if (Game.State != RoundState::Playing)
-        return ClickOutcome::NoRound;
-    // Whole milliseconds, as two millisecond clock readings would give: a
-    // press less than half a millisecond early counts as on time.
-    const std::int64_t intervalMs = RoundToMs(now - Game.RecolorAt);
+    if (m_state != RoundState::Playing)
+        return {};
+    // Full precision until here, then whole milliseconds once, ties to even.
+    const std::int64_t intervalMs = std::chrono::round<std::chrono::milliseconds>(at - m_recolourAt).count();
     // The whole magnitude, not just the seconds within a minute.
-    const std::int64_t ms = std::llabs(intervalMs);
-    Game.ReactionMs = static_cast<std::int32_t>(std::min<std::int64_t>(ms, std::numeric_limits<std::int32_t>::max()));
-    Game.ClickedEarly = intervalMs < 0;
-    Game.State = Game.ReactionMs <= reactionLimitMs && !Game.ClickedEarly ? RoundState::Won : RoundState::Lost;
-    return Game.State == RoundState::Won ? ClickOutcome::Won : ClickOutcome::Lost;
+    const std::uint64_t magnitude = intervalMs < 0 ? 0 - static_cast<std::uint64_t>(intervalMs)
+                                                   : static_cast<std::uint64_t>(intervalMs);
+    PressResult result;
+    result.reactionMs = static_cast<std::int32_t>(
+        std::min<std::uint64_t>(magnitude, static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())));
+    result.early = intervalMs < 0;
+    result.outcome = result.reactionMs <= reactionLimitMs && !result.early ? PressOutcome::Won : PressOutcome::Lost;
+    m_state = result.outcome == PressOutcome::Won ? RoundState::Won : RoundState::Lost;
+    m_lastPress = result;
+    return result;
 }
 
-std::string StatusText(const std::string& secondLine) { return Game.PlayerName + "!\r" + secondLine; }
+std::string StatusText(const std::string& playerName, const std::string& secondLine)
+{
+    return playerName + "!\r" + secondLine;
+}
 
 std::string MsToText(std::int64_t ms)
 {

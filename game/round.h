@@ -1,10 +1,12 @@
 #pragma once
-// The round: its states, the recolour and the click. Plain code over the
-// session below and the game parameters; the game window only connects it
-// to the timer, the menu and the field.
+// The round: its states, the recolour and the press. Plain code on moments
+// of the steady clock that the caller reads; the game window only connects
+// it to the timer, the menu and the field.
 
 #include <cstdint>
 #include <string>
+
+#include <QColor>
 
 #include "game/motion.h"
 #include "platform/clock.h"
@@ -21,41 +23,62 @@ enum class RoundState {
 
 inline const std::string DefaultPlayerName = "Игрок";
 
-struct GameSession {
-    RoundState State = RoundState::Welcome;
-    // Asked once per run; empty until then.
-    std::string PlayerName;
-    MovingSquare Square;
-    // The planned recolour moment; once the red square is on screen, the
-    // moment it got there.
-    platform::TDateTime RecolorAt = 0;
-    // The last click's reaction in whole milliseconds, its magnitude capped
-    // at the 32-bit maximum.
-    std::int32_t ReactionMs = 0;
-    // The last click came before the recolour.
-    bool ClickedEarly = false;
+enum class PressOutcome { NoRound, Won, Lost };
+
+// What a press on the field decided.
+struct PressResult {
+    PressOutcome outcome = PressOutcome::NoRound;
+    // The interval from the recolour to the press in whole milliseconds, its
+    // magnitude capped at the 32-bit maximum.
+    std::int32_t reactionMs = 0;
+    // The press came before the recolour.
+    bool early = false;
 };
 
-extern GameSession Game;
+class Round {
+public:
+    RoundState state() const { return m_state; }
+    // The round, running or decided, is left without a result; the welcome
+    // screen comes back.
+    void drop() { m_state = RoundState::Welcome; }
 
-// A round starts: a new run and start position, a blue square, the
-// recolour planned after the delay. The caller clears the field.
-void StartRound(const storage::GameParameters& parameters);
+    // A round starts at `now`: a new run and start position, a blue square,
+    // the recolour planned after the delay. The field keeps the size it has
+    // now for the whole round. The caller clears the field.
+    void start(const storage::GameParameters& parameters, platform::SteadyTime now);
 
-// Turns the square red once the planned moment has passed; true when it
-// did so now.
-bool RecolorIfDue();
-// The red square has reached the screen: the reaction is measured from now.
-void RecolourShown();
+    // One tick of a running round at `now`: the square moves, then turns red
+    // once the planned moment has passed. True when it turned red now.
+    bool tick(platform::SteadyTime now);
 
-enum class ClickOutcome { NoRound, Won, Lost };
+    // The red square has reached the screen at `shownAt`: the reaction is
+    // measured from then.
+    void recolourShown(platform::SteadyTime shownAt) { m_recolourAt = shownAt; }
 
-// A press on the field at the current moment. A round is won when the press
-// came after the recolour and within the limit, both in whole milliseconds.
-ClickOutcome Click(std::int32_t reactionLimitMs);
+    // A press on the field at `at`. A round is won when the press came after
+    // the recolour and within the limit, both in whole milliseconds; a press
+    // less than half a millisecond early counts as on time.
+    PressResult press(platform::SteadyTime at, std::int32_t reactionLimitMs);
+
+    const MovingSquare& square() const { return m_square; }
+    QColor squareColour() const;
+    // The last decided round's press.
+    const PressResult& lastPress() const { return m_lastPress; }
+
+private:
+    RoundState m_state = RoundState::Welcome;
+    MovingSquare m_square;
+    bool m_red = false;
+    std::int32_t m_fieldWidth = 0;
+    std::int32_t m_fieldHeight = 0;
+    // The planned recolour moment; once the red square is on screen, the
+    // moment it got there.
+    platform::SteadyTime m_recolourAt{};
+    PressResult m_lastPress;
+};
 
 // Status texts: the name and "!" over the given second line.
-std::string StatusText(const std::string& secondLine);
+std::string StatusText(const std::string& playerName, const std::string& secondLine);
 
 // Milliseconds as whole seconds, "," and three digits: 1234 -> "1,234".
 std::string MsToText(std::int64_t ms);

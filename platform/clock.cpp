@@ -1,10 +1,31 @@
 #include "platform/clock.h"
 
-#include <chrono>
 #include <ctime>
 #include <optional>
+#include <utility>
 
 namespace platform {
+namespace {
+
+std::function<SteadyTime()>& SteadySource()
+{
+    // Process-wide: the program has one steady clock.
+    static std::function<SteadyTime()> source = [] { return SteadyClock::now(); };
+    return source;
+}
+
+}  // namespace
+
+SteadyTime SteadyNow() { return SteadySource()(); }
+
+ScopedSteadyClock::ScopedSteadyClock(std::function<SteadyTime()> source)
+    : m_replaced(std::exchange(SteadySource(), std::move(source)))
+{
+}
+
+ScopedSteadyClock::~ScopedSteadyClock() { SteadySource() = std::move(m_replaced); }
+
+// The date-time block that goes away.
 namespace {
 
 // Days from 1899-12-30 to 1970-01-01.
@@ -22,35 +43,32 @@ TDateTime SystemLocalNow()
     return UnixEpochDays + (localSeconds * 1000.0 + ms) / MsPerDay;
 }
 
-double SystemSteadyMs()
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double SteadyNowMs() { return std::chrono::duration<double, std::milli>(SteadyNow().time_since_epoch()).count(); }
 
 struct Anchor {
     double steadyMs;
     TDateTime wall;
 };
 
-struct ClockUnitState {
+struct DateTimeClock {
     std::function<TDateTime()> testClock;
     ClockSources sources = SystemClockSources();
     std::optional<Anchor> anchor;
 };
 
-ClockUnitState& Clock()
+DateTimeClock& OldClock()
 {
-    static ClockUnitState state;
+    static DateTimeClock state;
     return state;
 }
 
 }  // namespace
 
-ClockSources SystemClockSources() { return {SystemSteadyMs, SystemLocalNow}; }
+ClockSources SystemClockSources() { return {SteadyNowMs, SystemLocalNow}; }
 
 TDateTime Now()
 {
-    ClockUnitState& c = Clock();
+    DateTimeClock& c = OldClock();
     if (c.testClock)
         return c.testClock();
     if (!c.anchor)
@@ -60,18 +78,18 @@ TDateTime Now()
 
 TDateTime WallNow()
 {
-    ClockUnitState& c = Clock();
+    DateTimeClock& c = OldClock();
     if (c.testClock)
         return c.testClock();
     return c.sources.localWall();
 }
 
-void SetClockForTest(std::function<TDateTime()> clock) { Clock().testClock = std::move(clock); }
+void SetClockForTest(std::function<TDateTime()> clock) { OldClock().testClock = std::move(clock); }
 
 void SetClockSourcesForTest(ClockSources sources)
 {
-    Clock().sources = std::move(sources);
-    Clock().anchor.reset();
+    OldClock().sources = std::move(sources);
+    OldClock().anchor.reset();
 }
 
 }  // namespace platform

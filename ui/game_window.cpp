@@ -1,100 +1,112 @@
 #include "ui/game_window.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QAction>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 
-#include "game/round.h"
-#include "history/history_writer.h"
+#include "game/colors.h"
 #include "platform/application.h"
+#include "platform/clock.h"
 #include "platform/fonts.h"
 #include "platform/qt_text.h"
-#include "storage/file_locations.h"
-#include "storage/game_parameters.h"
 #include "storage/settings.h"
+#include "ui/field_view.h"
 #include "ui/input_dialog.h"
 #include "ui/statistics_window.h"
 
 namespace ui {
 
-GameWindowDialogs Dialogs;
-
 namespace {
 
 constexpr int TickMs = 50;
 
-QLabel* StatusLabel(QWidget* parent, int top, platform::TColor color)
+QLabel* StatusLabel(QWidget* parent, const QString& name, int top, const QColor& colour)
 {
     auto* label = new QLabel(parent);
+    label->setObjectName(name);
     // The player's name is shown as typed, never as markup.
     label->setTextFormat(Qt::PlainText);
     label->setFont(platform::SansFont(19));
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, platform::ToQColor(color));
+    palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
     label->move(0, top);
     return label;
+}
+
+QAction* MenuAction(QMenu* menu, const QString& name, const char* text, const QKeySequence& key)
+{
+    QAction* action = menu->addAction(QString::fromUtf8(text));
+    action->setObjectName(name);
+    action->setShortcut(key);
+    return action;
 }
 
 int WindowExtent(long long v) { return static_cast<int>(std::clamp<long long>(v, 0, platform::MaxWindowExtent)); }
 
 }  // namespace
 
-GameWindow::GameWindow(storage::Settings& settings, const storage::FileLocations& locations, QWidget* parent)
-    : FixedWindow(parent), m_settings(settings), m_historyPath(locations.historyPath())
+GameWindow::GameWindow(storage::Settings& settings, std::string historyPath, QWidget* parent)
+    : FixedWindow(parent), m_settings(settings), m_historyPath(std::move(historyPath))
 {
     setFrame(WindowFrame::Fixed, true);
 
-    field = new platform::TPaintLabel(clientArea(), game::FieldColor);
-    field->OnMouseDown = [this] { onFieldPressed(); };
+    m_field = new FieldView(clientArea());
+    connect(m_field, &FieldView::pressed, this, &GameWindow::onFieldPressed);
 
     QMenuBar* menuBar = createMenuBar();
-    gameMenu = menuBar->addMenu(QStringLiteral("Игра"));
-    newGameAction = gameMenu->addAction(QStringLiteral("Новая игра"), this, &GameWindow::startRound);
-    newGameAction->setShortcut(QKeySequence(Qt::Key_F2));
-    gameMenu->addSeparator();
-    settingsAction = gameMenu->addAction(QStringLiteral("Параметры..."), this, &GameWindow::openSettings);
-    settingsAction->setShortcut(QKeySequence(Qt::Key_F5));
-    statisticsAction = gameMenu->addAction(QStringLiteral("Статистика..."), this, &GameWindow::openStatistics);
-    statisticsAction->setShortcut(QKeySequence(Qt::Key_F3));
-    gameMenu->addSeparator();
-    exitAction = gameMenu->addAction(QStringLiteral("Выход"), this, &QWidget::close);
-    exitAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
-    helpMenu = menuBar->addMenu(QStringLiteral("Справка"));
-    helpAction = helpMenu->addAction(QStringLiteral("Вызов справки..."), this, &GameWindow::openHelp);
-    helpAction->setShortcut(QKeySequence(Qt::Key_F1));
+    m_gameMenu = menuBar->addMenu(QStringLiteral("Игра"));
+    m_gameMenu->setObjectName(QStringLiteral("gameMenu"));
+    m_newGameAction = MenuAction(m_gameMenu, QStringLiteral("newGameAction"), "Новая игра", QKeySequence(Qt::Key_F2));
+    connect(m_newGameAction, &QAction::triggered, this, &GameWindow::startRound);
+    m_gameMenu->addSeparator();
+    m_settingsAction =
+        MenuAction(m_gameMenu, QStringLiteral("settingsAction"), "Параметры...", QKeySequence(Qt::Key_F5));
+    connect(m_settingsAction, &QAction::triggered, this, &GameWindow::openSettings);
+    m_statisticsAction =
+        MenuAction(m_gameMenu, QStringLiteral("statisticsAction"), "Статистика...", QKeySequence(Qt::Key_F3));
+    connect(m_statisticsAction, &QAction::triggered, this, &GameWindow::openStatistics);
+    m_gameMenu->addSeparator();
+    m_exitAction = MenuAction(m_gameMenu, QStringLiteral("exitAction"), "Выход", QKeySequence(Qt::ALT | Qt::Key_F4));
+    connect(m_exitAction, &QAction::triggered, this, &QWidget::close);
+    m_helpMenu = menuBar->addMenu(QStringLiteral("Справка"));
+    m_helpMenu->setObjectName(QStringLiteral("helpMenu"));
+    m_helpAction = MenuAction(m_helpMenu, QStringLiteral("helpAction"), "Вызов справки...", QKeySequence(Qt::Key_F1));
+    connect(m_helpAction, &QAction::triggered, this, &GameWindow::openHelp);
+    connect(this, &GameWindow::roundDecided, this, &GameWindow::countRunRound);
 
-    tickTimer = new QTimer(this);
-    tickTimer->setTimerType(Qt::PreciseTimer);
-    tickTimer->setInterval(TickMs);
-    connect(tickTimer, &QTimer::timeout, this, &GameWindow::tick);
+    m_tickTimer = new QTimer(this);
+    m_tickTimer->setObjectName(QStringLiteral("tickTimer"));
+    m_tickTimer->setTimerType(Qt::PreciseTimer);
+    m_tickTimer->setInterval(TickMs);
+    connect(m_tickTimer, &QTimer::timeout, this, &GameWindow::tick);
 
-    hintLabel = StatusLabel(clientArea(), 64, platform::clRed);
-    nameLabel = StatusLabel(clientArea(), 8, platform::clGreen);
+    m_hintLabel = StatusLabel(clientArea(), QStringLiteral("hintLabel"), 64, game::colors::Red);
+    m_nameLabel = StatusLabel(clientArea(), QStringLiteral("nameLabel"), 8, game::colors::Green);
 
     setWindowTitle(platform::ToQt(platform::ApplicationTitle));
-    m_settings.rebuild();
-    history::HistoryWriter(m_historyPath).CreateFileIfMissing();
-    setStatus(nameLabel, "Нет имени игрока!");
-    setStatus(hintLabel, "");
-    game::Game.PlayerName.clear();
-    game::Game.State = game::RoundState::Welcome;
-    m_settings.readParameters();
+    setStatus(m_nameLabel, "Нет имени игрока!");
+    setStatus(m_hintLabel, "");
     applyLayout();
 }
 
 GameWindow::~GameWindow() = default;
 
+const storage::GameParameters& GameWindow::parameters() const { return m_settings.parameters(); }
+
 void GameWindow::applyLayout()
 {
-    const storage::GameParameters& p = m_settings.parameters();
-    field->SetBounds(0, 0, WindowExtent(p.FieldWidth), WindowExtent(p.FieldHeight));
+    const storage::GameParameters& p = parameters();
+    m_field->setBounds(0, 0, WindowExtent(p.FieldWidth), WindowExtent(p.FieldHeight));
     const int left = WindowExtent(static_cast<long long>(p.FieldWidth) + 4);
-    nameLabel->move(left, nameLabel->y());
-    hintLabel->move(nameLabel->x(), hintLabel->y());
+    m_nameLabel->move(left, m_nameLabel->y());
+    m_hintLabel->move(m_nameLabel->x(), m_hintLabel->y());
     setClientSize(std::max<long long>(250, p.FieldWidth) + 300, std::max<long long>(120, p.FieldHeight));
 }
 
@@ -107,20 +119,24 @@ void GameWindow::setStatus(QLabel* label, const std::string& text)
     label->adjustSize();
 }
 
+std::string GameWindow::statusText(const std::string& secondLine) const
+{
+    return game::StatusText(m_playerName, secondLine);
+}
+
 void GameWindow::drawScreenOnce(const std::vector<game::ScreenText>& texts)
 {
-    platform::TCanvas& canvas = field->Canvas();
-    if (texts == m_lastScreen && canvas.Generation() == m_lastScreenGeneration)
+    if (texts == m_lastScreen && m_field->drawCount() == m_lastScreenDrawCount)
         return;
-    game::DrawScreen(canvas, texts);
+    m_field->drawScreen(texts);
     m_lastScreen = texts;
-    m_lastScreenGeneration = canvas.Generation();
+    m_lastScreenDrawCount = m_field->drawCount();
 }
 
 void GameWindow::wake()
 {
-    if (!tickTimer->isActive())
-        tickTimer->start();
+    if (!m_tickTimer->isActive())
+        m_tickTimer->start();
 }
 
 void GameWindow::showEvent(QShowEvent* event)
@@ -131,15 +147,15 @@ void GameWindow::showEvent(QShowEvent* event)
 
 void GameWindow::startRound()
 {
-    field->RepaintNow();
-    game::StartRound(m_settings.parameters());
-    setStatus(nameLabel, game::StatusText("Ждите красного квадрата!"));
+    m_field->clear();
+    m_round.start(parameters(), platform::SteadyNow());
+    setStatus(m_nameLabel, statusText("Ждите красного квадрата!"));
     wake();
 }
 
 void GameWindow::showDroppingTheRound(QDialog* dialog)
 {
-    game::Game.State = game::RoundState::Welcome;
+    m_round.drop();
     wake();
     if (auto* form = qobject_cast<FixedWindow*>(dialog))
         form->execCentred();
@@ -149,16 +165,16 @@ void GameWindow::showDroppingTheRound(QDialog* dialog)
 
 void GameWindow::openSettings()
 {
-    showDroppingTheRound(Dialogs.settings);
-    field->RepaintNow();
+    showDroppingTheRound(m_dialogs.settings);
+    m_field->clear();
     applyLayout();
     wake();
 }
 
 StatisticsWindow* GameWindow::statisticsWindow()
 {
-    if (Dialogs.statistics)
-        return Dialogs.statistics;
+    if (m_dialogs.statistics)
+        return m_dialogs.statistics;
     if (!m_ownStatistics) {
         m_ownStatistics = std::make_unique<StatisticsWindow>();
         m_ownStatistics->setRunRounds(m_runRounds);
@@ -174,86 +190,86 @@ void GameWindow::openStatistics()
     showDroppingTheRound(statistics);
 }
 
-void GameWindow::openHelp() { showDroppingTheRound(Dialogs.help); }
+void GameWindow::openHelp() { showDroppingTheRound(m_dialogs.help); }
 
 void GameWindow::tick()
 {
     if (!isVisible()) {
-        tickTimer->stop();
+        m_tickTimer->stop();
         return;
     }
-    game::GameSession& session = game::Game;
-    platform::TCanvas& canvas = field->Canvas();
 
-    if (session.State == game::RoundState::Welcome) {
-        tickTimer->stop();
-        if (session.PlayerName.empty()) {
-            session.PlayerName = AskPlayerName();
-            if (session.PlayerName.empty())
-                session.PlayerName = game::DefaultPlayerName;
-            history::HistoryWriter(m_historyPath).AppendName(session.PlayerName);
+    if (m_round.state() == game::RoundState::Welcome) {
+        m_tickTimer->stop();
+        if (m_playerName.empty()) {
+            m_playerName = AskPlayerName();
+            if (m_playerName.empty())
+                m_playerName = game::DefaultPlayerName;
+            emit playerNamed(m_playerName);
         }
-        tickTimer->start();
-        drawScreenOnce(game::WelcomeScreen(field->width(), field->height()));
-        setStatus(nameLabel, game::StatusText("Выберите действие!"));
-        setStatus(hintLabel, "F2 - новая игра\rF5 - параметры игры");
+        m_tickTimer->start();
+        drawScreenOnce(game::WelcomeScreen(m_field->width(), m_field->height()));
+        setStatus(m_nameLabel, statusText("Выберите действие!"));
+        setStatus(m_hintLabel, "F2 - новая игра\rF5 - параметры игры");
     }
 
-    if (session.State == game::RoundState::Playing) {
-        const storage::GameParameters& p = m_settings.parameters();
-        game::DrawSquare(canvas, game::PixelOf(session.Square.X), game::PixelOf(session.Square.Y), field->Color());
-        game::MotionStep(session.Square, p.FieldWidth, p.FieldHeight);
-        const bool recoloured = game::RecolorIfDue();
+    if (m_round.state() == game::RoundState::Playing) {
+        const game::MovingSquare& square = m_round.square();
+        m_field->drawSquare(game::PixelOf(square.X), game::PixelOf(square.Y), game::FieldColor);
+        const bool recoloured = m_round.tick(platform::SteadyNow());
         if (recoloured)
-            setStatus(nameLabel, game::StatusText("Нажимайте!"));
-        game::DrawSquare(canvas, game::PixelOf(session.Square.X), game::PixelOf(session.Square.Y),
-                         session.Square.Color);
+            setStatus(m_nameLabel, statusText("Нажимайте!"));
+        m_field->drawSquare(game::PixelOf(square.X), game::PixelOf(square.Y), m_round.squareColour());
         if (recoloured) {
             // The reaction runs from the moment the red square reaches the
             // screen, not from before it was drawn.
-            field->RepaintChanged();
-            game::RecolourShown();
+            m_field->showChanges();
+            m_round.recolourShown(platform::SteadyNow());
         }
     }
 
-    if (session.State == game::RoundState::Won) {
-        drawScreenOnce(game::WinScreen(session, m_settings.parameters().ReactionLimitMs));
-        setStatus(nameLabel, game::StatusText("УРА!"));
+    if (m_round.state() == game::RoundState::Won) {
+        const game::PressResult& press = m_round.lastPress();
+        drawScreenOnce(game::WinScreen(m_playerName, press.reactionMs, parameters().ReactionLimitMs));
+        setStatus(m_nameLabel, statusText("УРА!"));
     }
 
-    if (session.State == game::RoundState::Lost) {
-        drawScreenOnce(game::LossScreen(session, m_settings.parameters().ReactionLimitMs));
-        setStatus(nameLabel, game::StatusText("Вы проиграли!"));
+    if (m_round.state() == game::RoundState::Lost) {
+        const game::PressResult& press = m_round.lastPress();
+        drawScreenOnce(game::LossScreen(m_playerName, press.reactionMs, press.early, parameters().ReactionLimitMs));
+        setStatus(m_nameLabel, statusText("Вы проиграли!"));
     }
 
-    field->RepaintChanged();
+    m_field->showChanges();
 
     // Outside a round a further tick would draw nothing new until a command,
     // a click or a new showing changes the screen; each of those wakes the timer.
-    if (session.State != game::RoundState::Playing)
-        tickTimer->stop();
+    if (m_round.state() != game::RoundState::Playing)
+        m_tickTimer->stop();
 }
 
 void GameWindow::onFieldPressed()
 {
-    const std::int32_t limit = m_settings.parameters().ReactionLimitMs;
-    const game::ClickOutcome outcome = game::Click(limit);
-    if (outcome == game::ClickOutcome::NoRound)
+    const std::int32_t limit = parameters().ReactionLimitMs;
+    const game::PressResult press = m_round.press(platform::SteadyNow(), limit);
+    if (press.outcome == game::PressOutcome::NoRound)
         return;
-    const bool won = outcome == game::ClickOutcome::Won;
-    const std::int32_t reaction = game::Game.ReactionMs;
-    const history::RoundResult result = won ? history::RoundResult::Win : history::RoundResult::Loss;
-    history::HistoryWriter(m_historyPath).AppendResult(result, reaction);
-    m_runRounds.AddRound({}, result, reaction, limit);
-    if (StatisticsWindow* statistics = Dialogs.statistics ? Dialogs.statistics : m_ownStatistics.get())
-        statistics->addRunRound(result, reaction, limit);
+    emit roundDecided(press.outcome == game::PressOutcome::Won, press.reactionMs, limit);
     wake();
+}
+
+void GameWindow::countRunRound(bool won, int reactionMs, int reactionLimitMs)
+{
+    const history::RoundResult result = won ? history::RoundResult::Win : history::RoundResult::Loss;
+    m_runRounds.AddRound({}, result, reactionMs, reactionLimitMs);
+    if (StatisticsWindow* statistics = m_dialogs.statistics ? m_dialogs.statistics : m_ownStatistics.get())
+        statistics->addRunRound(result, reactionMs, reactionLimitMs);
 }
 
 void GameWindow::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier
-        && game::Game.State == game::RoundState::Playing) {
+        && m_round.state() == game::RoundState::Playing) {
         event->accept();
         if (!event->isAutoRepeat())
             onFieldPressed();

@@ -1,55 +1,60 @@
 #pragma once
 // The game window: the field, two status labels, the menu and the 50 ms
-// game timer. The rounds live in game/round.h; this class connects them to
-// the timer, the menu and the field.
+// game timer. The round lives in game/round.h; this class connects it to
+// the timer, the menu and the field, and announces what the player did.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <QLabel>
-#include <QTimer>
-
 #include "game/field_drawing.h"
+#include "game/round.h"
 #include "history/reaction_statistics.h"
+#include "storage/game_parameters.h"
 #include "ui/fixed_window.h"
-#include "platform/widgets/paint_label.h"
 
 class QAction;
+class QLabel;
 class QMenu;
+class QTimer;
 
 namespace storage {
-class FileLocations;
 class Settings;
 }
 
 namespace ui {
 
+class FieldView;
 class StatisticsWindow;
+
+// The windows the game window opens; given by the start-up, none in tests
+// that leave them out. The statistics window, costly to build, is made by
+// the game window itself at the first F3 when none is given here.
+struct GameWindowDialogs {
+    FixedWindow* settings = nullptr;
+    FixedWindow* help = nullptr;
+    StatisticsWindow* statistics = nullptr;
+};
 
 class GameWindow : public FixedWindow {
     Q_OBJECT
 public:
-    // Rebuilds the settings file, creates the history file when missing and
-    // reads the game parameters; the settings are read and changed for the
-    // whole life of the window.
-    GameWindow(storage::Settings& settings, const storage::FileLocations& locations, QWidget* parent = nullptr);
+    // The settings, loaded by the start-up, are read and changed for the
+    // whole life of the window; the statistics read the history file at
+    // historyPath.
+    GameWindow(storage::Settings& settings, std::string historyPath, QWidget* parent = nullptr);
     ~GameWindow() override;
 
-    platform::TPaintLabel* field;
-    QMenu* gameMenu;
-    QAction* newGameAction;
-    QAction* settingsAction;
-    QAction* statisticsAction;
-    QAction* exitAction;
-    QMenu* helpMenu;
-    QAction* helpAction;
-    // Ticks only while a tick can change something: during a round, until
-    // the name is asked, and once after anything that changes the screen.
-    QTimer* tickTimer;
-    QLabel* nameLabel;  // green: the player's name and what to do
-    QLabel* hintLabel;  // red: the keys
+    // The windows F5, F1 and F3 open. They must outlive this window's use of
+    // them; the start-up gives them once.
+    void setDialogs(const GameWindowDialogs& dialogs) { m_dialogs = dialogs; }
+
+    // The name asked once per run; empty until the first welcome tick.
+    const std::string& playerName() const { return m_playerName; }
+    // A name given before the first welcome tick: it is asked no more.
+    void setPlayerName(const std::string& name) { m_playerName = name; }
+    const game::Round& round() const { return m_round; }
 
     // Sizes the field and the window to the current game parameters.
     void applyLayout();
@@ -61,43 +66,64 @@ public:
     void tick();
     void onFieldPressed();
 
+signals:
+    // The name the player gave, or the default one, once per run.
+    void playerNamed(const std::string& name);
+    // A press decided the running round. The history writer and this run's
+    // statistics listen.
+    void roundDecided(bool won, int reactionMs, int reactionLimitMs);
+
 protected:
     void showEvent(QShowEvent* event) override;
     // Space during a round counts as a press on the field.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The game parameters, read in this one place.
+    const storage::GameParameters& parameters() const;
+
     void setStatus(QLabel* label, const std::string& text);
+    std::string statusText(const std::string& secondLine) const;
     void drawScreenOnce(const std::vector<game::ScreenText>& texts);
     void wake();
     // A running round is dropped, writing nothing; the welcome screen comes
     // back while the dialog is up.
     void showDroppingTheRound(QDialog* dialog);
 
+    // A decided round into this run's figures and the statistics window.
+    void countRunRound(bool won, int reactionMs, int reactionLimitMs);
+
     // The statistics window, made at the first F3 unless the start-up gave one.
     StatisticsWindow* statisticsWindow();
 
     storage::Settings& m_settings;
     std::string m_historyPath;
+    FieldView* m_field;
+    QMenu* m_gameMenu;
+    QAction* m_newGameAction;
+    QAction* m_settingsAction;
+    QAction* m_statisticsAction;
+    QAction* m_exitAction;
+    QMenu* m_helpMenu;
+    QAction* m_helpAction;
+    // Ticks only while a tick can change something: during a round, until
+    // the name is asked, and once after anything that changes the screen.
+    QTimer* m_tickTimer;
+    QLabel* m_nameLabel;  // green: the player's name and what to do
+    QLabel* m_hintLabel;  // red: the keys
+
+    GameWindowDialogs m_dialogs;
+    game::Round m_round;
+    std::string m_playerName;
 
     // This run's decided rounds, for the statistics window whenever it comes.
     history::ReactionStatistics m_runRounds;
     std::unique_ptr<StatisticsWindow> m_ownStatistics;
 
-    // The screen last drawn and the canvas generation right after it: while
+    // The screen last drawn and the field's draw count right after it: while
     // both stand, drawing it again would change no pixel.
     std::vector<game::ScreenText> m_lastScreen;
-    std::uint64_t m_lastScreenGeneration = 0;
+    std::uint64_t m_lastScreenDrawCount = 0;
 };
-
-// The windows the game window opens; set by the start-up, none in tests
-// that leave them out. The statistics window, costly to build, is made by
-// the game window itself at the first F3 when none is given here.
-struct GameWindowDialogs {
-    FixedWindow* settings = nullptr;
-    FixedWindow* help = nullptr;
-    StatisticsWindow* statistics = nullptr;
-};
-extern GameWindowDialogs Dialogs;
 
 }  // namespace ui

@@ -1,10 +1,14 @@
 #include "ui/help_window.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
 
+#include "game/colors.h"
+#include "game/field_drawing.h"
 #include "platform/application.h"
-#include "platform/canvas.h"
 #include "platform/fonts.h"
 #include "platform/qt_text.h"
 
@@ -49,18 +53,14 @@ std::string FormatOne(const std::string& pattern, const std::string& argument)
 
 }  // namespace
 
-QImage HelpPicture()
+QImage HelpPicture(qreal devicePixelRatio)
 {
-    QImage image(80, 80, QImage::Format_RGB32);
-    platform::TCanvas canvas(image);
-    canvas.Clear(platform::clWhite);
-    canvas.Pen.Color = platform::clBlue;
-    canvas.Pen.Width = 2;
-    canvas.Brush.Color = platform::clWhite;
-    canvas.Rectangle(10, 10, 70, 70);
-    canvas.Pen.Width = 1;
-    canvas.Brush.Color = platform::clBlue;
-    canvas.Rectangle(14, 14, 59, 59);
+    using namespace game::colors;
+    QImage image(QSize(80, 80) * devicePixelRatio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(White);
+    game::DrawRectangle(image, 10, 10, 70, 70, Blue, 2, White);
+    game::DrawRectangle(image, 14, 14, 59, 59, Blue, 1, Blue);
     return image;
 }
 
@@ -69,33 +69,36 @@ HelpWindow::HelpWindow(QWidget* parent) : FixedWindow(parent)
     setFrame(WindowFrame::Fixed);
     setClientSize(500, 399);
 
-    emblem = new QLabel(clientArea());
-    const QPixmap picture = QPixmap::fromImage(HelpPicture());
-    emblem->setPixmap(picture);
-    emblem->setGeometry(8, 8, picture.width(), picture.height());
+    m_emblem = new QLabel(clientArea());
+    m_emblem->setObjectName(QStringLiteral("emblem"));
+    const QPixmap picture = QPixmap::fromImage(HelpPicture(devicePixelRatioF()));
+    m_emblem->setPixmap(picture);
+    m_emblem->setGeometry(QRect(QPoint(8, 8), picture.deviceIndependentSize().toSize()));
 
-    helpText = new QPlainTextEdit(clientArea());
-    helpText->setGeometry(96, 0, 404, 399);
-    helpText->setFont(platform::SansFont(16, true));
-    helpText->setReadOnly(true);
-    helpText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    helpText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    helpText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_helpText = new QPlainTextEdit(clientArea());
+    m_helpText->setObjectName(QStringLiteral("helpText"));
+    m_helpText->setGeometry(96, 0, 404, 399);
+    m_helpText->setFont(platform::SansFont(16, true));
+    m_helpText->setReadOnly(true);
+    m_helpText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_helpText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_helpText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
 
-    closeButton = new QPushButton(QStringLiteral("Понятно!"), clientArea());
-    closeButton->setGeometry(8, 368, 81, 25);
+    m_closeButton = new QPushButton(QStringLiteral("Понятно!"), clientArea());
+    m_closeButton->setObjectName(QStringLiteral("closeButton"));
+    m_closeButton->setGeometry(8, 368, 81, 25);
     // It looks like the window's default button, as the only way out; Enter
     // in the text still does not press it (keyPressEvent below).
-    closeButton->setDefault(true);
-    closeButton->setToolTip(platform::ToQt(ButtonHint));
-    closeButton->setToolTipDuration(TooltipMs);
-    connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
+    m_closeButton->setDefault(true);
+    m_closeButton->setToolTip(platform::ToQt(ButtonHint));
+    m_closeButton->setToolTipDuration(TooltipMs);
+    connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
 
-    helpText->setFocus();
+    m_helpText->setFocus();
     // The caption and text name the application title of this moment.
     const std::string& title = platform::ApplicationTitle;
     setWindowTitle(platform::ToQt(FormatOne(CaptionPattern, title)));
-    helpText->setPlainText(platform::ToQtLines(FormatOne(TextPattern, title)));
+    m_helpText->setPlainText(platform::ToQtLines(FormatOne(TextPattern, title)));
 }
 
 void HelpWindow::keyPressEvent(QKeyEvent* event)

@@ -4,28 +4,31 @@
 // title at that moment.
 
 #include <QImage>
-#include <QLabel>
-#include <QPlainTextEdit>
-#include <QPushButton>
 
 #include "ui/fixed_window.h"
 
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
 namespace ui {
 
-// The 80 x 80 emblem: a blue frame around a filled blue square.
-QImage HelpPicture();
+// The 80 x 80 emblem: a blue frame around a filled blue square, in logical
+// pixels at the given device pixel ratio.
+QImage HelpPicture(qreal devicePixelRatio = 1);
 
 class HelpWindow : public FixedWindow {
     Q_OBJECT
 public:
     explicit HelpWindow(QWidget* parent = nullptr);
 
-    QLabel* emblem;
-    QPlainTextEdit* helpText;
-    QPushButton* closeButton;
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QLabel* m_emblem;
+    QPlainTextEdit* m_helpText;
+    QPushButton* m_closeButton;
 };
 
 }  // namespace ui

@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QShowEvent>
 
-#include "history/history_writer.h"
 #include "platform/error_box.h"
 #include "platform/integer_text.h"
 #include "platform/qt_text.h"
@@ -74,8 +73,8 @@ std::int32_t Parsed(const QLineEdit* edit)
 
 }  // namespace
 
-SettingsDialog::SettingsDialog(storage::Settings& settings, std::string historyPath, QWidget* parent)
-    : FixedWindow(parent), m_settings(settings), m_historyPath(std::move(historyPath))
+SettingsDialog::SettingsDialog(storage::Settings& settings, QWidget* parent)
+    : FixedWindow(parent), m_settings(settings)
 {
     setFrame(WindowFrame::Fixed);
     setWindowTitle(QStringLiteral("Параметры игры (настройки игры)"));
@@ -141,7 +140,7 @@ bool SettingsDialog::apply()
     }
     p = storage::Bounded(p);
     m_settings.saveParameters();
-    history::HistoryWriter(m_historyPath).AppendSettings(p);
+    emit settingsApplied(p);
     return true;
 }
 

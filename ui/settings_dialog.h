@@ -1,15 +1,14 @@
 #pragma once
 // The settings dialog: four edit boxes over the captions' blank stretches.
 // "Применить" takes the typed values over within their bounds, stores them
-// in the settings file and records them in the history file; "OK" does the
+// in the settings file and announces them for the history file; "OK" does the
 // same and closes; "Отмена" and the close box close.
 //
 // Its widgets, by objectName: okButton, cancelButton, applyButton,
 // sizeCaption, widthEdit, heightEdit, delayCaption, delayEdit, limitCaption,
 // limitEdit.
 
-#include <string>
-
+#include "storage/game_parameters.h"
 #include "ui/fixed_window.h"
 
 class QLabel;
@@ -25,9 +24,13 @@ namespace ui {
 class SettingsDialog : public FixedWindow {
     Q_OBJECT
 public:
-    // The dialog shows and changes settings; applied values are recorded
-    // in the history file at historyPath.
-    SettingsDialog(storage::Settings& settings, std::string historyPath, QWidget* parent = nullptr);
+    // The dialog shows and changes settings, which must outlive it.
+    explicit SettingsDialog(storage::Settings& settings, QWidget* parent = nullptr);
+
+signals:
+    // New parameters were stored in the settings file; the history writer
+    // records them.
+    void settingsApplied(const storage::GameParameters& parameters);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -40,7 +43,6 @@ private:
     void applyAndClose();
 
     storage::Settings& m_settings;
-    std::string m_historyPath;
 
     QPushButton* m_okButton;
     QPushButton* m_cancelButton;

@@ -3,16 +3,16 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QLabel>
 #include <QPixmap>
+#include <QTimer>
 
+#include "game/colors.h"
 #include "game/field_drawing.h"
-#include "platform/canvas.h"
 #include "platform/fonts.h"
 #include "ui/game_window.h"
 
 namespace ui {
-
-SplashState Splash;
 
 namespace {
 constexpr int SplashMs = 3000;
@@ -20,19 +20,15 @@ constexpr int FadeStepMs = 5;
 constexpr int BlinkMs = 500;
 }  // namespace
 
-QImage SplashPicture()
+QImage SplashPicture(qreal devicePixelRatio)
 {
-    QImage image(400, 300, QImage::Format_RGB32);
-    platform::TCanvas canvas(image);
-    canvas.Clear(platform::clWhite);
-    game::DrawSquare(canvas, 326, 14, platform::clBlue);
-    game::DrawSquare(canvas, 14, 226, platform::clRed);
-    canvas.Brush.Color = platform::clWhite;
-    canvas.Font.Size = 36;
-    canvas.Font.Color = platform::clRed;
-    canvas.TextOut(24, 84, "Кварлонная");
-    canvas.Font.Color = platform::clBlue;
-    canvas.TextOut(104, 152, "тирзеля");
+    QImage image(QSize(400, 300) * devicePixelRatio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(game::colors::White);
+    game::DrawSquare(image, 326, 14, game::colors::Blue);
+    game::DrawSquare(image, 14, 226, game::colors::Red);
+    game::DrawText(image, {game::colors::Red, game::colors::White, 36, 24, 84, "Кварлонная"});
+    game::DrawText(image, {game::colors::Blue, game::colors::White, 36, 104, 152, "тирзеля"});
     return image;
 }
 
@@ -42,53 +38,57 @@ SplashWindow::SplashWindow(GameWindow& gameWindow, QWidget* parent) : FixedWindo
     setWindowTitle(QString::fromLatin1(SplashTitle));
     setClientSize(400, 300);
 
-    picture = new QLabel(clientArea());
-    picture->setGeometry(0, 0, 400, 300);
-    picture->setPixmap(QPixmap::fromImage(SplashPicture()));
+    m_picture = new QLabel(clientArea());
+    m_picture->setObjectName(QStringLiteral("picture"));
+    m_picture->setGeometry(0, 0, 400, 300);
+    m_picture->setPixmap(QPixmap::fromImage(SplashPicture(devicePixelRatioF())));
 
-    fadeTimer = new QTimer(this);
-    fadeTimer->setTimerType(Qt::PreciseTimer);
-    fadeTimer->setInterval(SplashMs);
-    connect(fadeTimer, &QTimer::timeout, this, &SplashWindow::onFadeTimer);
+    m_fadeTimer = new QTimer(this);
+    m_fadeTimer->setObjectName(QStringLiteral("fadeTimer"));
+    m_fadeTimer->setTimerType(Qt::PreciseTimer);
+    m_fadeTimer->setInterval(SplashMs);
+    connect(m_fadeTimer, &QTimer::timeout, this, &SplashWindow::advance);
 
-    closingLabel = new QLabel(QStringLiteral("Программа закрывается..."), clientArea());
-    closingLabel->setFont(platform::SansFont(32));
+    m_closingLabel = new QLabel(QStringLiteral("Программа закрывается..."), clientArea());
+    m_closingLabel->setObjectName(QStringLiteral("closingLabel"));
+    m_closingLabel->setFont(platform::SansFont(32));
     // The stand-in face runs a little wider than the designed 384 pixels.
-    closingLabel->setGeometry(8, 144, std::max(384, closingLabel->sizeHint().width()), 37);
-    QPalette palette = closingLabel->palette();
-    palette.setColor(QPalette::WindowText, platform::ToQColor(platform::clRed));
-    closingLabel->setPalette(palette);
-    closingLabel->setVisible(false);
+    m_closingLabel->setGeometry(8, 144, std::max(384, m_closingLabel->sizeHint().width()), 37);
+    QPalette palette = m_closingLabel->palette();
+    palette.setColor(QPalette::WindowText, game::colors::Red);
+    m_closingLabel->setPalette(palette);
+    m_closingLabel->setVisible(false);
 
-    blinkTimer = new QTimer(this);
-    blinkTimer->setTimerType(Qt::PreciseTimer);
-    blinkTimer->setInterval(BlinkMs);
-    connect(blinkTimer, &QTimer::timeout, this, &SplashWindow::blink);
-
-    Splash.FadeStarted = false;
+    m_blinkTimer = new QTimer(this);
+    m_blinkTimer->setObjectName(QStringLiteral("blinkTimer"));
+    m_blinkTimer->setTimerType(Qt::PreciseTimer);
+    m_blinkTimer->setInterval(BlinkMs);
+    connect(m_blinkTimer, &QTimer::timeout, this, &SplashWindow::toggleClosingMessage);
 }
 
-void SplashWindow::onFadeTimer()
+void SplashWindow::startCountdown() { m_fadeTimer->start(); }
+
+void SplashWindow::advance()
 {
-    if (!Splash.FadeStarted && !m_gameWindow.isVisible()) {
-        fadeTimer->stop();
+    if (!m_fadeStarted && !m_gameWindow.isVisible()) {
+        m_fadeTimer->stop();
         hide();
         m_gameWindow.execCentred();
         show();
-        fadeTimer->setInterval(FadeStepMs);
-        fadeTimer->start();
-        blinkTimer->start();
-        Splash.FadeStarted = true;
+        m_fadeTimer->setInterval(FadeStepMs);
+        m_fadeTimer->start();
+        m_blinkTimer->start();
+        m_fadeStarted = true;
     }
-    if (Splash.Opacity > 0)
-        Splash.Opacity -= 1;
-    setWindowOpacity(Splash.Opacity / 255.0);
-    if (Splash.Opacity == 0) {
-        fadeTimer->stop();
+    if (m_opacity > 0)
+        m_opacity -= 1;
+    setWindowOpacity(m_opacity / 255.0);
+    if (m_opacity == 0) {
+        m_fadeTimer->stop();
         QApplication::quit();
     }
 }
 
-void SplashWindow::blink() { closingLabel->setVisible(!closingLabel->isVisible()); }
+void SplashWindow::toggleClosingMessage() { m_closingLabel->setVisible(!m_closingLabel->isVisible()); }
 
 }  // namespace ui

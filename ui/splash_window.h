@@ -5,10 +5,11 @@
 // fade the program ends.
 
 #include <QImage>
-#include <QLabel>
-#include <QTimer>
 
 #include "ui/fixed_window.h"
+
+class QLabel;
+class QTimer;
 
 namespace ui {
 
@@ -18,32 +19,37 @@ class GameWindow;
 // lists and tools find the window by it.
 inline constexpr char SplashTitle[] = "Form1";
 
-struct SplashState {
-    bool FadeStarted = false;
-    int Opacity = 255;  // of 255
-};
-
-extern SplashState Splash;
-
-// The splash picture: the title in two coloured lines and two squares.
-QImage SplashPicture();
+// The splash picture: the title in two coloured lines and two squares,
+// 400 x 300 logical pixels at the given device pixel ratio.
+QImage SplashPicture(qreal devicePixelRatio = 1);
 
 class SplashWindow : public FixedWindow {
     Q_OBJECT
 public:
     explicit SplashWindow(GameWindow& gameWindow, QWidget* parent = nullptr);
 
-    QLabel* picture;
-    // First the three seconds of the splash, then one fade step every 5 ms.
-    QTimer* fadeTimer;
-    QLabel* closingLabel;
-    QTimer* blinkTimer;
+    // Starts the three seconds before the game window takes over.
+    void startCountdown();
 
-    void onFadeTimer();
-    void blink();
+    // The splash timer's step: the first hands over to the game window and
+    // returns when it has closed; that step and every later one lowers the
+    // opacity by one, and the step that reaches 0 ends the program.
+    void advance();
+    void toggleClosingMessage();
+
+    bool fadeStarted() const { return m_fadeStarted; }
+    int opacity() const { return m_opacity; }
 
 private:
     GameWindow& m_gameWindow;
+    QLabel* m_picture;
+    // First the three seconds of the splash, then one fade step every 5 ms.
+    QTimer* m_fadeTimer;
+    QLabel* m_closingLabel;
+    QTimer* m_blinkTimer;
+    // Once true, a step only fades: the game window is shown once per run.
+    bool m_fadeStarted = false;
+    int m_opacity = 255;  // of 255
 };
 
 }  // namespace ui

@@ -4,35 +4,119 @@
 
 #include <QImage>
 
+#include "game/colors.h"
+
 namespace {
 
 using namespace game;
+using namespace game::colors;
 
-QRgb Rgb(platform::TColor c) { return static_cast<QRgb>(c) | 0xFF000000u; }
+QRgb Rgb(const QColor& c) { return c.rgb(); }
+
+struct DrawingTest : testing::Test {
+    QImage image{100, 100, QImage::Format_RGB32};
+    void SetUp() override { image.fill(Qt::white); }
+    QRgb At(int x, int y) const { return image.pixel(x, y); }
+};
+
+TEST_F(DrawingTest, RectangleExcludesRightAndBottomAndKeepsThePenInside)
+{
+    const QRect changed = DrawRectangle(image, 10, 20, 30, 40, Blue, 2, Lime);
+
+    const struct {
+        const char* row;
+        int x, y;
+        QColor colour;
+    } pixels[] = {
+        {"top left corner", 10, 20, Blue},
+        {"second pen pixel", 11, 21, Blue},
+        {"first inside pixel", 12, 22, Lime},
+        {"last inside pixel", 27, 37, Lime},
+        {"second pen pixel from the far corner", 28, 38, Blue},
+        {"far corner", 29, 39, Blue},
+        {"right edge excluded", 30, 39, White},
+        {"bottom edge excluded", 29, 40, White},
+        {"left of it", 9, 20, White},
+    };
+    for (const auto& p : pixels) {
+        SCOPED_TRACE(p.row);
+        EXPECT_EQ(At(p.x, p.y), Rgb(p.colour));
+    }
+    EXPECT_EQ(changed, QRect(10, 20, 20, 20));
+}
+
+TEST_F(DrawingTest, DrawingIsClippedToTheImage)
+{
+    const QRect a = DrawRectangle(image, 90, 90, 200, 200, Red, 1, Red);
+    const QRect b = DrawRectangle(image, -50, -50, 5, 5, Red, 1, Red);
+    EXPECT_EQ(At(99, 99), Rgb(Red));
+    EXPECT_EQ(At(0, 0), Rgb(Red));
+    EXPECT_EQ(a, QRect(90, 90, 10, 10));
+    EXPECT_EQ(b, QRect(0, 0, 5, 5));
+}
+
+TEST_F(DrawingTest, TextFillsItsCellWithTheBrush)
+{
+    const QRect changed = DrawText(image, {Red, Lime, 14, 5, 10, "Ура"});
+
+    EXPECT_EQ(At(5, 10), Rgb(Lime)) << "cell starts at the given point";
+    EXPECT_EQ(At(4, 10), Rgb(White));
+    EXPECT_EQ(At(5, 9), Rgb(White));
+    int red = 0;
+    for (int y = 10; y < 40; ++y)
+        for (int x = 5; x < 60; ++x)
+            red += At(x, y) == Rgb(Red);
+    EXPECT_GT(red, 10) << "glyphs drawn in the font colour";
+    EXPECT_TRUE(changed.contains(QRect(5, 10, 20, 19)));
+}
+
+TEST(DrawingOnNothing, AnEmptyImageChangesNothing)
+{
+    QImage empty;
+    EXPECT_TRUE(DrawRectangle(empty, 0, 0, 10, 10, Red, 1, Red).isEmpty());
+    EXPECT_TRUE(DrawText(empty, {Red, Lime, 14, 0, 0, "x"}).isEmpty());
+    EXPECT_TRUE(DrawSquare(empty, 0, 0, Red).isEmpty());
+}
 
 TEST(SquareFigure, FrameInsideAndFill)
 {
     QImage image(80, 80, QImage::Format_RGB32);
     image.fill(Qt::white);
-    platform::TCanvas canvas(image);
-    DrawSquare(canvas, 10, 10, platform::clRed);
+    EXPECT_EQ(DrawSquare(image, 10, 10, Red), QRect(10, 10, 59, 59));
 
     const struct {
         int x, y;
-        platform::TColor color;
+        QColor colour;
     } pixels[] = {
-        {10, 10, platform::clRed},   {11, 11, platform::clRed},   {12, 12, platform::clWhite},
-        {16, 16, platform::clWhite}, {17, 17, platform::clRed},   {61, 61, platform::clRed},
-        {62, 62, platform::clWhite}, {67, 67, platform::clRed},   {68, 68, platform::clRed},
-        {69, 69, platform::clWhite}, {68, 10, platform::clRed},   {69, 10, platform::clWhite},
+        {10, 10, Red},   {11, 11, Red}, {12, 12, White}, {16, 16, White}, {17, 17, Red},   {61, 61, Red},
+        {62, 62, White}, {67, 67, Red}, {68, 68, Red},   {69, 69, White}, {68, 10, Red},   {69, 10, White},
     };
-    for (const auto& p : pixels)
-        EXPECT_EQ(image.pixel(p.x, p.y), Rgb(p.color)) << p.x << "," << p.y;
+    for (const auto& p : pixels) {
+        SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+        EXPECT_EQ(image.pixel(p.x, p.y), Rgb(p.colour));
+    }
 
-    DrawSquare(canvas, 10, 10, platform::clWhite);
+    DrawSquare(image, 10, 10, White);
     for (int y = 0; y < 80; ++y)
         for (int x = 0; x < 80; ++x)
-            ASSERT_EQ(image.pixel(x, y), Rgb(platform::clWhite)) << "erased at " << x << "," << y;
+            ASSERT_EQ(image.pixel(x, y), Rgb(White)) << "erased at " << x << "," << y;
+}
+
+// At twice the scale every logical pixel is two by two device pixels of the
+// same colour: the figure is as sharp as at 1x, never blurred.
+TEST(SquareFigure, SharpAtTwiceTheScale)
+{
+    QImage once(80, 80, QImage::Format_RGB32);
+    once.fill(Qt::white);
+    DrawSquare(once, 10, 10, Blue);
+
+    QImage twice(160, 160, QImage::Format_RGB32);
+    twice.setDevicePixelRatio(2);
+    twice.fill(Qt::white);
+    EXPECT_EQ(DrawSquare(twice, 10, 10, Blue), QRect(10, 10, 59, 59)) << "in logical pixels";
+    for (int y = 0; y < 160; ++y)
+        for (int x = 0; x < 160; ++x)
+            ASSERT_EQ(twice.pixel(x, y), once.pixel(x / 2, y / 2)) << x << "," << y;
 }
 
 TEST(Screens, WelcomeTextsFollowTheFieldSize)
@@ -46,6 +130,7 @@ TEST(Screens, WelcomeTextsFollowTheFieldSize)
         {100, 60, {0, 5}, {0, 40}, {0, 120}},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
         const auto texts = WelcomeScreen(c.w, c.h);
         ASSERT_EQ(texts.size(), 3u);
         EXPECT_EQ(QPoint(texts[0].x, texts[0].y), c.a);
@@ -56,33 +141,26 @@ TEST(Screens, WelcomeTextsFollowTheFieldSize)
     EXPECT_EQ(texts[0].text, "Добро пожаловать в игру");
     EXPECT_EQ(texts[0].size, 18);
     EXPECT_EQ(texts[1].text, "Кварлонная");
-    EXPECT_EQ(texts[1].brush, platform::clLime);
+    EXPECT_EQ(texts[1].brush, Lime);
     EXPECT_EQ(texts[2].text, "тирзеля");
     EXPECT_EQ(texts[2].size, 40);
 }
 
 TEST(Screens, ResultTextsAndColours)
 {
-    GameSession session;
-    session.PlayerName = "Вася";
     const std::int32_t limit = 350;
-    session.ReactionMs = 2500;
-    session.ClickedEarly = true;
 
-    const auto loss = LossScreen(session, limit);
+    const auto loss = LossScreen("Вася", 2500, true, limit);
     EXPECT_EQ(loss[0].text, "Увы! Вася, Вы проиграли!");
     EXPECT_EQ(loss[1].text, "-2,500");
     EXPECT_EQ(loss[2].text, "вне диапазона 0,350");
     for (const auto& t : loss) {
-        EXPECT_EQ(t.font, platform::clBlack);
-        EXPECT_EQ(t.brush, platform::clRed);
+        EXPECT_EQ(t.font, Black);
+        EXPECT_EQ(t.brush, Red);
     }
-    session.ClickedEarly = false;
-    session.ReactionMs = 351;
-    EXPECT_EQ(LossScreen(session, limit)[1].text, "0,351") << "a slow click has no sign";
+    EXPECT_EQ(LossScreen("Вася", 351, false, limit)[1].text, "0,351") << "a slow press has no sign";
 
-    session.ReactionMs = 287;
-    const auto win = WinScreen(session, limit);
+    const auto win = WinScreen("Вася", 287, limit);
     EXPECT_EQ(win[0].text, "УРА! Вася,");
     EXPECT_EQ(win[1].text, "0,287");
     EXPECT_EQ(win[1].size, 60);
@@ -91,12 +169,12 @@ TEST(Screens, ResultTextsAndColours)
 
     QImage image(600, 500, QImage::Format_RGB32);
     image.fill(Qt::white);
-    platform::TCanvas canvas(image);
-    DrawScreen(canvas, win);
-    EXPECT_EQ(image.pixel(5, 35), Rgb(platform::clLime));
-    DrawScreen(canvas, LossScreen(session, limit));
-    EXPECT_EQ(image.pixel(5, 35), Rgb(platform::clRed));
-    EXPECT_EQ(image.pixel(5, 135), Rgb(platform::clRed));
+    const QRect changed = DrawScreen(image, win);
+    EXPECT_EQ(image.pixel(5, 35), Rgb(Lime));
+    EXPECT_TRUE(changed.contains(QPoint(5, 0)) && changed.contains(QPoint(5, 135))) << "all three texts";
+    DrawScreen(image, LossScreen("Вася", 351, false, limit));
+    EXPECT_EQ(image.pixel(5, 35), Rgb(Red));
+    EXPECT_EQ(image.pixel(5, 135), Rgb(Red));
 }
 
 }  // namespace

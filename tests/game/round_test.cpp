@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <set>
 
+#include "game/colors.h"
 #include "game/round.h"
 #include "platform/random.h"
 #include "storage/game_parameters.h"
@@ -10,159 +12,222 @@
 namespace {
 
 using namespace game;
-using platform::MsSpan;
+
+// A count of milliseconds, fractions kept, on the steady clock's own scale.
+platform::SteadyClock::duration Ms(double ms)
+{
+    return std::chrono::round<platform::SteadyClock::duration>(std::chrono::duration<double, std::milli>(ms));
+}
 
 struct RoundTest : testing::Test {
+    platform::SteadyTime now = platform::SteadyTime(std::chrono::hours(1000));
     storage::GameParameters parameters{600, 500, 7000, 350};
-    platform::TDateTime now = 46000.25;
-    ClickOutcome lastOutcome = ClickOutcome::NoRound;
+    Round round;
+    PressResult lastPress;
 
-    void SetUp() override
-    {
-        platform::SetClockForTest([this] { return now; });
-        platform::SeedRandom(1);
-        Game = GameSession{};
-        Game.PlayerName = "Вася";
-    }
-    void TearDown() override { platform::SetClockForTest({}); }
+    void SetUp() override { platform::SeedRandom(1); }
 
-    void Advance(double ms) { now += MsSpan(ms); }
+    void Advance(double ms) { now += Ms(ms); }
 
     // Starts a round, lets the recolour tick come `lateMs` after the planned
-    // moment, then clicks `reactionMs` after it.
+    // moment, then presses `reactionMs` after it.
     void PlayRound(double lateMs, double reactionMs)
     {
-        StartRound(parameters);
+        round.start(parameters, now);
         Advance(parameters.RecolorDelayMs + lateMs);
-        ASSERT_TRUE(RecolorIfDue());
+        ASSERT_TRUE(round.tick(now));
         Advance(reactionMs);
-        lastOutcome = Click(parameters.ReactionLimitMs);
-        ASSERT_NE(lastOutcome, ClickOutcome::NoRound);
+        lastPress = round.press(now, parameters.ReactionLimitMs);
+        ASSERT_NE(lastPress.outcome, PressOutcome::NoRound);
     }
 };
 
 TEST_F(RoundTest, ReactionDecidesTheRound)
 {
     const struct {
+        const char* row;
         double reactionMs;
         std::int32_t limit;
         RoundState state;
         std::int32_t shownMs;
         const char* text;
     } cases[] = {
-        {350, 350, RoundState::Won, 350, "0,350"},
-        {351, 350, RoundState::Lost, 351, "0,351"},
-        {0, 350, RoundState::Won, 0, "0,000"},
-        {99.6, 100, RoundState::Won, 100, "0,100"},
-        {1234, 500, RoundState::Lost, 1234, "1,234"},
-        {60200, 500, RoundState::Lost, 60200, "60,200"},
+        {"equal to the limit wins", 350, 350, RoundState::Won, 350, "0,350"},
+        {"one over the limit loses", 351, 350, RoundState::Lost, 351, "0,351"},
+        {"in the very millisecond", 0, 350, RoundState::Won, 0, "0,000"},
+        {"rounded up to the limit", 99.6, 100, RoundState::Won, 100, "0,100"},
+        {"slow, over a second", 1234, 500, RoundState::Lost, 1234, "1,234"},
+        {"over a minute keeps the minutes", 60200, 500, RoundState::Lost, 60200, "60,200"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
         parameters.ReactionLimitMs = c.limit;
         PlayRound(20, c.reactionMs);
-        EXPECT_EQ(Game.State, c.state) << c.reactionMs;
-        EXPECT_EQ(Game.ReactionMs, c.shownMs) << c.reactionMs;
-        EXPECT_EQ(MsToText(Game.ReactionMs), c.text);
-        EXPECT_FALSE(Game.ClickedEarly);
-        EXPECT_EQ(lastOutcome, c.state == RoundState::Won ? ClickOutcome::Won : ClickOutcome::Lost);
+        EXPECT_EQ(round.state(), c.state);
+        EXPECT_EQ(lastPress.reactionMs, c.shownMs);
+        EXPECT_EQ(round.lastPress().reactionMs, c.shownMs);
+        EXPECT_EQ(MsToText(lastPress.reactionMs), c.text);
+        EXPECT_FALSE(lastPress.early);
+        EXPECT_EQ(lastPress.outcome, c.state == RoundState::Won ? PressOutcome::Won : PressOutcome::Lost);
     }
 }
 
 TEST_F(RoundTest, RecolourComesInTheFirstTickAfterThePlannedMoment)
 {
-    StartRound(parameters);
-    EXPECT_EQ(Game.State, RoundState::Playing);
-    EXPECT_EQ(Game.Square.Color, platform::clBlue);
+    round.start(parameters, now);
+    EXPECT_EQ(round.state(), RoundState::Playing);
+    EXPECT_EQ(round.squareColour(), colors::Blue);
     Advance(7000);
-    EXPECT_FALSE(RecolorIfDue()) << "strictly later than the planned moment";
+    EXPECT_FALSE(round.tick(now)) << "strictly later than the planned moment";
     Advance(30);
-    EXPECT_TRUE(RecolorIfDue());
-    EXPECT_EQ(Game.Square.Color, platform::clRed);
-    EXPECT_EQ(Game.RecolorAt, now) << "measured from the recolour tick's reading";
+    EXPECT_TRUE(round.tick(now));
+    EXPECT_EQ(round.squareColour(), colors::Red);
+    Advance(200);
+    EXPECT_EQ(round.press(now, 350).reactionMs, 200) << "measured from the recolour tick's reading";
+    round.start(parameters, now);
+    Advance(8000);
+    ASSERT_TRUE(round.tick(now));
     Advance(50);
-    EXPECT_FALSE(RecolorIfDue()) << "only once";
+    EXPECT_FALSE(round.tick(now)) << "only once";
 }
 
-TEST_F(RoundTest, EarlyClickLosesAndCarriesItsSign)
+TEST_F(RoundTest, TheReactionRunsFromTheMomentTheRedSquareWasShown)
 {
-    StartRound(parameters);
+    round.start(parameters, now);
+    Advance(7010);
+    ASSERT_TRUE(round.tick(now));
+    Advance(3);
+    round.recolourShown(now);
+    Advance(150);
+    EXPECT_EQ(round.press(now, 350).reactionMs, 150);
+}
+
+TEST_F(RoundTest, EarlyPressLosesAndCarriesItsSign)
+{
+    round.start(parameters, now);
     Advance(4500);
-    EXPECT_EQ(Click(parameters.ReactionLimitMs), ClickOutcome::Lost);
-    EXPECT_EQ(Game.State, RoundState::Lost);
-    EXPECT_EQ(Game.ReactionMs, 2500);
-    EXPECT_TRUE(Game.ClickedEarly);
+    const PressResult press = round.press(now, parameters.ReactionLimitMs);
+    EXPECT_EQ(press.outcome, PressOutcome::Lost);
+    EXPECT_EQ(round.state(), RoundState::Lost);
+    EXPECT_EQ(press.reactionMs, 2500);
+    EXPECT_TRUE(press.early);
 }
 
 TEST_F(RoundTest, TheSignComesFromTheIntervalInWholeMilliseconds)
 {
     const struct {
+        const char* row;
         double offsetMs;  // from the planned recolour
-        ClickOutcome outcome;
+        PressOutcome outcome;
         std::int32_t reactionMs;
         bool early;
     } cases[] = {
-        {-0.3, ClickOutcome::Won, 0, false},
-        {-0.45, ClickOutcome::Won, 0, false},
-        {-0.7, ClickOutcome::Lost, 1, true},
-        {-1.4, ClickOutcome::Lost, 1, true},
-        {0.4, ClickOutcome::Won, 0, false},
+        {"0.3 ms early is on time", -0.3, PressOutcome::Won, 0, false},
+        {"0.45 ms early is on time", -0.45, PressOutcome::Won, 0, false},
+        {"half a millisecond early is on time, ties to even", -0.5, PressOutcome::Won, 0, false},
+        {"1.5 ms early rounds to 2, ties to even", -1.5, PressOutcome::Lost, 2, true},
+        {"2.5 ms early rounds to 2, ties to even", -2.5, PressOutcome::Lost, 2, true},
+        {"0.7 ms early is early", -0.7, PressOutcome::Lost, 1, true},
+        {"1.4 ms early", -1.4, PressOutcome::Lost, 1, true},
+        {"0.4 ms late", 0.4, PressOutcome::Won, 0, false},
+        {"a nanosecond early", -0.000001, PressOutcome::Won, 0, false},
     };
     for (const auto& c : cases) {
-        StartRound(parameters);
-        const platform::TDateTime planned = Game.RecolorAt;
-        now = planned + MsSpan(c.offsetMs);
-        EXPECT_EQ(Click(parameters.ReactionLimitMs), c.outcome) << c.offsetMs;
-        EXPECT_EQ(Game.ReactionMs, c.reactionMs) << c.offsetMs;
-        EXPECT_EQ(Game.ClickedEarly, c.early) << c.offsetMs;
+        SCOPED_TRACE(c.row);
+        round.start(parameters, now);
+        const PressResult press = round.press(now + Ms(parameters.RecolorDelayMs + c.offsetMs), 350);
+        EXPECT_EQ(press.outcome, c.outcome);
+        EXPECT_EQ(press.reactionMs, c.reactionMs);
+        EXPECT_EQ(press.early, c.early);
     }
 }
 
-TEST_F(RoundTest, ClickBeforeTheRecolourTickCountsFromThePlannedMoment)
+TEST_F(RoundTest, PressBeforeTheRecolourTickCountsFromThePlannedMoment)
 {
-    StartRound(parameters);
+    round.start(parameters, now);
     Advance(7000 + 30);
-    EXPECT_EQ(Click(parameters.ReactionLimitMs), ClickOutcome::Won);
-    EXPECT_EQ(Game.State, RoundState::Won);
-    EXPECT_EQ(Game.ReactionMs, 30);
+    const PressResult press = round.press(now, parameters.ReactionLimitMs);
+    EXPECT_EQ(press.outcome, PressOutcome::Won);
+    EXPECT_EQ(round.state(), RoundState::Won);
+    EXPECT_EQ(press.reactionMs, 30);
 }
 
-TEST_F(RoundTest, VeryLateClickSaturates)
+TEST_F(RoundTest, VeryLatePressSaturates)
 {
     PlayRound(1, 30.0 * 86400000);
-    EXPECT_EQ(Game.State, RoundState::Lost);
-    EXPECT_EQ(Game.ReactionMs, INT32_MAX);
-    EXPECT_EQ(MsToText(Game.ReactionMs), "2147483,647");
+    EXPECT_EQ(round.state(), RoundState::Lost);
+    EXPECT_EQ(lastPress.reactionMs, INT32_MAX);
+    EXPECT_EQ(MsToText(lastPress.reactionMs), "2147483,647");
 }
 
-TEST_F(RoundTest, ClicksOutsideARoundChangeNothing)
+TEST_F(RoundTest, PressesOutsideARoundChangeNothing)
 {
-    for (const RoundState state : {RoundState::Welcome, RoundState::Won, RoundState::Lost}) {
-        Game.State = state;
-        Game.RecolorAt = 123;
-        Game.ReactionMs = 45;
-        EXPECT_EQ(Click(parameters.ReactionLimitMs), ClickOutcome::NoRound);
-        EXPECT_EQ(Game.State, state);
-        EXPECT_EQ(Game.RecolorAt, 123);
-        EXPECT_EQ(Game.ReactionMs, 45);
+    const struct {
+        const char* row;
+        double pressAtMs;  // from the start; 0 leaves no round decided
+        bool dropped;
+        RoundState state;
+        std::int32_t lastReactionMs;
+    } cases[] = {
+        {"before any round", 0, false, RoundState::Welcome, 0},
+        {"won", 7045, false, RoundState::Won, 45},
+        {"lost", 6000, false, RoundState::Lost, 1000},
+        {"dropped for a dialog", 7045, true, RoundState::Welcome, 45},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        round = Round{};
+        round.start(parameters, now);
+        if (c.pressAtMs > 0)
+            round.press(now + Ms(c.pressAtMs), 350);
+        else
+            round.drop();
+        if (c.dropped)
+            round.drop();
+        ASSERT_EQ(round.state(), c.state);
+
+        Advance(8000);
+        EXPECT_FALSE(round.tick(now)) << "no recolour outside a round";
+        EXPECT_EQ(round.squareColour(), colors::Blue);
+        const PressResult again = round.press(now, 350);
+        EXPECT_EQ(again.outcome, PressOutcome::NoRound);
+        EXPECT_EQ(again.reactionMs, 0);
+        EXPECT_EQ(round.state(), c.state);
+        EXPECT_EQ(round.lastPress().reactionMs, c.lastReactionMs);
     }
 }
 
 TEST_F(RoundTest, NewRoundReplacesARunningOne)
 {
-    StartRound(parameters);
-    const double firstPlan = Game.RecolorAt;
+    round.start(parameters, now);
     Advance(8000);
-    ASSERT_TRUE(RecolorIfDue());
-    StartRound(parameters);
-    EXPECT_EQ(Game.Square.Color, platform::clBlue);
-    EXPECT_GT(Game.RecolorAt, firstPlan);
-    EXPECT_DOUBLE_EQ(Game.RecolorAt, now + MsSpan(7000));
+    ASSERT_TRUE(round.tick(now));
+    round.start(parameters, now);
+    EXPECT_EQ(round.squareColour(), colors::Blue);
+    Advance(7000);
+    EXPECT_FALSE(round.tick(now)) << "planned afresh from the new start";
+    Advance(1);
+    EXPECT_TRUE(round.tick(now));
+}
+
+TEST_F(RoundTest, ARoundMovesTheSquareOnItsOwnField)
+{
+    parameters.FieldWidth = 100;
+    parameters.FieldHeight = 80;
+    round.start(parameters, now);
+    EXPECT_LE(round.square().X, 39);
+    EXPECT_LE(round.square().Y, 19);
+    parameters.FieldWidth = 1200;
+    for (int i = 0; i < 200; ++i) {
+        round.tick(now);
+        ASSERT_LE(round.square().X, 40) << "the size it started with";
+        ASSERT_LE(round.square().Y, 20);
+    }
 }
 
 TEST(StatusText, NameOverTheSecondLine)
 {
-    Game.PlayerName = "Игрок";
-    EXPECT_EQ(StatusText("Нажимайте!"), "Игрок!\rНажимайте!");
+    EXPECT_EQ(StatusText("Игрок", "Нажимайте!"), "Игрок!\rНажимайте!");
 }
 
 TEST(MsToText, SecondsCommaThreeDigits)
@@ -171,74 +236,75 @@ TEST(MsToText, SecondsCommaThreeDigits)
         std::int64_t ms;
         const char* text;
     } cases[] = {{350, "0,350"}, {1234, "1,234"}, {0, "0,000"}, {59999, "59,999"}, {60200, "60,200"}, {-2500, "2,500"}};
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ms);
         EXPECT_EQ(MsToText(c.ms), c.text);
+    }
 }
 
 struct MotionTest : testing::Test {
-    storage::GameParameters parameters{600, 500, 0, 0};
-    void SetUp() override
-    {
-        platform::SeedRandom(3);
-        Game = GameSession{};
-    }
+    MovingSquare square;
+    std::int32_t fieldWidth = 600;
+    std::int32_t fieldHeight = 500;
+    void SetUp() override { platform::SeedRandom(3); }
 };
 
 TEST_F(MotionTest, BouncesAreStrictAndLeaveTheSquareOnTheBound)
 {
     const struct {
+        const char* row;
         std::int32_t width;
         double x, dx;
         double wantX, wantDX;
     } cases[] = {
-        {600, 3.0, -7.3, 0.0, 7.3},
-        {600, 530.0, 10.0, 540.0, 10.0},     // landing on the bound keeps the step
-        {600, 535.0, 9.5, 540.0, -9.5},      // passing it turns
-        {600, 0.0, 0.0, 0.0, 0.0},
-        {600, 100.25, -0.25, 100.0, -0.25},
-        {50, 0.0, 5.0, 0.0, -5.0},           // no room: held at 0
-        {INT32_MIN, 0.0, -3.0, 0.0, 3.0},
-        {INT32_MAX, 8130.0, 9.0, 8132.0, -9.0},  // beyond what a window can show
+        {"below 0: set to 0 and turned", 600, 3.0, -7.3, 0.0, 7.3},
+        {"landing on the bound keeps the step", 600, 530.0, 10.0, 540.0, 10.0},
+        {"passing the bound turns", 600, 535.0, 9.5, 540.0, -9.5},
+        {"standing still", 600, 0.0, 0.0, 0.0, 0.0},
+        {"fractions kept", 600, 100.25, -0.25, 100.0, -0.25},
+        {"no room: held at 0", 50, 0.0, 5.0, 0.0, -5.0},
+        {"the least width", INT32_MIN, 0.0, -3.0, 0.0, 3.0},
+        {"beyond what a window can show", INT32_MAX, 8130.0, 9.0, 8132.0, -9.0},
     };
     for (const auto& c : cases) {
-        parameters.FieldWidth = c.width;
-        Game.Square.X = c.x;
-        Game.Square.DX = c.dx;
-        Game.Square.Y = 100;
-        Game.Square.DY = 1;
-        Game.Square.RunTicksLeft = 5;
-        MotionStep(Game.Square, parameters.FieldWidth, parameters.FieldHeight);
-        EXPECT_DOUBLE_EQ(Game.Square.X, c.wantX) << c.width << " " << c.x << " " << c.dx;
-        EXPECT_DOUBLE_EQ(Game.Square.DX, c.wantDX) << c.width << " " << c.x << " " << c.dx;
-        EXPECT_EQ(Game.Square.RunTicksLeft, 4);
-        EXPECT_DOUBLE_EQ(Game.Square.Y, 101) << "both axes advance";
+        SCOPED_TRACE(c.row);
+        square.X = c.x;
+        square.DX = c.dx;
+        square.Y = 100;
+        square.DY = 1;
+        square.RunTicksLeft = 5;
+        MotionStep(square, c.width, fieldHeight);
+        EXPECT_DOUBLE_EQ(square.X, c.wantX);
+        EXPECT_DOUBLE_EQ(square.DX, c.wantDX);
+        EXPECT_EQ(square.RunTicksLeft, 4);
+        EXPECT_DOUBLE_EQ(square.Y, 101) << "both axes advance";
     }
 }
 
 TEST_F(MotionTest, BothAxesAdvanceBeforeAnyBounce)
 {
-    Game.Square.X = 539;
-    Game.Square.Y = 1;
-    Game.Square.DX = 5;
-    Game.Square.DY = -5;
-    Game.Square.RunTicksLeft = 10;
-    MotionStep(Game.Square, parameters.FieldWidth, parameters.FieldHeight);
-    EXPECT_EQ(Game.Square.X, 540);
-    EXPECT_EQ(Game.Square.DX, -5);
-    EXPECT_EQ(Game.Square.Y, 0);
-    EXPECT_EQ(Game.Square.DY, 5);
+    square.X = 539;
+    square.Y = 1;
+    square.DX = 5;
+    square.DY = -5;
+    square.RunTicksLeft = 10;
+    MotionStep(square, fieldWidth, fieldHeight);
+    EXPECT_EQ(square.X, 540);
+    EXPECT_EQ(square.DX, -5);
+    EXPECT_EQ(square.Y, 0);
+    EXPECT_EQ(square.DY, 5);
 }
 
 TEST_F(MotionTest, RunsAndStepsStayInTheirRanges)
 {
     std::set<int> lengths;
     for (int i = 0; i < 3000; ++i) {
-        NewRun(Game.Square);
-        lengths.insert(Game.Square.RunTicksLeft);
-        ASSERT_GE(Game.Square.DX, -10.0);
-        ASSERT_LT(Game.Square.DX, 10.0);
-        ASSERT_GE(Game.Square.DY, -10.0);
-        ASSERT_LT(Game.Square.DY, 10.0);
+        NewRun(square);
+        lengths.insert(square.RunTicksLeft);
+        ASSERT_GE(square.DX, -10.0);
+        ASSERT_LT(square.DX, 10.0);
+        ASSERT_GE(square.DY, -10.0);
+        ASSERT_LT(square.DY, 10.0);
     }
     EXPECT_EQ(*lengths.begin(), 10);
     EXPECT_EQ(*lengths.rbegin(), 59);
@@ -247,50 +313,55 @@ TEST_F(MotionTest, RunsAndStepsStayInTheirRanges)
 
 TEST_F(MotionTest, ARunEndsWhenItsCountGoesBelowZero)
 {
-    Game.Square.RunTicksLeft = 0;
-    Game.Square.X = Game.Square.Y = 200;
-    MotionStep(Game.Square, parameters.FieldWidth, parameters.FieldHeight);
-    EXPECT_GE(Game.Square.RunTicksLeft, 10);
-    EXPECT_LE(Game.Square.RunTicksLeft, 59);
-    EXPECT_DOUBLE_EQ(Game.Square.X, 200 + Game.Square.DX) << "the new run moves in the same tick";
+    square.RunTicksLeft = 0;
+    square.X = square.Y = 200;
+    MotionStep(square, fieldWidth, fieldHeight);
+    EXPECT_GE(square.RunTicksLeft, 10);
+    EXPECT_LE(square.RunTicksLeft, 59);
+    EXPECT_DOUBLE_EQ(square.X, 200 + square.DX) << "the new run moves in the same tick";
 }
 
 TEST_F(MotionTest, MagnitudesHoldWithinARun)
 {
-    NewRun(Game.Square);
-    const double ax = std::abs(Game.Square.DX), ay = std::abs(Game.Square.DY);
-    const int ticks = Game.Square.RunTicksLeft;
-    Game.Square.X = Game.Square.Y = 0;
+    NewRun(square);
+    const double ax = std::abs(square.DX), ay = std::abs(square.DY);
+    const int ticks = square.RunTicksLeft;
+    square.X = square.Y = 0;
     for (int i = 0; i < ticks; ++i) {
-        MotionStep(Game.Square, parameters.FieldWidth, parameters.FieldHeight);
-        ASSERT_DOUBLE_EQ(std::abs(Game.Square.DX), ax);
-        ASSERT_DOUBLE_EQ(std::abs(Game.Square.DY), ay);
-        ASSERT_GE(Game.Square.X, 0);
-        ASSERT_LE(Game.Square.X, 540);
-        ASSERT_GE(Game.Square.Y, 0);
-        ASSERT_LE(Game.Square.Y, 440);
+        MotionStep(square, fieldWidth, fieldHeight);
+        ASSERT_DOUBLE_EQ(std::abs(square.DX), ax);
+        ASSERT_DOUBLE_EQ(std::abs(square.DY), ay);
+        ASSERT_GE(square.X, 0);
+        ASSERT_LE(square.X, 540);
+        ASSERT_GE(square.Y, 0);
+        ASSERT_LE(square.Y, 440);
     }
 }
 
 TEST_F(MotionTest, StartPositionLiesInTheField)
 {
     const struct {
+        const char* row;
         std::int32_t w, h;
         double maxX, maxY;
-    } cases[] = {{600, 500, 539, 439}, {61, 61, 0, 0}, {50, -7, 0, 0}, {INT32_MIN, INT32_MAX, 0, 8131}};
+    } cases[] = {
+        {"the default field", 600, 500, 539, 439},
+        {"one pixel of room", 61, 61, 0, 0},
+        {"no room", 50, -7, 0, 0},
+        {"the extremes", INT32_MIN, INT32_MAX, 0, 8131},
+    };
     for (const auto& c : cases) {
-        parameters.FieldWidth = c.w;
-        parameters.FieldHeight = c.h;
+        SCOPED_TRACE(c.row);
         double hiX = 0, hiY = 0;
         for (int i = 0; i < 2000; ++i) {
-            PlaceSquare(Game.Square, parameters.FieldWidth, parameters.FieldHeight);
-            ASSERT_GE(Game.Square.X, 0);
-            ASSERT_GE(Game.Square.Y, 0);
-            ASSERT_LE(Game.Square.X, c.maxX);
-            ASSERT_LE(Game.Square.Y, c.maxY);
-            ASSERT_EQ(Game.Square.X, static_cast<int>(Game.Square.X)) << "whole pixels";
-            hiX = std::max(hiX, Game.Square.X);
-            hiY = std::max(hiY, Game.Square.Y);
+            PlaceSquare(square, c.w, c.h);
+            ASSERT_GE(square.X, 0);
+            ASSERT_GE(square.Y, 0);
+            ASSERT_LE(square.X, c.maxX);
+            ASSERT_LE(square.Y, c.maxY);
+            ASSERT_EQ(square.X, static_cast<int>(square.X)) << "whole pixels";
+            hiX = std::max(hiX, square.X);
+            hiY = std::max(hiY, square.Y);
         }
         if (c.w == 600) {
             EXPECT_GT(hiX, 500);
@@ -305,8 +376,10 @@ TEST(PixelOf, RoundsTiesToEven)
         double v;
         int px;
     } cases[] = {{2.5, 2}, {3.5, 4}, {0.5, 0}, {-0.5, 0}, {539.49, 539}, {1e12, INT_MAX}, {-1e12, INT_MIN}};
-    for (const auto& c : cases)
-        EXPECT_EQ(PixelOf(c.v), c.px) << c.v;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.v);
+        EXPECT_EQ(PixelOf(c.v), c.px);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
 
 #include "platform/clock.h"
@@ -9,44 +10,36 @@ namespace {
 
 using namespace platform;
 
-struct ClockSourcesTest : testing::Test {
-    double steadyMs = 1000;
-    TDateTime wall = 46000.5;
-    void SetUp() override
+using std::chrono::milliseconds;
+
+TEST(SteadyClock, AGuardReplacesTheSourceUntilItEnds)
+{
+    const SteadyTime before = SteadyNow();
     {
-        SetClockSourcesForTest({[this] { return steadyMs; }, [this] { return wall; }});
+        SteadyTime now = SteadyTime(std::chrono::hours(5));
+        const ScopedSteadyClock guard([&now] { return now; });
+        const SteadyTime start = SteadyNow();
+        EXPECT_EQ(start, SteadyTime(std::chrono::hours(5)));
+        now += milliseconds(350);
+        EXPECT_EQ(SteadyNow() - start, milliseconds(350)) << "intervals follow the source alone";
+        {
+            const ScopedSteadyClock inner([] { return SteadyTime(std::chrono::hours(9)); });
+            EXPECT_EQ(SteadyNow(), SteadyTime(std::chrono::hours(9)));
+        }
+        EXPECT_EQ(SteadyNow() - start, milliseconds(350)) << "an inner guard gives back the outer source";
     }
-    void TearDown() override { SetClockSourcesForTest(SystemClockSources()); }
-};
-
-TEST_F(ClockSourcesTest, IntervalsFollowTheSteadyClockWhenTheWallClockJumps)
-{
-    const TDateTime start = Now();
-    EXPECT_DOUBLE_EQ(start, 46000.5);
-
-    steadyMs += 350;
-    wall += 1.0 / 24;  // daylight saving: an hour forward
-    EXPECT_NEAR((Now() - start) * MsPerDay, 350, 1e-3);
-    EXPECT_DOUBLE_EQ(WallNow(), 46000.5 + 1.0 / 24) << "texts for files use the real wall clock";
-
-    steadyMs += 100;
-    wall -= 2.0 / 24;
-    EXPECT_NEAR((Now() - start) * MsPerDay, 450, 1e-3);
+    const SteadyTime after = SteadyNow();
+    EXPECT_GE(after, before) << "the real steady clock is back";
+    EXPECT_LE(after, SteadyClock::now());
 }
 
-TEST(TestClock, ReplacesBothClocksUntilCleared)
+TEST(SteadyClock, IntervalsKeepFullPrecision)
 {
-    SetClockForTest([] { return 123.25; });
-    EXPECT_EQ(Now(), 123.25);
-    EXPECT_EQ(WallNow(), 123.25);
-    SetClockForTest({});
-    EXPECT_GT(Now(), 40000.0);
-}
-
-TEST(Clock, MillisecondSpan)
-{
-    EXPECT_DOUBLE_EQ(MsSpan(86400000), 1.0);
-    EXPECT_DOUBLE_EQ(MsSpan(5000), 1.0 / 17280);
+    SteadyTime now{};
+    const ScopedSteadyClock guard([&now] { return now; });
+    const SteadyTime start = SteadyNow();
+    now += std::chrono::microseconds(499);
+    EXPECT_DOUBLE_EQ((std::chrono::duration<double, std::milli>(SteadyNow() - start).count()), 0.499);
 }
 
 TEST(Random, WholeNumbersCoverTheirRangeAndNoMore)

@@ -7,18 +7,24 @@
 
 #include <QAction>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
+#include "app/history_recording.h"
+#include "game/colors.h"
 #include "game/field_drawing.h"
 #include "game/round.h"
 #include "history/date_time_text.h"
+#include "history/history_writer.h"
 #include "platform/application.h"
+#include "platform/clock.h"
 #include "platform/cp1251.h"
 #include "platform/line_rules.h"
 #include "ui/masked_line_edit.h"
@@ -27,6 +33,7 @@
 #include "storage/game_parameters.h"
 #include "storage/settings.h"
 #include "support/modal_input.h"
+#include "ui/field_view.h"
 #include "ui/game_window.h"
 #include "ui/help_window.h"
 #include "ui/input_dialog.h"
@@ -36,8 +43,19 @@
 namespace {
 
 using namespace game;
+using namespace game::colors;
 
-QRgb Rgb(platform::TColor c) { return static_cast<QRgb>(c) | 0xFF000000u; }
+QRgb Rgb(const QColor& c) { return c.rgb(); }
+
+platform::SteadyClock::duration Ms(int ms) { return std::chrono::milliseconds(ms); }
+
+template <class T>
+T* Child(const QObject* parent, const char* name)
+{
+    T* child = parent->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+}
 
 // A line of `start` and the date-time text of a wall-clock moment from
 // `from` to `until`.
@@ -51,30 +69,44 @@ bool DatedBetween(const std::string& line, const std::string& start, history::Wa
 }
 
 struct GameWindowTest : testing::Test {
-    platform::TDateTime now = 46000.25;
+    platform::SteadyTime now = platform::SteadyTime(std::chrono::hours(1000));
+    platform::ScopedSteadyClock clock{[this] { return now; }};
     std::unique_ptr<ui::GameWindow> form;
 
     // The window keeps its two files in a folder of the test's.
     QTemporaryDir folder;
     std::optional<storage::FileLocations> files;
     std::optional<storage::Settings> settings;
+    std::optional<history::HistoryWriter> historyWriter;
 
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
         files.emplace(folder.path().toStdString());
         settings.emplace(files->settingsPath());
-        platform::SetClockForTest([this] { return now; });
+        settings->rebuild();
+        historyWriter.emplace(files->historyPath());
+        historyWriter->CreateFileIfMissing();
+        settings->readParameters();
         platform::SeedRandom(5);
-        Game = GameSession{};
-        form = std::make_unique<ui::GameWindow>(*settings, *files);
+        form = std::make_unique<ui::GameWindow>(*settings, files->historyPath());
+        app::RecordRounds(*historyWriter, *form);
     }
     void TearDown() override
     {
         form.reset();
-        platform::SetClockForTest({});
     }
-    QRgb FieldPixel(int x, int y) { return form->field->grab().toImage().pixel(x, y); }
+
+    ui::FieldView* Field() const { return Child<ui::FieldView>(form.get(), "field"); }
+    QLabel* NameLabel() const { return Child<QLabel>(form.get(), "nameLabel"); }
+    QLabel* HintLabel() const { return Child<QLabel>(form.get(), "hintLabel"); }
+    QTimer* TickTimer() const { return Child<QTimer>(form.get(), "tickTimer"); }
+    QAction* Action(const char* name) const { return Child<QAction>(form.get(), name); }
+    RoundState State() const { return form->round().state(); }
+    int SquareX() const { return PixelOf(form->round().square().X); }
+    int SquareY() const { return PixelOf(form->round().square().Y); }
+
+    QRgb FieldPixel(int x, int y) { return Field()->grab().toImage().pixel(x, y); }
 
     std::vector<std::string> HistoryLines() const
     {
@@ -88,7 +120,7 @@ struct GameWindowTest : testing::Test {
     void FirstWelcomeTick(const QString& typed = {})
     {
         testsupport::WhenModal([this, typed](QWidget* prompt) {
-            timerRanDuringPrompt = form->tickTimer->isActive();
+            timerRanDuringPrompt = TickTimer()->isActive();
             if (typed.isEmpty()) {
                 prompt->close();
                 return;
@@ -99,22 +131,32 @@ struct GameWindowTest : testing::Test {
         });
         form->tick();
     }
+
+    // From F2 to the recolour tick and a press `reactionMs` after it.
+    void PlayRound(int reactionMs)
+    {
+        form->startRound();
+        now += Ms(7001);
+        form->tick();
+        now += Ms(reactionMs);
+        form->onFieldPressed();
+    }
 };
 
 TEST_F(GameWindowTest, CreationSetsTitleStateAndDefaultLayout)
 {
     EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Кварлонная тирзеля"));
-    EXPECT_EQ(Game.State, RoundState::Welcome);
-    EXPECT_TRUE(Game.PlayerName.empty());
-    EXPECT_EQ(form->nameLabel->text(), QString::fromUtf8("Нет имени игрока!"));
-    EXPECT_TRUE(form->hintLabel->text().isEmpty());
+    EXPECT_EQ(State(), RoundState::Welcome);
+    EXPECT_TRUE(form->playerName().empty());
+    EXPECT_EQ(NameLabel()->text(), QString::fromUtf8("Нет имени игрока!"));
+    EXPECT_TRUE(HintLabel()->text().isEmpty());
     EXPECT_EQ(form->clientWidth(), 900);
     EXPECT_EQ(form->clientHeight(), 500);
-    EXPECT_EQ(form->field->geometry(), QRect(0, 0, 600, 500));
-    EXPECT_EQ(form->nameLabel->pos(), QPoint(604, 8));
-    EXPECT_EQ(form->hintLabel->pos(), QPoint(604, 64));
-    EXPECT_FALSE(form->tickTimer->isActive()) << "it starts once the window is shown";
-    EXPECT_EQ(form->tickTimer->interval(), 50);
+    EXPECT_EQ(Field()->geometry(), QRect(0, 0, 600, 500));
+    EXPECT_EQ(NameLabel()->pos(), QPoint(604, 8));
+    EXPECT_EQ(HintLabel()->pos(), QPoint(604, 64));
+    EXPECT_FALSE(TickTimer()->isActive()) << "it starts once the window is shown";
+    EXPECT_EQ(TickTimer()->interval(), 50);
 }
 
 TEST_F(GameWindowTest, LayoutFollowsTheFieldAndKeepsItsMinimum)
@@ -134,8 +176,8 @@ TEST_F(GameWindowTest, LayoutFollowsTheFieldAndKeepsItsMinimum)
         form->applyLayout();
         EXPECT_EQ(form->clientWidth(), c.clientW) << c.w;
         EXPECT_EQ(form->clientHeight(), c.clientH) << c.h;
-        EXPECT_EQ(form->nameLabel->x(), c.labelX);
-        EXPECT_EQ(form->hintLabel->x(), c.labelX);
+        EXPECT_EQ(NameLabel()->x(), c.labelX);
+        EXPECT_EQ(HintLabel()->x(), c.labelX);
     }
 }
 
@@ -146,28 +188,29 @@ TEST_F(GameWindowTest, MenuCaptionsAndShortcuts)
         const char* caption;
         QKeySequence key;
     } items[] = {
-        {form->newGameAction, "Новая игра", QKeySequence(Qt::Key_F2)},
-        {form->settingsAction, "Параметры...", QKeySequence(Qt::Key_F5)},
-        {form->statisticsAction, "Статистика...", QKeySequence(Qt::Key_F3)},
-        {form->exitAction, "Выход", QKeySequence(Qt::ALT | Qt::Key_F4)},
-        {form->helpAction, "Вызов справки...", QKeySequence(Qt::Key_F1)},
+        {Action("newGameAction"), "Новая игра", QKeySequence(Qt::Key_F2)},
+        {Action("settingsAction"), "Параметры...", QKeySequence(Qt::Key_F5)},
+        {Action("statisticsAction"), "Статистика...", QKeySequence(Qt::Key_F3)},
+        {Action("exitAction"), "Выход", QKeySequence(Qt::ALT | Qt::Key_F4)},
+        {Action("helpAction"), "Вызов справки...", QKeySequence(Qt::Key_F1)},
     };
     for (const auto& i : items) {
         EXPECT_EQ(i.action->text(), QString::fromUtf8(i.caption));
         EXPECT_EQ(i.action->shortcut(), i.key);
     }
-    EXPECT_TRUE(form->gameMenu->actions().at(1)->isSeparator());
-    EXPECT_EQ(form->gameMenu->actions().at(3), form->statisticsAction) << "right after the settings";
-    EXPECT_TRUE(form->gameMenu->actions().at(4)->isSeparator());
-    EXPECT_EQ(form->gameMenu->title(), QString::fromUtf8("Игра"));
-    EXPECT_EQ(form->helpMenu->title(), QString::fromUtf8("Справка"));
+    const QMenu* gameMenu = Child<QMenu>(form.get(), "gameMenu");
+    EXPECT_TRUE(gameMenu->actions().at(1)->isSeparator());
+    EXPECT_EQ(gameMenu->actions().at(3), Action("statisticsAction")) << "right after the settings";
+    EXPECT_TRUE(gameMenu->actions().at(4)->isSeparator());
+    EXPECT_EQ(gameMenu->title(), QString::fromUtf8("Игра"));
+    EXPECT_EQ(Child<QMenu>(form.get(), "helpMenu")->title(), QString::fromUtf8("Справка"));
 }
 
 TEST_F(GameWindowTest, TicksDoNothingWhileHidden)
 {
     form->tick();
-    EXPECT_TRUE(Game.PlayerName.empty());
-    EXPECT_EQ(form->nameLabel->text(), QString::fromUtf8("Нет имени игрока!"));
+    EXPECT_TRUE(form->playerName().empty());
+    EXPECT_EQ(NameLabel()->text(), QString::fromUtf8("Нет имени игрока!"));
 }
 
 TEST_F(GameWindowTest, TheFirstWelcomeTickAsksTheNameWithTheTimerStopped)
@@ -175,9 +218,9 @@ TEST_F(GameWindowTest, TheFirstWelcomeTickAsksTheNameWithTheTimerStopped)
     form->show();
     FirstWelcomeTick(QStringLiteral("вАСЯ"));
     EXPECT_FALSE(timerRanDuringPrompt);
-    EXPECT_FALSE(form->tickTimer->isActive()) << "nothing changes until a command";
-    EXPECT_EQ(Game.PlayerName, "Вася");
-    EXPECT_EQ(form->nameLabel->text(), QString::fromUtf8("Вася!\nВыберите действие!"));
+    EXPECT_FALSE(TickTimer()->isActive()) << "nothing changes until a command";
+    EXPECT_EQ(form->playerName(), "Вася");
+    EXPECT_EQ(NameLabel()->text(), QString::fromUtf8("Вася!\nВыберите действие!"));
 
     bool askedAgain = false;
     testsupport::WhenModal(
@@ -188,23 +231,27 @@ TEST_F(GameWindowTest, TheFirstWelcomeTickAsksTheNameWithTheTimerStopped)
         form.get());
     form->tick();
     EXPECT_FALSE(askedAgain);
-    EXPECT_EQ(Game.PlayerName, "Вася");
+    EXPECT_EQ(form->playerName(), "Вася");
 }
 
 TEST_F(GameWindowTest, HelpCommandShowsTheHelpWindowModally)
 {
     ui::HelpWindow help;
-    ui::Dialogs.help = &help;
-    Game.State = RoundState::Lost;
+    form->setDialogs({nullptr, &help, nullptr});
+    form->show();
+    FirstWelcomeTick();
+    form->startRound();
+    form->onFieldPressed();
+    ASSERT_EQ(State(), RoundState::Lost);
     QWidget* shown = nullptr;
     RoundState stateWhileShown{};
     testsupport::WhenModal([&](QWidget* w) {
         shown = w;
-        stateWhileShown = Game.State;
-        help.closeButton->click();
+        stateWhileShown = State();
+        Child<QPushButton>(&help, "closeButton")->click();
     });
     form->openHelp();
-    ui::Dialogs.help = nullptr;
+    form->setDialogs({});
     EXPECT_EQ(shown, &help);
     EXPECT_EQ(stateWhileShown, RoundState::Welcome);
     EXPECT_FALSE(help.isVisible());
@@ -216,32 +263,32 @@ TEST_F(GameWindowTest, ARoundFromWelcomeToResult)
     const history::WallTime namedFrom = std::chrono::system_clock::now();
     FirstWelcomeTick();
     const history::WallTime namedUntil = std::chrono::system_clock::now();
-    EXPECT_EQ(Game.PlayerName, "Игрок") << "an empty answer gives the default name";
-    EXPECT_EQ(form->nameLabel->text(), QString::fromUtf8("Игрок!\nВыберите действие!"));
-    EXPECT_EQ(form->hintLabel->text(), QString::fromUtf8("F2 - новая игра\nF5 - параметры игры"));
-    EXPECT_EQ(FieldPixel(140, 200), Rgb(platform::clLime));
+    EXPECT_EQ(form->playerName(), "Игрок") << "an empty answer gives the default name";
+    EXPECT_EQ(NameLabel()->text(), QString::fromUtf8("Игрок!\nВыберите действие!"));
+    EXPECT_EQ(HintLabel()->text(), QString::fromUtf8("F2 - новая игра\nF5 - параметры игры"));
+    EXPECT_EQ(FieldPixel(140, 200), Rgb(Lime));
 
     form->startRound();
-    EXPECT_EQ(Game.State, RoundState::Playing);
-    EXPECT_EQ(FieldPixel(140, 200), Rgb(platform::clWhite)) << "the field is cleared";
-    EXPECT_EQ(form->nameLabel->text(), QString::fromUtf8("Игрок!\nЖдите красного квадрата!"));
+    EXPECT_EQ(State(), RoundState::Playing);
+    EXPECT_EQ(FieldPixel(140, 200), Rgb(White)) << "the field is cleared";
+    EXPECT_EQ(NameLabel()->text(), QString::fromUtf8("Игрок!\nЖдите красного квадрата!"));
 
-    now += platform::MsSpan(7001);
+    now += Ms(7001);
     form->tick();
-    EXPECT_EQ(Game.Square.Color, platform::clRed);
-    EXPECT_EQ(form->nameLabel->text(), QString::fromUtf8("Игрок!\nНажимайте!"));
-    const int x = PixelOf(Game.Square.X), y = PixelOf(Game.Square.Y);
-    EXPECT_EQ(FieldPixel(x + 30, y + 30), Rgb(platform::clRed)) << "drawn before the tick returns";
+    EXPECT_EQ(form->round().squareColour(), Red);
+    EXPECT_EQ(NameLabel()->text(), QString::fromUtf8("Игрок!\nНажимайте!"));
+    const int x = SquareX(), y = SquareY();
+    EXPECT_EQ(FieldPixel(x + 30, y + 30), Rgb(Red)) << "drawn before the tick returns";
 
-    now += platform::MsSpan(200);
+    now += Ms(200);
     form->onFieldPressed();
-    EXPECT_EQ(Game.State, RoundState::Won);
-    EXPECT_EQ(Game.ReactionMs, 200);
+    EXPECT_EQ(State(), RoundState::Won);
+    EXPECT_EQ(form->round().lastPress().reactionMs, 200);
     form->tick();
-    EXPECT_EQ(form->nameLabel->text(), QString::fromUtf8("Игрок!\nУРА!"));
-    EXPECT_EQ(FieldPixel(5, 35), Rgb(platform::clLime));
+    EXPECT_EQ(NameLabel()->text(), QString::fromUtf8("Игрок!\nУРА!"));
+    EXPECT_EQ(FieldPixel(5, 35), Rgb(Lime));
     form->onFieldPressed();
-    EXPECT_EQ(Game.State, RoundState::Won) << "clicks after the result are ignored";
+    EXPECT_EQ(State(), RoundState::Won) << "clicks after the result are ignored";
 
     const auto lines = HistoryLines();
     ASSERT_EQ(lines.size(), 2u);
@@ -249,16 +296,70 @@ TEST_F(GameWindowTest, ARoundFromWelcomeToResult)
     EXPECT_EQ(lines[1], "   Победа! 200 миллисекунд!");
 }
 
+TEST_F(GameWindowTest, TheReactionRunsFromTheMomentTheRedSquareWasShown)
+{
+    form->show();
+    FirstWelcomeTick();
+    form->startRound();
+    now += Ms(7001);
+    {
+        // Every reading in this tick comes 5 ms after the one before, as if
+        // drawing took that long: the recolour is read at 7006 ms, the red
+        // square is on screen at 7011 ms.
+        const platform::ScopedSteadyClock slowTick([this] { return now += Ms(5); });
+        form->tick();
+    }
+    ASSERT_EQ(form->round().squareColour(), Red);
+    now += Ms(100);
+    form->onFieldPressed();
+    EXPECT_EQ(form->round().lastPress().reactionMs, 100);
+}
+
+TEST_F(GameWindowTest, TheNameAndEachDecidedRoundAreAnnounced)
+{
+    std::vector<std::string> names;
+    struct Decided {
+        bool won;
+        int reactionMs;
+        int limitMs;
+        bool operator==(const Decided&) const = default;
+    };
+    std::vector<Decided> decided;
+    QObject::connect(form.get(), &ui::GameWindow::playerNamed, form.get(),
+                     [&names](const std::string& name) { names.push_back(name); });
+    QObject::connect(form.get(), &ui::GameWindow::roundDecided, form.get(),
+                     [&decided](bool won, int reactionMs, int limitMs) { decided.push_back({won, reactionMs, limitMs}); });
+
+    form->show();
+    FirstWelcomeTick(QStringLiteral("Вася"));
+    form->tick();
+    EXPECT_EQ(names, std::vector<std::string>{"Вася"}) << "once per run";
+
+    PlayRound(200);
+    form->onFieldPressed();
+    PlayRound(351);
+    form->startRound();
+    now += Ms(4500);
+    form->onFieldPressed();
+    form->startRound();
+    form->openHelp();
+    form->onFieldPressed();
+
+    const std::vector<Decided> expected = {{true, 200, 350}, {false, 351, 350}, {false, 2500, 350}};
+    EXPECT_EQ(decided, expected) << "a press after the result and a dropped round announce nothing";
+    EXPECT_EQ(HistoryLines().size(), 4u) << "the name and the three results are still written";
+}
+
 TEST_F(GameWindowTest, AnEarlyClickWritesALossLineWithoutASign)
 {
     form->show();
     FirstWelcomeTick();
     form->startRound();
-    now += platform::MsSpan(4500);
+    now += Ms(4500);
     form->onFieldPressed();
-    EXPECT_EQ(Game.State, RoundState::Lost);
+    EXPECT_EQ(State(), RoundState::Lost);
     form->tick();
-    EXPECT_EQ(form->nameLabel->text(), QString::fromUtf8("Игрок!\nВы проиграли!"));
+    EXPECT_EQ(NameLabel()->text(), QString::fromUtf8("Игрок!\nВы проиграли!"));
     EXPECT_EQ(HistoryLines().back(), "   Поражение! 2500 миллисекунд!") << "no sign in the file";
 }
 
@@ -268,85 +369,86 @@ TEST_F(GameWindowTest, SquareIsErasedAndRedrawnEachTick)
     FirstWelcomeTick();
     form->startRound();
     form->tick();
-    const int x0 = PixelOf(Game.Square.X), y0 = PixelOf(Game.Square.Y);
-    EXPECT_EQ(FieldPixel(x0 + 30, y0 + 30), Rgb(platform::clBlue));
+    const int x0 = SquareX(), y0 = SquareY();
+    EXPECT_EQ(FieldPixel(x0 + 30, y0 + 30), Rgb(Blue));
     for (int i = 0; i < 5; ++i)
         form->tick();
-    const QImage field = form->field->grab().toImage();
-    const int x = PixelOf(Game.Square.X), y = PixelOf(Game.Square.Y);
+    const QImage field = Field()->grab().toImage();
+    const int x = SquareX(), y = SquareY();
     int blue = 0;
     for (int py = 0; py < field.height(); ++py)
         for (int px = 0; px < field.width(); ++px)
-            blue += field.pixel(px, py) == Rgb(platform::clBlue);
+            blue += field.pixel(px, py) == Rgb(Blue);
     EXPECT_EQ(blue, 59 * 59 - 55 * 55 + 45 * 45) << "one square, nothing left behind";
-    EXPECT_EQ(field.pixel(x + 30, y + 30), Rgb(platform::clBlue));
+    EXPECT_EQ(field.pixel(x + 30, y + 30), Rgb(Blue));
 }
 
 TEST_F(GameWindowTest, AnUnchangedScreenIsNotDrawnAgain)
 {
     form->show();
     FirstWelcomeTick();
-    const std::uint64_t drawn = form->field->Canvas().Generation();
+    const std::uint64_t drawn = Field()->drawCount();
     form->tick();
     form->tick();
-    EXPECT_EQ(form->field->Canvas().Generation(), drawn);
+    EXPECT_EQ(Field()->drawCount(), drawn);
 
-    form->field->RepaintNow();
-    EXPECT_EQ(FieldPixel(140, 200), Rgb(platform::clWhite));
+    Field()->clear();
+    EXPECT_EQ(FieldPixel(140, 200), Rgb(White));
     form->tick();
-    EXPECT_EQ(FieldPixel(140, 200), Rgb(platform::clLime)) << "drawn again once the field was cleared";
+    EXPECT_EQ(FieldPixel(140, 200), Rgb(Lime)) << "drawn again once the field was cleared";
 }
 
 TEST_F(GameWindowTest, HelpDuringARoundDropsItWithoutClearingTheField)
 {
     ui::HelpWindow help;
-    ui::Dialogs.help = &help;
+    form->setDialogs({nullptr, &help, nullptr});
     form->show();
     FirstWelcomeTick();
     form->startRound();
     form->tick();
-    const int x = PixelOf(Game.Square.X), y = PixelOf(Game.Square.Y);
-    testsupport::WhenModal([&](QWidget*) { help.closeButton->click(); });
+    const int x = SquareX(), y = SquareY();
+    testsupport::WhenModal([&](QWidget*) { Child<QPushButton>(&help, "closeButton")->click(); });
     form->openHelp();
-    ui::Dialogs.help = nullptr;
+    form->setDialogs({});
 
-    EXPECT_EQ(Game.State, RoundState::Welcome);
-    EXPECT_EQ(FieldPixel(x + 30, y + 30), Rgb(platform::clBlue)) << "the old square stays";
-    now += platform::MsSpan(8000);
+    EXPECT_EQ(State(), RoundState::Welcome);
+    EXPECT_EQ(FieldPixel(x + 30, y + 30), Rgb(Blue)) << "the old square stays";
+    now += Ms(8000);
     form->tick();
-    EXPECT_EQ(Game.Square.Color, platform::clBlue) << "no recolour outside a round";
-    EXPECT_EQ(FieldPixel(140, 200), Rgb(platform::clLime)) << "the welcome screen is drawn over it";
+    EXPECT_EQ(form->round().squareColour(), Blue) << "no recolour outside a round";
+    EXPECT_EQ(FieldPixel(140, 200), Rgb(Lime)) << "the welcome screen is drawn over it";
     form->onFieldPressed();
-    EXPECT_EQ(Game.State, RoundState::Welcome);
+    EXPECT_EQ(State(), RoundState::Welcome);
     EXPECT_EQ(HistoryLines().size(), 1u) << "only the name line";
 }
 
 TEST_F(GameWindowTest, SettingsDuringARoundDropItAndApplyTheNewSize)
 {
-    ui::SettingsDialog settingsDialog(*settings, files->historyPath());
-    ui::Dialogs.settings = &settingsDialog;
+    ui::SettingsDialog settingsDialog(*settings);
+    app::RecordSettings(*historyWriter, settingsDialog);
+    form->setDialogs({&settingsDialog, nullptr, nullptr});
     form->show();
     FirstWelcomeTick();
     form->startRound();
     form->tick();
     RoundState stateWhileShown{};
     testsupport::WhenModal([&](QWidget*) {
-        stateWhileShown = Game.State;
+        stateWhileShown = State();
         settingsDialog.findChild<QLineEdit*>(QStringLiteral("widthEdit"))->setText(QStringLiteral("400"));
         settingsDialog.findChild<QLineEdit*>(QStringLiteral("heightEdit"))->setText(QStringLiteral("450"));
         settingsDialog.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
     });
     form->openSettings();
-    ui::Dialogs.settings = nullptr;
+    form->setDialogs({});
 
     EXPECT_EQ(stateWhileShown, RoundState::Welcome);
     EXPECT_EQ(form->clientWidth(), 700);
     EXPECT_EQ(form->clientHeight(), 450);
-    EXPECT_EQ(form->field->size(), QSize(400, 450));
-    const QImage field = form->field->grab().toImage();
+    EXPECT_EQ(Field()->size(), QSize(400, 450));
+    const QImage field = Field()->grab().toImage();
     EXPECT_EQ(field.pixelColor(field.width() / 2, field.height() / 2), Qt::white) << "the field is cleared";
     form->tick();
-    EXPECT_EQ(FieldPixel(40, 175), Rgb(platform::clLime)) << "the welcome screen for the new size";
+    EXPECT_EQ(FieldPixel(40, 175), Rgb(Lime)) << "the welcome screen for the new size";
     const auto lines = HistoryLines();
     ASSERT_EQ(lines.size(), 2u) << "the name line and the settings line, no result";
     EXPECT_EQ(lines[1], "   Параметры: dlinax = 400; dlinay = 450; tim = 7000; ms = 350");
@@ -354,28 +456,28 @@ TEST_F(GameWindowTest, SettingsDuringARoundDropItAndApplyTheNewSize)
 
 TEST_F(GameWindowTest, TheTimerRunsOnlyWhileATickCanChangeSomething)
 {
-    EXPECT_FALSE(form->tickTimer->isActive()) << "hidden";
+    EXPECT_FALSE(TickTimer()->isActive()) << "hidden";
     form->show();
-    EXPECT_TRUE(form->tickTimer->isActive()) << "the name is still to be asked";
+    EXPECT_TRUE(TickTimer()->isActive()) << "the name is still to be asked";
     FirstWelcomeTick(QStringLiteral("Вася"));
-    EXPECT_FALSE(form->tickTimer->isActive()) << "the welcome screen is drawn";
+    EXPECT_FALSE(TickTimer()->isActive()) << "the welcome screen is drawn";
 
     form->startRound();
-    EXPECT_TRUE(form->tickTimer->isActive());
-    now += platform::MsSpan(7001);
+    EXPECT_TRUE(TickTimer()->isActive());
+    now += Ms(7001);
     form->tick();
-    EXPECT_TRUE(form->tickTimer->isActive()) << "a round ticks until the click";
+    EXPECT_TRUE(TickTimer()->isActive()) << "a round ticks until the click";
     form->onFieldPressed();
-    EXPECT_TRUE(form->tickTimer->isActive()) << "the result screen is still to be drawn";
+    EXPECT_TRUE(TickTimer()->isActive()) << "the result screen is still to be drawn";
     form->tick();
-    EXPECT_FALSE(form->tickTimer->isActive());
+    EXPECT_FALSE(TickTimer()->isActive());
 
     form->openHelp();
-    EXPECT_TRUE(form->tickTimer->isActive()) << "the welcome screen is to be drawn over the result";
+    EXPECT_TRUE(TickTimer()->isActive()) << "the welcome screen is to be drawn over the result";
     form->tick();
-    EXPECT_FALSE(form->tickTimer->isActive());
+    EXPECT_FALSE(TickTimer()->isActive());
     form->openSettings();
-    EXPECT_TRUE(form->tickTimer->isActive()) << "the field was cleared";
+    EXPECT_TRUE(TickTimer()->isActive()) << "the field was cleared";
 }
 
 TEST_F(GameWindowTest, SpaceDuringARoundIsAPressOnTheField)
@@ -383,17 +485,17 @@ TEST_F(GameWindowTest, SpaceDuringARoundIsAPressOnTheField)
     form->show();
     FirstWelcomeTick();
     QTest::keyClick(form.get(), Qt::Key_Space);
-    EXPECT_EQ(Game.State, RoundState::Welcome) << "nothing outside a round";
+    EXPECT_EQ(State(), RoundState::Welcome) << "nothing outside a round";
 
     form->startRound();
-    now += platform::MsSpan(7001);
+    now += Ms(7001);
     form->tick();
-    now += platform::MsSpan(180);
+    now += Ms(180);
     QTest::keyClick(form.get(), Qt::Key_Space);
-    EXPECT_EQ(Game.State, RoundState::Won);
-    EXPECT_EQ(Game.ReactionMs, 180);
+    EXPECT_EQ(State(), RoundState::Won);
+    EXPECT_EQ(form->round().lastPress().reactionMs, 180);
     form->tick();
-    EXPECT_EQ(form->nameLabel->text(), QString::fromUtf8("Игрок!\nУРА!"));
+    EXPECT_EQ(NameLabel()->text(), QString::fromUtf8("Игрок!\nУРА!"));
     QTest::keyClick(form.get(), Qt::Key_Space);
     const auto lines = HistoryLines();
     ASSERT_EQ(lines.size(), 2u) << "one result line, none for the Space after it";
@@ -403,13 +505,13 @@ TEST_F(GameWindowTest, SpaceDuringARoundIsAPressOnTheField)
 TEST_F(GameWindowTest, StatisticsDropARoundAndShowThisRunAndTheHistory)
 {
     ui::StatisticsWindow statistics;
-    ui::Dialogs.statistics = &statistics;
+    form->setDialogs({nullptr, nullptr, &statistics});
     form->show();
     FirstWelcomeTick();
     form->startRound();
-    now += platform::MsSpan(7001);
+    now += Ms(7001);
     form->tick();
-    now += platform::MsSpan(250);
+    now += Ms(250);
     form->onFieldPressed();
     form->startRound();
 
@@ -418,11 +520,12 @@ TEST_F(GameWindowTest, StatisticsDropARoundAndShowThisRunAndTheHistory)
     testsupport::WhenModal([&](QWidget* shown) {
         EXPECT_EQ(shown, &statistics);
         EXPECT_TRUE(shown->windowTitle().startsWith(QString::fromUtf8("Статистика")));
-        stateWhileShown = Game.State;
+        stateWhileShown = State();
         // A small file may be read before the window is up.
         QSignalSpy finished(&statistics, &ui::StatisticsWindow::readingFinished);
-        if (statistics.isBusy())
+        if (statistics.isBusy()) {
             EXPECT_TRUE(finished.wait(20000));
+        }
         const auto* table = statistics.findChild<QTableWidget*>("figuresTable");
         for (int column = 0; column < 4; ++column) {
             runRow << table->item(0, column)->text();
@@ -430,8 +533,8 @@ TEST_F(GameWindowTest, StatisticsDropARoundAndShowThisRunAndTheHistory)
         }
         statistics.close();
     });
-    form->statisticsAction->trigger();
-    ui::Dialogs.statistics = nullptr;
+    Action("statisticsAction")->trigger();
+    form->setDialogs({});
 
     EXPECT_EQ(stateWhileShown, RoundState::Welcome);
     // Rounds, wins, losses, best.
@@ -445,9 +548,9 @@ TEST_F(GameWindowTest, AStatisticsWindowMadeAtTheFirstShowingKnowsTheRoundsBefor
     form->show();
     FirstWelcomeTick();
     form->startRound();
-    now += platform::MsSpan(7001);
+    now += Ms(7001);
     form->tick();
-    now += platform::MsSpan(400);
+    now += Ms(400);
     form->onFieldPressed();
 
     QStringList runRow;
@@ -467,9 +570,9 @@ TEST_F(GameWindowTest, ANameIsShownAsTypedNeverAsMarkup)
 {
     form->show();
     FirstWelcomeTick(QStringLiteral("<b>вася<br>"));
-    EXPECT_EQ(form->nameLabel->text(), QString::fromUtf8("<b>вася<br>!\nВыберите действие!"));
-    EXPECT_EQ(form->nameLabel->textFormat(), Qt::PlainText);
-    EXPECT_GE(form->nameLabel->height(), 2 * form->nameLabel->fontMetrics().height()) << "two lines";
+    EXPECT_EQ(NameLabel()->text(), QString::fromUtf8("<b>вася<br>!\nВыберите действие!"));
+    EXPECT_EQ(NameLabel()->textFormat(), Qt::PlainText);
+    EXPECT_GE(NameLabel()->height(), 2 * NameLabel()->fontMetrics().height()) << "two lines";
 }
 
 }  // namespace

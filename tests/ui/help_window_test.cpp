@@ -1,19 +1,35 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 
+#include "game/colors.h"
 #include "ui/help_window.h"
 #include "platform/application.h"
-#include "platform/colors.h"
 #include "support/modal_input.h"
 
 namespace {
 
 using namespace ui;
 
-QRgb Rgb(platform::TColor c) { return static_cast<QRgb>(c) | 0xFF000000u; }
+using namespace game::colors;
+
+QRgb Rgb(const QColor& c) { return c.rgb(); }
+
+template <class T>
+T* Child(const QObject* parent, const char* name)
+{
+    T* child = parent->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+}
+
+QPlainTextEdit* HelpText(const QWidget* window) { return Child<QPlainTextEdit>(window, "helpText"); }
+QPushButton* CloseButton(const QWidget* window) { return Child<QPushButton>(window, "closeButton"); }
 
 struct HelpWindowTest : testing::Test {
     std::unique_ptr<ui::HelpWindow> form;
@@ -21,7 +37,9 @@ struct HelpWindowTest : testing::Test {
     {
         form = std::make_unique<ui::HelpWindow>();
     }
-    QStringList MemoLines() const { return form->helpText->toPlainText().split(QLatin1Char('\n')); }
+    QPlainTextEdit* helpText() const { return HelpText(form.get()); }
+    QPushButton* closeButton() const { return CloseButton(form.get()); }
+    QStringList MemoLines() const { return helpText()->toPlainText().split(QLatin1Char('\n')); }
 };
 
 TEST_F(HelpWindowTest, CaptionAndTextCarryTheTitle)
@@ -29,7 +47,7 @@ TEST_F(HelpWindowTest, CaptionAndTextCarryTheTitle)
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Справка по программе \"Кварлонная тирзеля\""));
     const QStringList lines = MemoLines();
     ASSERT_EQ(lines.size(), 11);
-    EXPECT_EQ(form->helpText->document()->blockCount(), 11);
+    EXPECT_EQ(helpText()->document()->blockCount(), 11);
     EXPECT_EQ(lines[0], QStringLiteral("Игра \"Кварлонная тирзеля\""));
     EXPECT_EQ(lines[2], QStringLiteral("Цель игры:"));
     EXPECT_EQ(lines[3], QStringLiteral("Вычислить Вашу кварлонную тирзелю."));
@@ -42,7 +60,7 @@ TEST_F(HelpWindowTest, CaptionAndTextCarryTheTitle)
     EXPECT_EQ(lines[10], QStringLiteral("Дата изменения: 09.06.2013"));
     for (const int empty : {1, 4, 7})
         EXPECT_TRUE(lines[empty].isEmpty()) << empty;
-    EXPECT_FALSE(form->helpText->toPlainText().contains(QLatin1Char('\r')));
+    EXPECT_FALSE(helpText()->toPlainText().contains(QLatin1Char('\r')));
 }
 
 TEST_F(HelpWindowTest, LayoutAndControls)
@@ -52,54 +70,60 @@ TEST_F(HelpWindowTest, LayoutAndControls)
     EXPECT_FALSE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(form->windowFlags() & Qt::WindowCloseButtonHint);
-    EXPECT_EQ(form->emblem->geometry(), QRect(8, 8, 80, 80));
-    EXPECT_EQ(form->helpText->geometry(), QRect(96, 0, 404, 399));
-    EXPECT_EQ(form->closeButton->geometry(), QRect(8, 368, 81, 25));
-    EXPECT_EQ(form->closeButton->text(), QStringLiteral("Понятно!"));
-    EXPECT_EQ(form->closeButton->toolTip(), QStringLiteral("То же самое, что и кнопка \"OK\""));
-    EXPECT_EQ(form->closeButton->toolTipDuration(), 1000000);
+    EXPECT_EQ(Child<QLabel>(form.get(), "emblem")->geometry(), QRect(8, 8, 80, 80));
+    EXPECT_EQ(helpText()->geometry(), QRect(96, 0, 404, 399));
+    EXPECT_EQ(closeButton()->geometry(), QRect(8, 368, 81, 25));
+    EXPECT_EQ(closeButton()->text(), QStringLiteral("Понятно!"));
+    EXPECT_EQ(closeButton()->toolTip(), QStringLiteral("То же самое, что и кнопка \"OK\""));
+    EXPECT_EQ(closeButton()->toolTipDuration(), 1000000);
     form->show();
-    form->helpText->setFocus();
-    EXPECT_TRUE(form->closeButton->isDefault()) << "it looks like the default button while the text has the focus";
+    helpText()->setFocus();
+    EXPECT_TRUE(closeButton()->isDefault()) << "it looks like the default button while the text has the focus";
 
-    const QFont font = form->helpText->font();
+    const QFont font = helpText()->font();
     EXPECT_TRUE(font.bold());
     EXPECT_EQ(font.pixelSize(), 16);
-    EXPECT_EQ(form->helpText->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    EXPECT_EQ(form->helpText->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_EQ(helpText()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(helpText()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
 }
 
 TEST_F(HelpWindowTest, PictureIsTheBlueEmblem)
 {
     const QImage picture = HelpPicture();
     ASSERT_EQ(picture.size(), QSize(80, 80));
+    const QImage sharp = HelpPicture(2);
+    ASSERT_EQ(sharp.size(), QSize(160, 160)) << "as many device pixels as the screen has";
     const struct {
         int x, y;
-        platform::TColor color;
+        QColor colour;
     } pixels[] = {
-        {0, 0, platform::clWhite},  {9, 9, platform::clWhite},  {10, 10, platform::clBlue},
-        {11, 40, platform::clBlue}, {12, 40, platform::clWhite}, {69, 69, platform::clBlue},
-        {70, 70, platform::clWhite}, {68, 40, platform::clBlue}, {67, 40, platform::clWhite},
-        {14, 14, platform::clBlue}, {58, 58, platform::clBlue}, {59, 59, platform::clWhite},
-        {36, 36, platform::clBlue}, {13, 13, platform::clWhite}, {63, 63, platform::clWhite},
+        {0, 0, White},  {9, 9, White},  {10, 10, Blue},
+        {11, 40, Blue}, {12, 40, White}, {69, 69, Blue},
+        {70, 70, White}, {68, 40, Blue}, {67, 40, White},
+        {14, 14, Blue}, {58, 58, Blue}, {59, 59, White},
+        {36, 36, Blue}, {13, 13, White}, {63, 63, White},
     };
-    for (const auto& p : pixels)
-        EXPECT_EQ(picture.pixel(p.x, p.y), Rgb(p.color)) << p.x << "," << p.y;
+    for (const auto& p : pixels) {
+        SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+        EXPECT_EQ(picture.pixel(p.x, p.y), Rgb(p.colour));
+        EXPECT_EQ(sharp.pixel(2 * p.x, 2 * p.y), Rgb(p.colour));
+        EXPECT_EQ(sharp.pixel(2 * p.x + 1, 2 * p.y + 1), Rgb(p.colour));
+    }
 }
 
 TEST_F(HelpWindowTest, TextCanBeSelectedButNotChanged)
 {
-    const QString before = form->helpText->toPlainText();
-    EXPECT_TRUE(form->helpText->isReadOnly());
-    EXPECT_TRUE(form->helpText->textInteractionFlags() & Qt::TextSelectableByMouse);
-    EXPECT_TRUE(form->helpText->textInteractionFlags() & Qt::TextSelectableByKeyboard);
-    form->helpText->setFocus();
-    QTest::keyClicks(form->helpText, "abc");
-    QTest::keyClick(form->helpText, Qt::Key_Delete);
-    QTest::keyClick(form->helpText, Qt::Key_Backspace);
-    form->helpText->selectAll();
-    EXPECT_EQ(form->helpText->textCursor().selectedText().size(), before.size());
-    EXPECT_EQ(form->helpText->toPlainText(), before);
+    const QString before = helpText()->toPlainText();
+    EXPECT_TRUE(helpText()->isReadOnly());
+    EXPECT_TRUE(helpText()->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_TRUE(helpText()->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+    helpText()->setFocus();
+    QTest::keyClicks(helpText(), "abc");
+    QTest::keyClick(helpText(), Qt::Key_Delete);
+    QTest::keyClick(helpText(), Qt::Key_Backspace);
+    helpText()->selectAll();
+    EXPECT_EQ(helpText()->textCursor().selectedText().size(), before.size());
+    EXPECT_EQ(helpText()->toPlainText(), before);
 }
 
 // Shows the window modally, gives one key or action, and reports whether
@@ -113,22 +137,22 @@ TEST_F(HelpWindowTest, WhatClosesIt)
         std::function<void(ui::HelpWindow*)> act;
         bool closes;
     } cases[] = {
-        {"Escape in the memo", Target::Memo, [](ui::HelpWindow* f) { QTest::keyClick(f->helpText, Qt::Key_Escape); }, false},
-        {"Enter in the memo", Target::Memo, [](ui::HelpWindow* f) { QTest::keyClick(f->helpText, Qt::Key_Return); }, false},
+        {"Escape in the memo", Target::Memo, [](ui::HelpWindow* f) { QTest::keyClick(HelpText(f), Qt::Key_Escape); }, false},
+        {"Enter in the memo", Target::Memo, [](ui::HelpWindow* f) { QTest::keyClick(HelpText(f), Qt::Key_Return); }, false},
         {"keypad Enter in the memo", Target::Memo,
-         [](ui::HelpWindow* f) { QTest::keyClick(f->helpText, Qt::Key_Enter, Qt::KeypadModifier); }, false},
-        {"Space in the memo", Target::Memo, [](ui::HelpWindow* f) { QTest::keyClick(f->helpText, Qt::Key_Space); }, false},
-        {"Escape on the button", Target::Button, [](ui::HelpWindow* f) { QTest::keyClick(f->closeButton, Qt::Key_Escape); },
+         [](ui::HelpWindow* f) { QTest::keyClick(HelpText(f), Qt::Key_Enter, Qt::KeypadModifier); }, false},
+        {"Space in the memo", Target::Memo, [](ui::HelpWindow* f) { QTest::keyClick(HelpText(f), Qt::Key_Space); }, false},
+        {"Escape on the button", Target::Button, [](ui::HelpWindow* f) { QTest::keyClick(CloseButton(f), Qt::Key_Escape); },
          false},
-        {"Enter on the button", Target::Button, [](ui::HelpWindow* f) { QTest::keyClick(f->closeButton, Qt::Key_Return); },
+        {"Enter on the button", Target::Button, [](ui::HelpWindow* f) { QTest::keyClick(CloseButton(f), Qt::Key_Return); },
          true},
-        {"Space on the button", Target::Button, [](ui::HelpWindow* f) { QTest::keyClick(f->closeButton, Qt::Key_Space); },
+        {"Space on the button", Target::Button, [](ui::HelpWindow* f) { QTest::keyClick(CloseButton(f), Qt::Key_Space); },
          true},
-        {"a click on the button", Target::Memo, [](ui::HelpWindow* f) { QTest::mouseClick(f->closeButton, Qt::LeftButton); },
+        {"a click on the button", Target::Memo, [](ui::HelpWindow* f) { QTest::mouseClick(CloseButton(f), Qt::LeftButton); },
          true},
         {"the close box", Target::Memo, [](ui::HelpWindow* f) { f->close(); }, true},
         {"Alt+F4 in the memo", Target::Memo,
-         [](ui::HelpWindow* f) { QTest::keyClick(f->helpText, Qt::Key_F4, Qt::AltModifier); }, true},
+         [](ui::HelpWindow* f) { QTest::keyClick(HelpText(f), Qt::Key_F4, Qt::AltModifier); }, true},
     };
     bool firstShowing = true;
     for (const auto& c : cases) {
@@ -136,10 +160,10 @@ TEST_F(HelpWindowTest, WhatClosesIt)
         testsupport::WhenModal([&](QWidget* w) {
             auto* f = static_cast<ui::HelpWindow*>(w);
             if (firstShowing) {
-                EXPECT_EQ(f->focusWidget(), f->helpText) << "the focus starts in the memo";
+                EXPECT_EQ(f->focusWidget(), HelpText(f)) << "the focus starts in the memo";
                 firstShowing = false;
             }
-            (c.focus == Target::Button ? static_cast<QWidget*>(f->closeButton) : f->helpText)->setFocus();
+            (c.focus == Target::Button ? static_cast<QWidget*>(CloseButton(f)) : HelpText(f))->setFocus();
             c.act(f);
             closed = !f->isVisible();
             f->close();

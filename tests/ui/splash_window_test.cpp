@@ -2,7 +2,9 @@
 
 #include <optional>
 
+#include <QLabel>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "ui/splash_window.h"
 #include "ui/game_window.h"
@@ -13,7 +15,13 @@
 
 namespace {
 
-using ui::Splash;
+template <class T>
+T* Child(const QObject* parent, const char* name)
+{
+    T* child = parent->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+}
 
 struct SplashTest : testing::Test {
     QTemporaryDir folder;
@@ -26,10 +34,15 @@ struct SplashTest : testing::Test {
     {
         files.emplace(folder.path().toStdString());
         settings.emplace(files->settingsPath());
-        Splash = ui::SplashState{};
-        gameWindow = std::make_unique<ui::GameWindow>(*settings, *files);
+        settings->rebuild();
+        settings->readParameters();
+        gameWindow = std::make_unique<ui::GameWindow>(*settings, files->historyPath());
         splash = std::make_unique<ui::SplashWindow>(*gameWindow);
     }
+    QTimer* FadeTimer() const { return Child<QTimer>(splash.get(), "fadeTimer"); }
+    QTimer* BlinkTimer() const { return Child<QTimer>(splash.get(), "blinkTimer"); }
+    QLabel* ClosingLabel() const { return Child<QLabel>(splash.get(), "closingLabel"); }
+
     void TearDown() override
     {
         splash.reset();
@@ -42,25 +55,29 @@ TEST_F(SplashTest, CreatedQuietWithItsPictureAndHiddenMessage)
     EXPECT_EQ(splash->clientWidth(), 400);
     EXPECT_EQ(splash->clientHeight(), 300);
     EXPECT_TRUE(splash->windowFlags().testFlag(Qt::FramelessWindowHint));
-    EXPECT_FALSE(splash->fadeTimer->isActive()) << "enabled by the start-up sequence, not by itself";
-    EXPECT_EQ(splash->fadeTimer->interval(), 3000);
-    EXPECT_FALSE(splash->blinkTimer->isActive());
-    EXPECT_EQ(splash->blinkTimer->interval(), 500);
-    EXPECT_FALSE(splash->closingLabel->isVisibleTo(splash.get()));
-    EXPECT_EQ(splash->closingLabel->text(), QString::fromUtf8("Программа закрывается..."));
-    EXPECT_EQ(splash->closingLabel->pos(), QPoint(8, 144));
-    EXPECT_FALSE(Splash.FadeStarted);
+    EXPECT_FALSE(FadeTimer()->isActive()) << "enabled by the start-up sequence, not by itself";
+    EXPECT_EQ(FadeTimer()->interval(), 3000);
+    EXPECT_FALSE(BlinkTimer()->isActive());
+    EXPECT_EQ(BlinkTimer()->interval(), 500);
+    EXPECT_FALSE(ClosingLabel()->isVisibleTo(splash.get()));
+    EXPECT_EQ(ClosingLabel()->text(), QString::fromUtf8("Программа закрывается..."));
+    EXPECT_EQ(ClosingLabel()->pos(), QPoint(8, 144));
+    EXPECT_FALSE(splash->fadeStarted());
 
     const QImage picture = ui::SplashPicture();
     EXPECT_EQ(picture.size(), QSize(400, 300));
     EXPECT_EQ(picture.pixelColor(0, 0), Qt::white);
+    const QImage sharp = ui::SplashPicture(2);
+    EXPECT_EQ(sharp.size(), QSize(800, 600)) << "as many device pixels as the screen has";
+    EXPECT_EQ(sharp.deviceIndependentSize(), QSizeF(400, 300));
+    EXPECT_EQ(sharp.pixel(2 * 340, 2 * 28), picture.pixel(340, 28)) << "the blue square where it was";
 }
 
 TEST_F(SplashTest, HandsOverToTheGameWindowThenFadesStepByStep)
 {
     ui::GameWindow& form2 = *gameWindow;
     splash->show();
-    splash->fadeTimer->start();
+    splash->startCountdown();
     bool splashHiddenDuringGame = false;
     testsupport::WhenModal([&](QWidget* modal) {
         if (modal == &form2) {
@@ -74,36 +91,36 @@ TEST_F(SplashTest, HandsOverToTheGameWindowThenFadesStepByStep)
             });
         }
     });
-    splash->onFadeTimer();
+    splash->advance();
 
     EXPECT_TRUE(splashHiddenDuringGame);
     EXPECT_TRUE(splash->isVisible());
-    EXPECT_TRUE(Splash.FadeStarted);
-    EXPECT_EQ(Splash.Opacity, 254) << "the first step comes in the same tick";
-    EXPECT_EQ(splash->fadeTimer->interval(), 5);
-    EXPECT_TRUE(splash->fadeTimer->isActive());
-    EXPECT_TRUE(splash->blinkTimer->isActive());
-    EXPECT_FALSE(splash->closingLabel->isVisible()) << "the message shows 500 ms later";
+    EXPECT_TRUE(splash->fadeStarted());
+    EXPECT_EQ(splash->opacity(), 254) << "the first step comes in the same tick";
+    EXPECT_EQ(FadeTimer()->interval(), 5);
+    EXPECT_TRUE(FadeTimer()->isActive());
+    EXPECT_TRUE(BlinkTimer()->isActive());
+    EXPECT_FALSE(ClosingLabel()->isVisible()) << "the message shows 500 ms later";
 
     for (int expected = 253; expected >= 1; --expected) {
-        splash->onFadeTimer();
-        ASSERT_EQ(Splash.Opacity, expected);
-        ASSERT_TRUE(splash->fadeTimer->isActive());
+        splash->advance();
+        ASSERT_EQ(splash->opacity(), expected);
+        ASSERT_TRUE(FadeTimer()->isActive());
     }
-    splash->onFadeTimer();
-    EXPECT_EQ(Splash.Opacity, 0);
-    EXPECT_FALSE(splash->fadeTimer->isActive()) << "the step that reaches 0 ends the program";
-    splash->onFadeTimer();
-    EXPECT_EQ(Splash.Opacity, 0) << "never wraps back";
+    splash->advance();
+    EXPECT_EQ(splash->opacity(), 0);
+    EXPECT_FALSE(FadeTimer()->isActive()) << "the step that reaches 0 ends the program";
+    splash->advance();
+    EXPECT_EQ(splash->opacity(), 0) << "never wraps back";
 }
 
 TEST_F(SplashTest, TheClosingMessageBlinks)
 {
     splash->show();
-    splash->blink();
-    EXPECT_TRUE(splash->closingLabel->isVisible());
-    splash->blink();
-    EXPECT_FALSE(splash->closingLabel->isVisible());
+    splash->toggleClosingMessage();
+    EXPECT_TRUE(ClosingLabel()->isVisible());
+    splash->toggleClosingMessage();
+    EXPECT_FALSE(ClosingLabel()->isVisible());
 }
 
 }  // namespace

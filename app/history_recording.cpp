@@ -1,0 +1,26 @@
+#include "app/history_recording.h"
+
+#include <string>
+
+#include "history/history_writer.h"
+#include "ui/game_window.h"
+#include "ui/settings_dialog.h"
+
+namespace app {
+
+void RecordRounds(const history::HistoryWriter& writer, ui::GameWindow& gameWindow)
+{
+    QObject::connect(&gameWindow, &ui::GameWindow::playerNamed, &gameWindow,
+                     [&writer](const std::string& name) { writer.AppendName(name); });
+    QObject::connect(&gameWindow, &ui::GameWindow::roundDecided, &gameWindow, [&writer](bool won, int reactionMs) {
+        writer.AppendResult(won ? history::RoundResult::Win : history::RoundResult::Loss, reactionMs);
+    });
+}
+
+void RecordSettings(const history::HistoryWriter& writer, ui::SettingsDialog& settingsDialog)
+{
+    QObject::connect(&settingsDialog, &ui::SettingsDialog::settingsApplied, &settingsDialog,
+                     [&writer](const storage::GameParameters& parameters) { writer.AppendSettings(parameters); });
+}
+
+}  // namespace app

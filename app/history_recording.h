@@ -1,0 +1,20 @@
+#pragma once
+// What goes to the history file, as the windows announce it: every given
+// name, every decided round and every applied change of the settings.
+
+namespace history {
+class HistoryWriter;
+}
+
+namespace ui {
+class GameWindow;
+class SettingsDialog;
+}  // namespace ui
+
+namespace app {
+
+// The writer must outlive the windows.
+void RecordRounds(const history::HistoryWriter& writer, ui::GameWindow& gameWindow);
+void RecordSettings(const history::HistoryWriter& writer, ui::SettingsDialog& settingsDialog);
+
+}  // namespace app

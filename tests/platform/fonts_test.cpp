@@ -1,0 +1,31 @@
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include "platform/fonts.h"
+
+namespace {
+
+using namespace platform;
+
+TEST(Fonts, PointsBecomePixelsAt96Dpi)
+{
+    const struct {
+        int points, pixels;
+    } cases[] = {{8, 11}, {14, 19}, {18, 24}, {20, 27}, {40, 53}, {60, 80}, {0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.points);
+        EXPECT_EQ(PointsToPixels(c.points), c.pixels);
+    }
+}
+
+TEST(Fonts, TheSansFaceAtAPixelHeight)
+{
+    const QFont font = SansFont(19, true);
+    EXPECT_EQ(font.pixelSize(), 19);
+    EXPECT_TRUE(font.bold());
+    EXPECT_EQ(font.families().value(0), QStringLiteral("MS Sans Serif"));
+    EXPECT_EQ(SansFont(0).pixelSize(), 1) << "never below one pixel";
+}
+
+}  // namespace

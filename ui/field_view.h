@@ -1,0 +1,59 @@
+#pragma once
+// The playing field: a widget whose face is its own image. Every drawing
+// step of the game goes onto the image, made at the screen's device pixel
+// ratio so it is sharp at any scale; the widget only paints that image. What
+// the steps changed is shown at once (repaint, not update), so the screen
+// shows the moment the game records.
+
+#include <cstdint>
+#include <vector>
+
+#include <QImage>
+#include <QRect>
+#include <QWidget>
+
+#include "game/field_drawing.h"
+
+namespace ui {
+
+class FieldView : public QWidget {
+    Q_OBJECT
+public:
+    explicit FieldView(QWidget* parent = nullptr);
+
+    // Places and sizes the field; a new size starts a new image in the
+    // field's colour.
+    void setBounds(int left, int top, int width, int height);
+
+    void drawSquare(int x, int y, const QColor& colour);
+    void drawScreen(const std::vector<game::ScreenText>& texts);
+    // Shows at once what was drawn since the last call.
+    void showChanges();
+    // Clears the image to the field's colour and shows it at once.
+    void clear();
+
+    // What the field shows, at the image's device pixel ratio.
+    const QImage& image() const { return m_image; }
+    // Counts the drawing steps and clearings, so an owner can tell whether
+    // anything was drawn since it last looked.
+    std::uint64_t drawCount() const { return m_drawCount; }
+
+signals:
+    void pressed();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    // A new image at the current size and device pixel ratio, carrying over
+    // what the old one showed.
+    void remakeImage();
+    void record(const QRect& changed);
+
+    QImage m_image;
+    QRect m_changed;
+    std::uint64_t m_drawCount = 0;
+};
+
+}  // namespace ui
