@@ -18,9 +18,10 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# Only what its tests run: the end-to-end runs of the real program stay in $(BUILD_DIR).
 sanitize-build: deps
 	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DTIRZELYA_SANITIZE=ON
-	cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	cmake --build $(SANITIZE_DIR) -j $(JOBS) --target test_programs
 
 run: build
 	./$(BUILD_DIR)/tirzelya
@@ -33,6 +34,7 @@ test: build sanitize-build
 	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS) -LE e2e
 
 bench: build
+	cmake -S . -B $(BUILD_DIR) -DTIRZELYA_BENCH=ON
 	bash bench/run.sh $(BUILD_DIR)
 
 # Each fuzz target for FUZZ_SECONDS, starting from its committed corpus.

@@ -1,12 +1,6 @@
-# Installing the programs and packaging everything as a Debian package
-# (`cpack -G DEB` in the build folder). Included last, once every program
-# target exists; the data files' own rules are in data/.
-
-install(TARGETS tirzelya RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# Further programs of the game are installed here, beside it.
-if(TARGET tirzelya-stats)
-    install(TARGETS tirzelya-stats RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
+# Packaging everything as a Debian package (`cpack -G DEB` in the build
+# folder). Each folder installs its own targets and files; this only says how
+# they are packed.
 
 set(CPACK_PACKAGE_NAME tirzelya)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -1,15 +1,17 @@
-"""Fails on an include that runs up the layers, and on a widget header below
-the windows. Layers, lowest first: platform, common, storage, game and
-history side by side (neither includes the other), ui, app;
-platform/widgets is the one part of platform that may use widgets."""
+"""Fails on an include that runs up the layers or across to a sibling, and on
+a widget header below the windows. A folder includes from itself and from
+the tiers below it; the build gives each library only the include folders of
+what it links, and this is the second guard. A layer folder that does not
+exist is left out."""
 
 import pathlib
 import re
 import sys
 
-LAYERS = ["platform", "common", "storage", "game", "history", "ui", "app"]
-SIDE_BY_SIDE = {"game", "history"}
-# Folders whose code may include widget headers.
+# Lowest first. Folders in one tier include neither each other.
+TIERS = [["platform"], ["storage"], ["game", "history"], ["ui"], ["app"]]
+LAYERS = [folder for tier in TIERS for folder in tier]
+# Folders whose code may include widget headers; platform/widgets while it exists.
 WIDGET_FOLDERS = ("ui", "app", "platform/widgets")
 # Qt modules whose headers are widgets.
 WIDGET_MODULES = ("QtWidgets", "QtCharts", "QtOpenGLWidgets", "QtPrintSupport")
@@ -37,9 +39,20 @@ def owner(path):
     return parts[0]
 
 
-def rank(folder):
-    folder = {"platform/widgets": "platform", "history": "game"}.get(folder, folder)
-    return LAYERS.index(folder)
+def tier(folder):
+    layer = "platform" if folder == "platform/widgets" else folder
+    return next(number for number, members in enumerate(TIERS) if layer in members)
+
+
+def include_fault(here, there):
+    """Why a file of folder `here` may not include from folder `there`, or None."""
+    if tier(there) > tier(here):
+        return "a higher layer"
+    if tier(there) == tier(here) and there.split("/")[0] != here.split("/")[0]:
+        return "a layer beside it"
+    if there == "platform/widgets" and here not in WIDGET_FOLDERS:
+        return "the widgets below the windows"
+    return None
 
 
 def main(root):
@@ -50,26 +63,29 @@ def main(root):
         return 1
     faults = []
     for layer in LAYERS:
+        if not (root / layer).is_dir():
+            continue
         for path in sorted((root / layer).rglob("*")):
             if path.suffix not in (".h", ".cpp"):
                 continue
             relative = path.relative_to(root)
             here = owner(relative)
-            for bracket, name in INCLUDE.findall(path.read_text(encoding="utf-8")):
+            text = path.read_text(encoding="utf-8")
+            for match in INCLUDE.finditer(text):
+                bracket, name = match.groups()
+                line = text.count("\n", 0, match.start(2)) + 1
                 if bracket == '"':
                     target = pathlib.Path(name)
                     if target.parts[0] not in LAYERS:
                         continue
-                    there = owner(target)
-                    if rank(there) > rank(here) or (there != here and {there, here} == SIDE_BY_SIDE):
-                        faults.append(f"{relative}: includes {name} from a higher layer")
-                    elif there == "platform/widgets" and here not in WIDGET_FOLDERS:
-                        faults.append(f"{relative}: includes the widget header {name}")
+                    why = include_fault(here, owner(target))
+                    if why:
+                        faults.append(f"{relative}:{line}: includes {name} from {why}")
                 else:
                     module = name.split("/")[0]
                     base = name.split("/")[-1]
                     if (module in WIDGET_MODULES or base in widget_classes) and here not in WIDGET_FOLDERS:
-                        faults.append(f"{relative}: includes the widget header <{name}>")
+                        faults.append(f"{relative}:{line}: includes the widget header <{name}>")
     for fault in faults:
         print(fault)
     print(f"{len(faults)} layering faults")
