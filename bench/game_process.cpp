@@ -95,8 +95,6 @@ void GameProcess::Start()
             dup2(out, STDOUT_FILENO);
             dup2(out, STDERR_FILENO);
         }
-        if (chdir(m_folder.c_str()) != 0)
-            _exit(126);
         execl(m_binary.c_str(), m_binary.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -6,7 +6,6 @@
 // written, never this clock.
 
 #include <chrono>
-#include <cstdint>
 #include <functional>
 
 namespace platform {
@@ -29,27 +28,5 @@ public:
 private:
     std::function<SteadyTime()> m_replaced;
 };
-
-// Going away: a date-time as a double counting days since 30 December 1899,
-// kept only for the key sequence and the date-time texts until they move to
-// the clocks above. Nothing new uses it.
-using TDateTime = double;
-
-inline constexpr std::int64_t MsPerDayWhole = 86400000;
-inline constexpr double MsPerDay = MsPerDayWhole;
-
-// Local date-time that advances with SteadyNow(), anchored to the wall clock
-// at the first reading.
-TDateTime Now();
-// The real local wall clock.
-TDateTime WallNow();
-constexpr TDateTime MsSpan(double ms) { return ms / 24 / 60 / 60 / 1000; }
-void SetClockForTest(std::function<TDateTime()> clock);
-struct ClockSources {
-    std::function<double()> steadyMs;
-    std::function<TDateTime()> localWall;
-};
-void SetClockSourcesForTest(ClockSources sources);
-ClockSources SystemClockSources();
 
 }  // namespace platform

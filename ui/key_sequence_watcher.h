@@ -9,6 +9,7 @@
 
 #include <QObject>
 
+#include "platform/clock.h"
 #include "ui/key_sequence.h"
 #include "ui/maker_window.h"
 
@@ -38,7 +39,7 @@ public:
         // Shows the maker window and returns once it has closed.
         std::function<void()> openMakerWindow = ShowMakerWindow;
         // The moment of an event that carries no timestamp.
-        SteadyClock steadyNow = std::chrono::steady_clock::now;
+        SteadyClock steadyNow = platform::SteadyNow;
         bool keycodesAreXkb = KeycodesAreXkb();
     };
 

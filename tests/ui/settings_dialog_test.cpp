@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "app/history_recording.h"
 #include "history/history_writer.h"
 #include "platform/cp1251.h"
 #include "platform/line_rules.h"
@@ -36,9 +37,11 @@ protected:
         const storage::FileLocations files(folder);
         settings.emplace(files.settingsPath());
         settings->rebuild();
-        history::HistoryWriter(files.historyPath()).CreateFileIfMissing();
+        historyWriter.emplace(files.historyPath());
+        historyWriter->CreateFileIfMissing();
         settings->readParameters();
-        form = std::make_unique<ui::SettingsDialog>(*settings, files.historyPath());
+        form = std::make_unique<ui::SettingsDialog>(*settings);
+        app::RecordSettings(*historyWriter, *form);
         okButton = Child<QPushButton>("okButton");
         cancelButton = Child<QPushButton>("cancelButton");
         applyButton = Child<QPushButton>("applyButton");
@@ -92,6 +95,7 @@ protected:
     }
 
     std::optional<storage::Settings> settings;
+    std::optional<history::HistoryWriter> historyWriter;
     std::unique_ptr<ui::SettingsDialog> form;
     QPushButton* okButton = nullptr;
     QPushButton* cancelButton = nullptr;
