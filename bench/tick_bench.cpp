@@ -14,7 +14,9 @@
 #include <QTimer>
 
 #include "bench/stats.h"
+#include "app/history_recording.h"
 #include "app/startup.h"
+#include "history/history_writer.h"
 #include "ui/game_window.h"
 #include "platform/application.h"
 #include "storage/file_locations.h"
@@ -70,7 +72,10 @@ int main(int argc, char* argv[])
     app::StartUp(application);
     const storage::FileLocations files = storage::FileLocations::ForThisProgram();
     storage::Settings settings(files.settingsPath());
-    ui::GameWindow form(settings, files);
+    // Decided rounds go to the history file, as in the program.
+    const history::HistoryWriter historyWriter(files.historyPath());
+    ui::GameWindow form(settings, files.historyPath());
+    app::RecordRounds(historyWriter, form);
     // A name already given: the first welcome tick asks nothing.
     form.setPlayerName("Bench");
     settings.parameters().RecolorDelayMs = RecolorDelayMs;
