@@ -19,6 +19,7 @@
 #include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QProgressBar>
@@ -137,6 +138,8 @@ QChartView* NewChartView(const QString& name, QWidget* parent)
 {
     auto* chart = new QChart;
     chart->legend()->setAlignment(Qt::AlignBottom);
+    // Circles, triangles and the limit's line in the legend as on the chart.
+    chart->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
     auto* view = new QChartView(chart, parent);
     view->setObjectName(name);
     view->setRenderHint(QPainter::Antialiasing);
@@ -595,7 +598,7 @@ void StatisticsWindow::showRecentRounds()
             scale = std::max<qreal>(scale, *round.ReactionLimitMs);
     }
     const qreal top = RoundUp(scale > 0 ? scale * 2 : 1000);
-    lossesAbove->setName(QStringLiteral("Поражения дольше %1 мс").arg(static_cast<qint64>(top)));
+    lossesAbove->setName(QStringLiteral("Дольше %1 мс").arg(static_cast<qint64>(top)));
     // The limit as steps over each round; a stretch of unknown limit breaks the line.
     std::vector<QLineSeries*> limitLines;
     bool inLine = false;
@@ -628,8 +631,9 @@ void StatisticsWindow::showRecentRounds()
     axisX->setRange(0.5, static_cast<qreal>(rounds.size()) + 0.5);
     SetWholeTicks(axisX, roundStep, roundStep);
     axisX->setTitleText(QStringLiteral("раунд"));
+    // A little room above the top, so the markers on the edge show whole.
     auto* axisY = new QValueAxis;
-    axisY->setRange(0, top);
+    axisY->setRange(0, top * 1.04);
     SetWholeTicks(axisY, 0, WholeStep(top, 5));
     axisY->setTitleText(QStringLiteral("мс"));
     chart->addAxis(axisX, Qt::AlignBottom);

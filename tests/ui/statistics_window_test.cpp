@@ -264,7 +264,7 @@ TEST_F(StatisticsWindowTest, FailuresAreToldAndLoseNothing)
     QScatterSeries* above = nullptr;
     QScatterSeries* losses = nullptr;
     for (QAbstractSeries* series : recent->series()) {
-        if (series->name() == QStringLiteral("Поражения дольше 1000 мс"))
+        if (series->name() == QStringLiteral("Дольше 1000 мс"))
             above = qobject_cast<QScatterSeries*>(series);
         else if (series->name() == QStringLiteral("Поражения"))
             losses = qobject_cast<QScatterSeries*>(series);
