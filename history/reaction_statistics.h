@@ -4,8 +4,11 @@
 // total, with the last rounds in order. Fed by the history reader or round
 // by round; memory is bounded whatever the file: the players listed are at
 // most MaxListedPlayers, the exact counts of all players together at most
-// PlayerBlocks blocks, and each count structure at most
-// ReactionCounts::MaxCells counts.
+// PlayerBlocks blocks (8 MB), and each count structure at most
+// ReactionCounts::MaxCells counts. A file made for the worst (a thousand
+// names of 4000 Cyrillic letters, each with a time in every bin) takes
+// tirzelya-stats about 87 MB at its peak; ten million distinct times of
+// one player about 10 MB.
 
 #include <cstddef>
 #include <cstdint>
@@ -33,7 +36,8 @@ namespace history {
 // dialog) and a loss at most a few seconds past the recolour delay (20 s at
 // most), so a game-written file is counted exactly throughout; only a
 // hand-made one reaches the bins. The whole structure stays below
-// MaxCells counts (about 560 KB).
+// MaxCells counts of 8 bytes (about 580 KB); a player whose times stay
+// within a second takes a few KB.
 class ReactionCounts {
 public:
     static constexpr std::int32_t ExactLimitMs = 65535;
@@ -48,6 +52,7 @@ public:
     // is lowered for each); in a bin otherwise. Negative times count in the
     // bin of 0. Without blocksLeft every block may be made.
     void Add(std::int32_t ms, std::uint64_t count = 1, std::size_t* blocksLeft = nullptr);
+    // The other's times added; a binned time comes as its bin's middle.
     void Merge(const ReactionCounts& other);
 
     std::uint64_t Count() const { return m_count; }
