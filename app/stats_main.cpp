@@ -18,6 +18,7 @@
 #include "history/history_reader.h"
 #include "history/reaction_statistics.h"
 #include "history/rounds_csv.h"
+#include "platform/terminal_text.h"
 #include "storage/file_locations.h"
 
 namespace {
@@ -59,13 +60,17 @@ std::optional<Options> ParseOptions(int argc, char* argv[], std::string& error)
     return options;
 }
 
-std::size_t TextWidth(std::string_view text)
+std::size_t TextWidth(std::string_view text) { return platform::TerminalColumns(text); }
+
+// The widest a name may be in the summary.
+constexpr std::size_t NameColumns = 32;
+
+// A name from the file as one safe line of the summary.
+std::string ShownName(const std::string& player)
 {
-    std::size_t width = 0;
-    for (const char ch : text)
-        if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80)
-            ++width;
-    return width;
+    if (player.empty())
+        return "(без имени)";
+    return platform::CutToColumns(platform::VisibleControls(player), NameColumns);
 }
 
 std::string Padded(const std::string& text, std::size_t width, bool right)
@@ -87,18 +92,28 @@ std::string Decimal(const std::optional<double>& value)
 const std::vector<std::string> ColumnTitles = {"Раундов", "Побед", "Поражений", "Лучшее", "Медиана", "Среднее",
                                                "Ст. откл."};
 
+// Marks a median taken from bins.
+constexpr std::string_view Approximately = "≈";
+
 std::vector<std::string> FigureCells(const history::ReactionFigures& f)
 {
     return {std::to_string(f.Rounds),
             std::to_string(f.Wins),
             std::to_string(f.Losses),
             f.BestMs ? std::to_string(*f.BestMs) : "—",
-            Decimal(f.MedianMs),
+            (f.Coarse && f.MedianMs ? std::string(Approximately) : std::string()) + Decimal(f.MedianMs),
             Decimal(f.MeanMs),
             Decimal(f.StandardDeviationMs)};
 }
 
-void PrintSummary(const std::string& path, const history::HistoryReadStatus& status,
+// Writes all of text to standard output; false when any of it could not be written.
+bool Write(std::string_view text)
+{
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0
+           && !std::ferror(stdout);
+}
+
+bool PrintSummary(const std::string& path, const history::HistoryReadStatus& status,
                   const history::ReactionStatistics& statistics)
 {
     struct Row {
@@ -107,7 +122,7 @@ void PrintSummary(const std::string& path, const history::HistoryReadStatus& sta
     };
     std::vector<Row> rows;
     for (const history::PlayerRounds& player : statistics.Players())
-        rows.push_back({player.Player.empty() ? "(без имени)" : player.Player, FigureCells(player.Figures())});
+        rows.push_back({ShownName(player.Player), FigureCells(player.Figures())});
     if (const history::PlayerRounds* others = statistics.OtherPlayers())
         rows.push_back({"(остальные игроки)", FigureCells(others->Figures())});
     const Row total{"Всего", FigureCells(statistics.Total().Figures())};
@@ -115,7 +130,6 @@ void PrintSummary(const std::string& path, const history::HistoryReadStatus& sta
     std::size_t nameWidth = TextWidth("Игрок");
     for (const Row& row : rows)
         nameWidth = std::max(nameWidth, TextWidth(row.Name));
-    nameWidth = std::min<std::size_t>(nameWidth, 32);
     std::vector<std::size_t> widths;
     for (const std::string& title : ColumnTitles)
         widths.push_back(TextWidth(title));
@@ -127,7 +141,7 @@ void PrintSummary(const std::string& path, const history::HistoryReadStatus& sta
         widen(row);
     widen(total);
 
-    std::string out = "История: " + path + "\n";
+    std::string out = "История: " + platform::VisibleControls(path) + "\n";
     out += "Строк: " + std::to_string(status.Lines) + ", из них не распознано: " + std::to_string(status.SkippedLines)
            + "\n\n";
     const auto line = [&](const std::string& name, const std::vector<std::string>& cells) {
@@ -148,25 +162,28 @@ void PrintSummary(const std::string& path, const history::HistoryReadStatus& sta
     out += rule + "\n";
     line(total.Name, total.Cells);
     out += "\nЛучшее, медиана, среднее и стандартное отклонение — по времени реакции в победах, в миллисекундах.\n";
-    std::fwrite(out.data(), 1, out.size(), stdout);
+    if (statistics.Coarse())
+        out += std::string(Approximately) + " " + std::string(history::CoarseNote) + "\n";
+    return Write(out);
 }
 
-void PrintHelp(const std::string& defaultPath)
+bool PrintHelp(const std::string& defaultPath)
 {
-    std::printf(
-        "Использование: %s [--csv] [ФАЙЛ]\n"
-        "Итоги файла истории «Кварлонной тирзели»: сколько раундов, побед и поражений,\n"
-        "лучшее, медиана, среднее и стандартное отклонение времени реакции в победах —\n"
-        "по каждому игроку и всего.\n"
-        "\n"
-        "  --csv      вместо итогов — все раунды в CSV (UTF-8), по строке на раунд:\n"
-        "             session,started,player,result,ms,field_width,field_height,delay_ms,limit_ms\n"
-        "  --help     эта справка\n"
-        "  --version  версия программы\n"
-        "\n"
-        "Без ФАЙЛА читается файл истории игры: %s\n"
-        "Код выхода: 0 — прочитано, 1 — файл не прочитан или вывод не записан, 2 — неверный вызов.\n",
-        ProgramName.data(), defaultPath.c_str());
+    return Write("Использование: " + std::string(ProgramName)
+                 + " [--csv] [ФАЙЛ]\n"
+                   "Итоги файла истории «Кварлонной тирзели»: сколько раундов, побед и поражений,\n"
+                   "лучшее, медиана, среднее и стандартное отклонение времени реакции в победах —\n"
+                   "по каждому игроку и всего.\n"
+                   "\n"
+                   "  --csv      вместо итогов — все раунды в CSV (UTF-8), по строке на раунд:\n"
+                   "             session,started,player,result,ms,field_width,field_height,delay_ms,limit_ms\n"
+                   "  --help     эта справка\n"
+                   "  --version  версия программы\n"
+                   "\n"
+                   "Без ФАЙЛА читается файл истории игры: "
+                 + platform::VisibleControls(defaultPath)
+                 + "\n"
+                   "Код выхода: 0 — прочитано, 1 — файл не прочитан или вывод не записан, 2 — неверный вызов.\n");
 }
 
 int Fail(const std::string& message)
@@ -182,11 +199,13 @@ int main(int argc, char* argv[])
     std::string error;
     const std::optional<Options> options = ParseOptions(argc, argv, error);
     if (!options) {
-        std::fprintf(stderr, "%s: %s\nПодробнее: %s --help\n", ProgramName.data(), error.c_str(), ProgramName.data());
+        std::fprintf(stderr, "%s: %s\nПодробнее: %s --help\n", ProgramName.data(),
+                     platform::VisibleControls(error).c_str(), ProgramName.data());
         return 2;
     }
     if (options->Version) {
-        std::printf("%s %s\n", ProgramName.data(), TIRZELYA_VERSION);
+        if (!Write(std::string(ProgramName) + " " + TIRZELYA_VERSION + "\n"))
+            return Fail("версия не записана: ошибка вывода");
         return 0;
     }
 
@@ -197,8 +216,9 @@ int main(int argc, char* argv[])
         path = storage::HistoryFilePath();
     }
     if (options->Help) {
-        PrintHelp(path);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        if (!PrintHelp(path))
+            return Fail("справка не записана: ошибка вывода");
+        return 0;
     }
 
     history::HistoryReadStatus status;
@@ -218,16 +238,15 @@ int main(int argc, char* argv[])
         if (outputFailed || std::fflush(stdout) != 0)
             return Fail("CSV не записан: ошибка вывода");
         if (!status.Ok())
-            return Fail(status.Message(path));
+            return Fail(platform::VisibleControls(status.Message(path)));
         return 0;
     }
 
     history::ReactionStatistics statistics(0);
     status = history::ReadHistoryFile(path, statistics);
     if (!status.Ok())
-        return Fail(status.Message(path));
-    PrintSummary(path, status, statistics);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        return Fail(platform::VisibleControls(status.Message(path)));
+    if (!PrintSummary(path, status, statistics))
         return Fail("итоги не записаны: ошибка вывода");
     return 0;
 }

@@ -1,11 +1,14 @@
 // tirzelya-stats against iconv on a 100 MB history: the time to sum up the
 // file over the time to merely decode it from code page 1251, both run as
-// processes on the same file, in turns, in one run.
+// processes on the same file, in turns, in one run. Then its peak memory
+// on ten million wins, each with a time of its own, the worst a file can
+// do to counts kept per distinct time (goal: at most 64 MB).
 //
 //   stats_bench SUMMARY_FILE TIRZELYA_STATS
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -86,8 +89,37 @@ void WriteHistory(const std::string& path, std::uintmax_t bytes)
         throw std::runtime_error("cannot write " + path);
 }
 
-// Runs the command with its output to /dev/null; its wall time in ms.
-double TimedRun(const std::vector<std::string>& command)
+// Ten million wins of one player, 1 ... 10,000,000 ms, in a scattered
+// order so that the counts are not filled in a row.
+constexpr std::int64_t DistinctWins = 10000000;
+
+void WriteDistinctWins(const std::string& path)
+{
+    const std::string win = platform::Utf8ToCp1251(history::WinStart);
+    const std::string ms = platform::Utf8ToCp1251(history::ReactionEnd) + "\r\n";
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::string block = platform::Utf8ToCp1251("Игрок") + platform::Utf8ToCp1251(history::NameSeparator)
+                        + "01.02.2024 10:15:07\r\n";
+    // 7919 is prime to ten million, so every time comes once.
+    for (std::int64_t i = 0; i < DistinctWins; ++i) {
+        block += win + std::to_string((i * 7919) % DistinctWins + 1) + ms;
+        if (block.size() >= (1u << 20)) {
+            out.write(block.data(), static_cast<std::streamsize>(block.size()));
+            block.clear();
+        }
+    }
+    out.write(block.data(), static_cast<std::streamsize>(block.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
+}
+
+struct RunFigures {
+    double Ms = 0;
+    double PeakRssMb = 0;
+};
+
+// Runs the command with its output to /dev/null; its wall time and peak memory.
+RunFigures MeasuredRun(const std::vector<std::string>& command)
 {
     std::vector<char*> argv;
     for (const std::string& arg : command)
@@ -103,13 +135,17 @@ double TimedRun(const std::vector<std::string>& command)
     if (error != 0)
         throw std::runtime_error("cannot start " + command[0]);
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid)
+    struct rusage usage {};
+    if (wait4(pid, &status, 0, &usage) != pid)
         throw std::runtime_error("lost " + command[0]);
     const double ms = std::chrono::duration<double, std::milli>(bench::Clock::now() - start).count();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw std::runtime_error(command[0] + " failed");
-    return ms;
+    // ru_maxrss is in kilobytes on Linux.
+    return {ms, static_cast<double>(usage.ru_maxrss) / 1024.0};
 }
+
+double TimedRun(const std::vector<std::string>& command) { return MeasuredRun(command).Ms; }
 
 int Run(const std::string& summaryPath, const std::string& stats)
 {
@@ -139,6 +175,17 @@ int Run(const std::string& summaryPath, const std::string& stats)
             iconvMs.push_back(i);
         }
     }
+    std::filesystem::remove(history);
+
+    const std::string distinct = folder + "/distinct.txt";
+    WriteDistinctWins(distinct);
+    const std::uintmax_t distinctSize = std::filesystem::file_size(distinct);
+    std::vector<double> peakMb, distinctMs;
+    for (int run = 0; run < 3; ++run) {
+        const RunFigures figures = MeasuredRun({stats, distinct});
+        peakMb.push_back(figures.PeakRssMb);
+        distinctMs.push_back(figures.Ms);
+    }
     std::filesystem::remove_all(folder);
 
     const double ratio = bench::Summarise(statsMs).median / bench::Summarise(iconvMs).median;
@@ -149,7 +196,16 @@ int Run(const std::string& summaryPath, const std::string& stats)
     table.Add("ratio of the medians", ratio, "x");
     table.Print();
 
-    bench::Summary(summaryPath).Add("stats_100mb_ratio", ratio, "x", 2);
+    const double peak = bench::Summarise(peakMb).max;
+    bench::Table memory("Ten million wins with distinct times, " + std::to_string(distinctSize / 1000000)
+                        + " MB, 3 runs");
+    memory.Add("tirzelya-stats FILE", distinctMs, "ms");
+    memory.Add("peak resident memory", peakMb, "MB");
+    memory.Print();
+
+    const bench::Summary summary(summaryPath);
+    summary.Add("stats_100mb_ratio", ratio, "x", 2);
+    summary.Add("stats_10m_distinct_peak_rss_mb", peak, "MB", 1);
     return 0;
 }
 

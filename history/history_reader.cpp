@@ -3,11 +3,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "platform/cp1251.h"
+#include "platform/files.h"
 
 namespace history {
 namespace {
@@ -26,7 +26,8 @@ struct LineParts {
 
 const LineParts& Parts()
 {
-    static const LineParts parts;
+    // Never destroyed: a reading left running while the program ends still uses it.
+    static const LineParts& parts = *new LineParts;
     return parts;
 }
 
@@ -85,6 +86,27 @@ bool ParseDateTime(const char* p, HistoryDateTime& t)
         return false;
     return t.Year >= 1 && t.Month >= 1 && t.Month <= 12 && t.Day >= 1 && t.Day <= DaysInMonth(t.Year, t.Month)
            && t.Hour <= 23 && t.Minute <= 59 && t.Second <= 59;
+}
+
+struct ClosedAtEnd {
+    int File;
+    ~ClosedAtEnd() { platform::CloseFile(File); }
+};
+
+const char* EntryText(platform::EntryKind kind)
+{
+    switch (kind) {
+    case platform::EntryKind::Folder:
+        return "папка";
+    case platform::EntryKind::Pipe:
+        return "именованный канал";
+    case platform::EntryKind::Device:
+        return "устройство";
+    case platform::EntryKind::RegularFile:
+    case platform::EntryKind::Other:
+        break;
+    }
+    return "особый объект";
 }
 
 std::string ErrorText(int errorNumber) { return errorNumber ? std::string(" (") + std::strerror(errorNumber) + ")" : ""; }
@@ -244,7 +266,7 @@ std::string HistoryReadStatus::Message(const std::string& path) const
     case Outcome::Missing:
         return "Файл истории не найден: " + path;
     case Outcome::NotAFile:
-        return "Вместо файла истории — папка: " + path;
+        return "Файл истории не открывается: " + path + " (" + EntryText(Entry) + ", а не файл)";
     case Outcome::NotReadable:
         return "Файл истории не открывается: " + path + ErrorText(ErrorNumber);
     case Outcome::ReadError:
@@ -257,36 +279,22 @@ std::string HistoryReadStatus::Message(const std::string& path) const
 
 HistoryReadStatus ReadHistoryFile(const std::string& path, HistoryVisitor& visitor, const HistoryReadOptions& options)
 {
-    namespace fs = std::filesystem;
     using Outcome = HistoryReadStatus::Outcome;
     HistoryReadStatus status;
-    std::error_code error;
-    const fs::path filePath(path);
-    const fs::file_status kind = fs::status(filePath, error);
-    if (error || !fs::exists(kind)) {
-        status.Result = kind.type() == fs::file_type::not_found ? Outcome::Missing : Outcome::NotReadable;
-        status.ErrorNumber = error.value();
+    platform::EntryKind refused = platform::EntryKind::RegularFile;
+    const int file = platform::OpenRegularForReading(path, &refused);
+    if (file == platform::InvalidFile) {
+        status.Entry = refused;
+        if (refused != platform::EntryKind::RegularFile)
+            status.Result = Outcome::NotAFile;
+        else
+            status.Result = platform::LastFileError() == ENOENT ? Outcome::Missing : Outcome::NotReadable;
+        status.ErrorNumber = platform::LastFileError();
         return status;
     }
-    if (fs::is_directory(kind)) {
-        status.Result = Outcome::NotAFile;
-        return status;
-    }
-    std::uint64_t total = 0;
-    if (fs::is_regular_file(kind)) {
-        const std::uintmax_t size = fs::file_size(filePath, error);
-        total = error ? 0 : size;
-    }
-
-    errno = 0;
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file) {
-        status.Result = errno == ENOENT ? Outcome::Missing : Outcome::NotReadable;
-        status.ErrorNumber = errno;
-        return status;
-    }
-    // Our own pieces are the buffer.
-    std::setvbuf(file.get(), nullptr, _IONBF, 0);
+    const ClosedAtEnd closer{file};
+    const long long size = platform::SizeOfFile(file);
+    const std::uint64_t total = size > 0 ? static_cast<std::uint64_t>(size) : 0;
 
     HistoryParser parser(visitor);
     std::vector<char> piece(PieceBytes);
@@ -297,20 +305,19 @@ HistoryReadStatus ReadHistoryFile(const std::string& path, HistoryVisitor& visit
             status.Result = Outcome::Cancelled;
             break;
         }
-        errno = 0;
-        const std::size_t count = std::fread(piece.data(), 1, piece.size(), file.get());
-        parser.Feed(std::string_view(piece.data(), count));
-        status.BytesRead += count;
+        const long long count = platform::ReadSome(file, piece.data(), piece.size());
+        if (count < 0) {
+            status.Result = Outcome::ReadError;
+            status.ErrorNumber = platform::LastFileError();
+            break;
+        }
+        if (count == 0)
+            break;
+        parser.Feed(std::string_view(piece.data(), static_cast<std::size_t>(count)));
+        status.BytesRead += static_cast<std::uint64_t>(count);
         if (options.Progress && status.BytesRead - reportedAt >= ProgressStepBytes) {
             reportedAt = status.BytesRead;
             options.Progress(status.BytesRead, total);
-        }
-        if (count < piece.size()) {
-            if (std::ferror(file.get())) {
-                status.Result = Outcome::ReadError;
-                status.ErrorNumber = errno;
-            }
-            break;
         }
     }
     if (status.Ok())

@@ -35,6 +35,7 @@
 #include <string_view>
 
 #include "history/history_lines.h"
+#include "platform/files.h"
 
 namespace history {
 
@@ -113,6 +114,8 @@ struct HistoryReadStatus {
     enum class Outcome { Read, Missing, NotAFile, NotReadable, ReadError, Cancelled };
     Outcome Result = Outcome::Read;
     int ErrorNumber = 0;  // errno of the failed step, 0 when none
+    // For NotAFile: what stands at the path (a folder, a pipe, a device).
+    platform::EntryKind Entry = platform::EntryKind::RegularFile;
     std::uint64_t Lines = 0;
     std::uint64_t SkippedLines = 0;
     std::uint64_t BytesRead = 0;
@@ -135,6 +138,9 @@ constexpr std::size_t PieceBytes = 64 * 1024;
 // Reads the whole file through a parser. Holds no lock on the file, so the
 // game can go on appending meanwhile; a last line caught half-written is
 // unknown. Reading stops at a read error, with what came before kept.
+// Only a regular file, or a link to one, is read: a folder, a named pipe
+// or a device at the path is refused at once (NotAFile), before anything
+// could block or run on without end.
 HistoryReadStatus ReadHistoryFile(const std::string& path, HistoryVisitor& visitor,
                                   const HistoryReadOptions& options = {});
 

@@ -1,5 +1,7 @@
 #include "history/reaction_statistics.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace history {
@@ -27,19 +29,40 @@ std::int64_t BinWidth(std::int64_t min, std::int64_t max, std::size_t maxBins)
 
 }  // namespace
 
-void ReactionCounts::Add(std::int32_t ms, std::uint64_t count)
+void ReactionCounts::Add(std::int32_t ms, std::uint64_t count, std::size_t* blocksLeft)
 {
     if (count == 0)
         return;
-    if (ms >= 0 && ms < DenseLimit) {
-        const auto index = static_cast<std::size_t>(ms);
-        if (index >= m_dense.size())
-            m_dense.resize(index + 1);
-        m_dense[index] += count;
+    if (m_count == 0) {
+        m_min = ms;
+        m_max = ms;
     } else {
-        m_sparse[ms] += count;
+        m_min = std::min(m_min, ms);
+        m_max = std::max(m_max, ms);
     }
     m_count += count;
+    m_sum += static_cast<Sum>(ms) * static_cast<Sum>(count);
+    m_squares += static_cast<Sum>(ms) * static_cast<Sum>(ms) * static_cast<Sum>(count);
+
+    if (ms >= 0 && ms <= ExactLimitMs) {
+        const auto block = static_cast<std::size_t>(ms / BlockMs);
+        if (m_blocks.empty())
+            m_blocks.resize(Blocks);
+        std::vector<std::uint64_t>& counts = m_blocks[block];
+        if (counts.empty() && (!blocksLeft || *blocksLeft > 0)) {
+            counts.resize(BlockMs);
+            ++m_blockCount;
+            if (blocksLeft)
+                --*blocksLeft;
+        }
+        if (!counts.empty()) {
+            counts[static_cast<std::size_t>(ms % BlockMs)] += count;
+            return;
+        }
+    }
+    if (m_coarse.empty())
+        m_coarse.resize(CoarseBins);
+    m_coarse[CoarseBin(ms)] += count;
 }
 
 void ReactionCounts::Merge(const ReactionCounts& other)
@@ -47,21 +70,66 @@ void ReactionCounts::Merge(const ReactionCounts& other)
     other.ForEach([this](std::int32_t ms, std::uint64_t count) { Add(ms, count); });
 }
 
-void ReactionCounts::ForEach(const std::function<void(std::int32_t, std::uint64_t)>& visit) const
+std::size_t ReactionCounts::CapacityCells() const
 {
-    // Negative times would come first; the reader never gives any, but a
-    // caller might.
-    auto sparse = m_sparse.begin();
-    for (; sparse != m_sparse.end() && sparse->first < 0; ++sparse)
-        visit(sparse->first, sparse->second);
-    for (std::size_t ms = 0; ms < m_dense.size(); ++ms)
-        if (m_dense[ms])
-            visit(static_cast<std::int32_t>(ms), m_dense[ms]);
-    for (; sparse != m_sparse.end(); ++sparse)
-        visit(sparse->first, sparse->second);
+    return m_blockCount * static_cast<std::size_t>(BlockMs) + m_coarse.size();
 }
 
-std::int32_t ReactionCounts::Nth(std::uint64_t k) const
+std::size_t ReactionCounts::CoarseBin(std::int32_t ms)
+{
+    if (ms < 512)
+        return static_cast<std::size_t>(std::max(ms, 0));
+    const auto value = static_cast<std::uint32_t>(ms);
+    const int power = std::bit_width(value) - 1;  // 9 ... 30
+    return 512 + static_cast<std::size_t>(power - 9) * 256 + ((value >> (power - 8)) - 256);
+}
+
+std::int32_t ReactionCounts::CoarseLow(std::size_t bin)
+{
+    if (bin < 512)
+        return static_cast<std::int32_t>(bin);
+    const int power = 9 + static_cast<int>((bin - 512) / 256);
+    return static_cast<std::int32_t>((256 + (bin - 512) % 256) << (power - 8));
+}
+
+std::int32_t ReactionCounts::CoarseHigh(std::size_t bin)
+{
+    if (bin < 512)
+        return static_cast<std::int32_t>(bin);
+    const int power = 9 + static_cast<int>((bin - 512) / 256);
+    return static_cast<std::int32_t>(CoarseLow(bin) + ((std::int64_t{1} << (power - 8)) - 1));
+}
+
+std::int32_t ReactionCounts::CoarseMiddle(std::size_t bin) const
+{
+    const std::int64_t middle = (std::int64_t{CoarseLow(bin)} + CoarseHigh(bin)) / 2;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(middle, m_min, m_max));
+}
+
+void ReactionCounts::ForEach(const std::function<void(std::int32_t, std::uint64_t)>& visit) const
+{
+    // Exact times and bins interleave by value: a bin below 65536 holds
+    // times whose block could not be made.
+    std::size_t bin = 0;
+    const auto binsBelow = [&](std::int64_t limit) {
+        for (; bin < m_coarse.size() && CoarseLow(bin) < limit; ++bin)
+            if (m_coarse[bin])
+                visit(CoarseMiddle(bin), m_coarse[bin]);
+    };
+    for (std::size_t block = 0; block < m_blocks.size(); ++block) {
+        const std::vector<std::uint64_t>& counts = m_blocks[block];
+        for (std::size_t i = 0; i < counts.size(); ++i) {
+            if (!counts[i])
+                continue;
+            const auto ms = static_cast<std::int32_t>(block * BlockMs + i);
+            binsBelow(ms);
+            visit(ms, counts[i]);
+        }
+    }
+    binsBelow(std::int64_t{1} << 32);
+}
+
+double ReactionCounts::Nth(std::uint64_t k) const
 {
     std::int32_t found = 0;
     bool done = false;
@@ -78,35 +146,33 @@ std::int32_t ReactionCounts::Nth(std::uint64_t k) const
     return found;
 }
 
-std::int32_t ReactionCounts::Min() const { return Nth(0); }
-std::int32_t ReactionCounts::Max() const { return Nth(m_count - 1); }
-
 double ReactionCounts::Median() const
 {
     const std::uint64_t half = m_count / 2;
     if (m_count % 2)
         return Nth(half);
-    return (static_cast<double>(Nth(half - 1)) + static_cast<double>(Nth(half))) / 2;
+    return (Nth(half - 1) + Nth(half)) / 2;
 }
 
 double ReactionCounts::Mean() const
 {
-    long double sum = 0;
-    ForEach([&](std::int32_t ms, std::uint64_t count) {
-        sum += static_cast<long double>(ms) * static_cast<long double>(count);
-    });
-    return static_cast<double>(sum / static_cast<long double>(m_count));
+    return static_cast<double>(static_cast<long double>(m_sum) / static_cast<long double>(m_count));
 }
 
 double ReactionCounts::StandardDeviation() const
 {
-    const long double mean = Mean();
-    long double squares = 0;
-    ForEach([&](std::int32_t ms, std::uint64_t count) {
-        const long double deviation = static_cast<long double>(ms) - mean;
-        squares += deviation * deviation * static_cast<long double>(count);
-    });
-    return static_cast<double>(std::sqrt(squares / static_cast<long double>(m_count)));
+    // n * sum(x^2) - sum(x)^2 is exact while it fits; past 2^32 rounds the
+    // long double form is close enough.
+    const auto n = static_cast<Sum>(m_count);
+    long double variance = 0;
+    if (m_count <= (std::uint64_t{1} << 32)) {
+        const Sum spread = n * m_squares - m_sum * m_sum;
+        variance = static_cast<long double>(spread) / (static_cast<long double>(n) * static_cast<long double>(n));
+    } else {
+        const long double mean = static_cast<long double>(m_sum) / static_cast<long double>(n);
+        variance = static_cast<long double>(m_squares) / static_cast<long double>(n) - mean * mean;
+    }
+    return static_cast<double>(std::sqrt(std::max<long double>(variance, 0)));
 }
 
 std::vector<ReactionBin> Histogram(const ReactionCounts& counts, std::size_t maxBins)
@@ -128,10 +194,10 @@ std::vector<ReactionBin> Histogram(const ReactionCounts& counts, std::size_t max
     return bins;
 }
 
-void PlayerRounds::Add(RoundResult result, std::int32_t reactionMs)
+void PlayerRounds::Add(RoundResult result, std::int32_t reactionMs, std::size_t* blocksLeft)
 {
     if (result == RoundResult::Win)
-        WinningMs.Add(reactionMs);
+        WinningMs.Add(reactionMs, 1, blocksLeft);
     else
         ++Losses;
 }
@@ -142,6 +208,7 @@ ReactionFigures PlayerRounds::Figures() const
     figures.Wins = WinningMs.Count();
     figures.Losses = Losses;
     figures.Rounds = figures.Wins + figures.Losses;
+    figures.Coarse = WinningMs.Coarse();
     if (!WinningMs.Empty()) {
         figures.BestMs = WinningMs.Min();
         figures.MedianMs = WinningMs.Median();
@@ -159,13 +226,22 @@ ReactionStatistics::ReactionStatistics(std::size_t recentCount) : m_recentCount(
 void ReactionStatistics::AddRound(const std::string& player, RoundResult result, std::int32_t reactionMs,
                                   std::optional<std::int32_t> reactionLimitMs)
 {
-    PlayerEntry(player).Add(result, reactionMs);
+    PlayerRounds& entry = PlayerEntry(player);
+    entry.Add(result, reactionMs, &entry == &m_others ? nullptr : &m_playerBlocksLeft);
     Count(result, reactionMs, reactionLimitMs);
 }
 
 const PlayerRounds* ReactionStatistics::OtherPlayers() const
 {
     return m_others.WinningMs.Empty() && m_others.Losses == 0 ? nullptr : &m_others;
+}
+
+bool ReactionStatistics::Coarse() const
+{
+    if (m_total.WinningMs.Coarse() || m_others.WinningMs.Coarse())
+        return true;
+    return std::any_of(m_players.begin(), m_players.end(),
+                       [](const PlayerRounds& player) { return player.WinningMs.Coarse(); });
 }
 
 std::vector<RecentRound> ReactionStatistics::RecentRounds() const
@@ -188,7 +264,8 @@ void ReactionStatistics::OnSession(const HistorySession& session)
 void ReactionStatistics::OnRound(const HistorySession& /*session*/, const std::optional<HistorySettings>& settings,
                                  const HistoryRound& round)
 {
-    CurrentEntry().Add(round.Result, round.ReactionMs);
+    PlayerRounds& entry = CurrentEntry();
+    entry.Add(round.Result, round.ReactionMs, &entry == &m_others ? nullptr : &m_playerBlocksLeft);
     Count(round.Result, round.ReactionMs,
           settings ? std::optional<std::int32_t>(settings->ReactionLimitMs) : std::nullopt);
 }

@@ -2,8 +2,13 @@
 // Figures of the rounds: how many, won and lost, and the best, median,
 // mean and standard deviation of the winning reactions, per player and in
 // total, with the last rounds in order. Fed by the history reader or round
-// by round; memory grows with the players and the distinct reaction times,
-// never with the number of rounds.
+// by round; memory is bounded whatever the file: the players listed are at
+// most MaxListedPlayers, the exact counts of all players together at most
+// PlayerBlocks blocks (8 MB), and each count structure at most
+// ReactionCounts::MaxCells counts. A file made for the worst (a thousand
+// names of 4000 Cyrillic letters, each with a time in every bin) takes
+// tirzelya-stats about 87 MB at its peak; ten million distinct times of
+// one player about 10 MB.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +16,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -18,35 +24,78 @@
 
 namespace history {
 
-// Reaction times as a count per millisecond value, so the median is exact.
+// Reaction times as counts, in memory bounded whatever the times:
+// - every time from 0 to ExactLimitMs has a count of its own, so the
+//   median is exact; the counts are kept in blocks of BlockMs times, made
+//   at a block's first time;
+// - a longer time is counted in a bin 1/256 of its size wide, so its
+//   median is within 1/512 of the truth (Coarse() says so);
+// - the count, best and worst time, mean and standard deviation are exact
+//   whatever the times, from running sums.
+// A win lasts at most the reaction limit (500 ms at most in the settings
+// dialog) and a loss at most a few seconds past the recolour delay (20 s at
+// most), so a game-written file is counted exactly throughout; only a
+// hand-made one reaches the bins. The whole structure stays below
+// MaxCells counts of 8 bytes (about 580 KB); a player whose times stay
+// within a second takes a few KB.
 class ReactionCounts {
 public:
-    void Add(std::int32_t ms, std::uint64_t count = 1);
+    static constexpr std::int32_t ExactLimitMs = 65535;
+    static constexpr std::int32_t BlockMs = 256;
+    static constexpr std::size_t Blocks = (ExactLimitMs + 1) / BlockMs;
+    // The bins: times below 512 one by one, then 256 bins for each power
+    // of two from 512 up to the largest 32-bit time.
+    static constexpr std::size_t CoarseBins = 512 + 22 * 256;
+    static constexpr std::size_t MaxCells = (ExactLimitMs + 1) + CoarseBins;
+
+    // A time counted exactly only while blocksLeft allows a new block (it
+    // is lowered for each); in a bin otherwise. Negative times count in the
+    // bin of 0. Without blocksLeft every block may be made.
+    void Add(std::int32_t ms, std::uint64_t count = 1, std::size_t* blocksLeft = nullptr);
+    // The other's times added; a binned time comes as its bin's middle.
     void Merge(const ReactionCounts& other);
 
     std::uint64_t Count() const { return m_count; }
     bool Empty() const { return m_count == 0; }
+    // Whether any time was counted in a bin rather than exactly.
+    bool Coarse() const { return !m_coarse.empty(); }
+    // The counts the structure holds now, exact and binned.
+    std::size_t CapacityCells() const;
+
     // The following need at least one value.
-    std::int32_t Min() const;
-    std::int32_t Max() const;
+    std::int32_t Min() const { return m_min; }
+    std::int32_t Max() const { return m_max; }
     // The middle value; of an even count, the mean of the two middle ones.
+    // A value in a bin stands for the bin's middle, within the best and worst times.
     double Median() const;
     double Mean() const;
     // Of all the values, divided by their count (a spreadsheet's STDEV.P).
     double StandardDeviation() const;
 
-    // Each distinct value with its count, smallest first.
+    // Each distinct exact value with its count, and each bin at its middle
+    // (rounded down, within the best and worst times), smallest first.
     void ForEach(const std::function<void(std::int32_t ms, std::uint64_t count)>& visit) const;
 
 private:
     // The k-th smallest value, from 0.
-    std::int32_t Nth(std::uint64_t k) const;
+    double Nth(std::uint64_t k) const;
+    // The bin of a time, and the times a bin holds.
+    static std::size_t CoarseBin(std::int32_t ms);
+    static std::int32_t CoarseLow(std::size_t bin);
+    static std::int32_t CoarseHigh(std::size_t bin);
+    std::int32_t CoarseMiddle(std::size_t bin) const;
 
-    // Most times are short: those below DenseLimit by index, the rest by key.
-    static constexpr std::int32_t DenseLimit = 2048;
-    std::vector<std::uint64_t> m_dense;
-    std::map<std::int32_t, std::uint64_t> m_sparse;
+    // m_blocks[b] holds the counts of the times from b * BlockMs; empty until its first time.
+    std::vector<std::vector<std::uint64_t>> m_blocks;
+    std::size_t m_blockCount = 0;
+    // Empty until a time is binned; then CoarseBins counts.
+    std::vector<std::uint64_t> m_coarse;
     std::uint64_t m_count = 0;
+    std::int32_t m_min = 0;
+    std::int32_t m_max = 0;
+    __extension__ using Sum = __int128;
+    Sum m_sum = 0;
+    Sum m_squares = 0;
 };
 
 // Reactions from FromMs up to and including ToMs.
@@ -62,6 +111,11 @@ struct ReactionBin {
 // included. Nothing for no times.
 std::vector<ReactionBin> Histogram(const ReactionCounts& counts, std::size_t maxBins = 20);
 
+// Said where a median was taken from bins (marked "≈" before it).
+inline constexpr std::string_view CoarseNote =
+    "— медиана приближённая, с точностью до 0,2 %: часть времён посчитана интервалами в 1/256 их длины, "
+    "как всегда для времён дольше 65535 мс.";
+
 struct ReactionFigures {
     std::uint64_t Rounds = 0;
     std::uint64_t Wins = 0;
@@ -71,6 +125,9 @@ struct ReactionFigures {
     std::optional<double> MedianMs;
     std::optional<double> MeanMs;
     std::optional<double> StandardDeviationMs;
+    // Some winning reaction was longer than ReactionCounts::ExactLimitMs or
+    // beyond the exact blocks allowed: the median may be off by 1/512.
+    bool Coarse = false;
 };
 
 struct PlayerRounds {
@@ -78,7 +135,7 @@ struct PlayerRounds {
     std::uint64_t Losses = 0;
     ReactionCounts WinningMs;
 
-    void Add(RoundResult result, std::int32_t reactionMs);
+    void Add(RoundResult result, std::int32_t reactionMs, std::size_t* blocksLeft = nullptr);
     ReactionFigures Figures() const;
 };
 
@@ -95,6 +152,11 @@ public:
     // million names still fits in memory.
     static constexpr std::size_t MaxListedPlayers = 1000;
     static constexpr std::size_t DefaultRecentCount = 100;
+    // Blocks of exact counts the listed players may take together (8 MB):
+    // four blocks, a second of times, for each of a thousand players. A
+    // player's times past that go into bins; the total and the other
+    // players' sum stay exact.
+    static constexpr std::size_t PlayerBlocks = 4096;
 
     explicit ReactionStatistics(std::size_t recentCount = DefaultRecentCount);
 
@@ -109,6 +171,8 @@ public:
     const PlayerRounds* OtherPlayers() const;
     // Up to the recent count of the last rounds, oldest first.
     std::vector<RecentRound> RecentRounds() const;
+    // Whether any figure of a player or of the total was counted in bins.
+    bool Coarse() const;
 
     void OnSession(const HistorySession& session) override;
     void OnRound(const HistorySession& session, const std::optional<HistorySettings>& settings,
@@ -124,6 +188,7 @@ private:
     std::vector<PlayerRounds> m_players;
     std::unordered_map<std::string, std::size_t> m_playerIndex;
     PlayerRounds m_others;
+    std::size_t m_playerBlocksLeft = PlayerBlocks;
     // The current session's player entry, looked up at its first round.
     static constexpr std::size_t NotLookedUp = static_cast<std::size_t>(-1);
     std::size_t m_currentIndex = NotLookedUp;

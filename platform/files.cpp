@@ -108,6 +108,19 @@ int OpenRaw(const std::string& path, int flags, mode_t mode = 0666)
     return fd;
 }
 
+EntryKind KindOf(const struct stat& st)
+{
+    if (S_ISREG(st.st_mode))
+        return EntryKind::RegularFile;
+    if (S_ISDIR(st.st_mode))
+        return EntryKind::Folder;
+    if (S_ISFIFO(st.st_mode))
+        return EntryKind::Pipe;
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return EntryKind::Device;
+    return EntryKind::Other;
+}
+
 // Takes the hold without waiting. True when it is held, or when the file
 // system has no locks at all.
 bool TakeHold(int fd, int lockMode)
@@ -225,6 +238,41 @@ PathParts SplitPath(const std::string& path)
 int OpenSharedForReading(const std::string& path)
 {
     return OpenHeld(path, {O_RDONLY, false, true, false, LOCK_SH}, nullptr);
+}
+
+int OpenRegularForReading(const std::string& path, EntryKind* refused)
+{
+    const auto refuse = [&](const struct stat& st) {
+        if (refused)
+            *refused = KindOf(st);
+        FailAs(S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a regular file", false);
+        return InvalidFile;
+    };
+    if (refused)
+        *refused = EntryKind::RegularFile;
+    // Looked at first: opening a device alone may act.
+    struct stat before {};
+    if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode))
+        return refuse(before);
+    const int fd = OpenRaw(path, O_RDONLY);
+    if (fd < 0) {
+        Fail(errno, false);
+        return InvalidFile;
+    }
+    // Checked again on what was opened: the entry may have changed meanwhile.
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0) {
+        const int error = errno;
+        ::close(fd);
+        Fail(error, false);
+        return InvalidFile;
+    }
+    if (!S_ISREG(opened.st_mode)) {
+        ::close(fd);
+        return refuse(opened);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
 int CreateOrOpenExclusive(const std::string& path, bool* created)

@@ -34,6 +34,16 @@ PathParts SplitPath(const std::string& path);
 // An existing regular file, for reading, held shared.
 int OpenSharedForReading(const std::string& path);
 
+// What stood at a path that was not opened as a regular file.
+enum class EntryKind { RegularFile, Folder, Pipe, Device, Other };
+
+// An existing regular file (or a link to one), for reading, without a hold:
+// a reader that lets the game append meanwhile. A pipe, a device or a
+// folder is refused before and after a non-blocking open, so neither the
+// open nor a read can block or act on a device; refused tells what it was.
+// The file is open in blocking mode once accepted.
+int OpenRegularForReading(const std::string& path, EntryKind* refused = nullptr);
+
 // A writable regular file, for reading and writing, held exclusively; its
 // content is left as it was. Created when nothing has its name, never
 // through a symbolic link: the path itself must be the file (see

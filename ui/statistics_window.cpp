@@ -1,6 +1,10 @@
 #include "ui/statistics_window.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include <QBarCategoryAxis>
@@ -12,28 +16,43 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScatterSeries>
+#include <QShowEvent>
 #include <QStandardPaths>
 #include <QTableWidget>
-#include <QThread>
 #include <QValueAxis>
 #include <QVBoxLayout>
 
 #include "history/history_reader.h"
 #include "history/rounds_csv.h"
+#include "platform/problem_report.h"
+#include "platform/terminal_text.h"
 
 namespace ui {
 
 struct StatisticsWindow::ReadResult {
     history::HistoryReadStatus Status;
     history::ReactionStatistics Statistics;
+};
+
+struct StatisticsWindow::Job {
+    std::atomic<bool> Cancel = false;
+};
+
+// What a job's thread reaches the window through: the window itself until
+// it goes, then nothing.
+struct StatisticsWindow::Link {
+    std::mutex Mutex;
+    StatisticsWindow* Window = nullptr;
 };
 
 namespace {
@@ -43,10 +62,17 @@ const QStringList FigureColumns = {"Раундов",     "Побед",       "П
 
 // Progress bar steps.
 constexpr int ProgressSteps = 1000;
+// Rows the figures table shows before it scrolls.
+constexpr int VisibleTableRows = 12;
+// The widest a player's name may be in the table, in characters.
+constexpr std::size_t NameColumns = 32;
 
-QString Decimal(const std::optional<double>& value)
+// One decimal, with the decimal comma the game writes.
+QString Decimal(const std::optional<double>& value, bool approximate = false)
 {
-    return value ? QString::number(*value, 'f', 1) : QStringLiteral("—");
+    if (!value)
+        return QStringLiteral("—");
+    return (approximate ? QStringLiteral("≈") : QString()) + QString::number(*value, 'f', 1).replace('.', ',');
 }
 
 QStringList FigureCells(const history::ReactionFigures& f)
@@ -55,14 +81,18 @@ QStringList FigureCells(const history::ReactionFigures& f)
             QString::number(f.Wins),
             QString::number(f.Losses),
             f.BestMs ? QString::number(*f.BestMs) : QStringLiteral("—"),
-            Decimal(f.MedianMs),
+            Decimal(f.MedianMs, f.Coarse),
             Decimal(f.MeanMs),
             Decimal(f.StandardDeviationMs)};
 }
 
+// A name from the file as one visible line: control characters as escapes.
+QString ShownText(const std::string& text) { return QString::fromStdString(platform::VisibleControls(text)); }
+
 QString PlayerTitle(const std::string& player)
 {
-    return player.empty() ? QStringLiteral("(без имени)") : QString::fromStdString(player);
+    return player.empty() ? QStringLiteral("(без имени)")
+                          : QString::fromStdString(platform::CutToColumns(platform::VisibleControls(player), NameColumns));
 }
 
 // Takes the chart's series and axes away, to be built anew.
@@ -84,10 +114,32 @@ qreal RoundUp(qreal value)
                 return step * power;
 }
 
+// A whole step of 1, 2 or 5 times a power of ten that cuts 0 ... top into
+// at most pieces parts, so every tick falls on a whole number.
+qreal WholeStep(qreal top, int pieces)
+{
+    for (qreal power = 1;; power *= 10)
+        for (const qreal step : {1.0, 2.0, 5.0})
+            if (step * power * pieces >= top)
+                return step * power;
+}
+
+// Ticks at the multiples of step from anchor on, labelled as whole numbers.
+void SetWholeTicks(QValueAxis* axis, qreal anchor, qreal step)
+{
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(anchor);
+    axis->setTickInterval(step);
+    axis->setMinorTickCount(0);
+    axis->setLabelFormat("%d");
+}
+
 QChartView* NewChartView(const QString& name, QWidget* parent)
 {
     auto* chart = new QChart;
     chart->legend()->setAlignment(Qt::AlignBottom);
+    // Circles, triangles and the limit's line in the legend as on the chart.
+    chart->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
     auto* view = new QChartView(chart, parent);
     view->setObjectName(name);
     view->setRenderHint(QPainter::Antialiasing);
@@ -97,8 +149,10 @@ QChartView* NewChartView(const QString& name, QWidget* parent)
 
 }  // namespace
 
-StatisticsWindow::StatisticsWindow(QWidget* parent) : QDialog(parent)
+StatisticsWindow::StatisticsWindow(QWidget* parent, HistoryReading read)
+    : QDialog(parent), m_read(std::move(read)), m_link(std::make_shared<Link>())
 {
+    m_link->Window = this;
     setWindowTitle(QStringLiteral("Статистика"));
     resize(980, 720);
 
@@ -119,6 +173,17 @@ StatisticsWindow::StatisticsWindow(QWidget* parent) : QDialog(parent)
     m_figuresTable->setSelectionMode(QAbstractItemView::NoSelection);
     m_figuresTable->setFocusPolicy(Qt::NoFocus);
     m_figuresTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_figuresTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_figuresTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_figuresTable->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+    m_noteLabel = new QLabel(this);
+    m_noteLabel->setObjectName("noteLabel");
+    m_noteLabel->setTextFormat(Qt::PlainText);
+    m_noteLabel->setWordWrap(true);
+    m_noteLabel->setText(QStringLiteral("≈ ") + QString::fromUtf8(history::CoarseNote.data(),
+                                                                  static_cast<qsizetype>(history::CoarseNote.size())));
+    m_noteLabel->hide();
 
     m_histogramView = NewChartView("histogramView", this);
     m_recentView = NewChartView("recentRoundsView", this);
@@ -140,8 +205,9 @@ StatisticsWindow::StatisticsWindow(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_statusLabel);
     layout->addWidget(m_progressBar);
-    layout->addWidget(m_figuresTable, 2);
-    layout->addLayout(charts, 3);
+    layout->addWidget(m_figuresTable);
+    layout->addWidget(m_noteLabel);
+    layout->addLayout(charts, 1);
     layout->addLayout(buttons);
 
     showFigures();
@@ -150,7 +216,27 @@ StatisticsWindow::StatisticsWindow(QWidget* parent) : QDialog(parent)
     updateSaveButton();
 }
 
-StatisticsWindow::~StatisticsWindow() { stopBackgroundJob(); }
+StatisticsWindow::~StatisticsWindow()
+{
+    {
+        // From here on no job reaches this window; what they posted before
+        // goes with it.
+        const std::lock_guard lock(m_link->Mutex);
+        m_link->Window = nullptr;
+    }
+    cancelReading();
+    if (m_saving) {
+        m_saving->Cancel = true;
+        platform::ReportOnce("csv-cut-short", "the CSV being saved was not saved: the program ended first");
+    }
+}
+
+StatisticsWindow::HistoryReading StatisticsWindow::DefaultReading()
+{
+    return [](const std::string& path, history::HistoryVisitor& visitor, const history::HistoryReadOptions& options) {
+        return history::ReadHistoryFile(path, visitor, options);
+    };
+}
 
 void StatisticsWindow::addRunRound(history::RoundResult result, std::int32_t reactionMs, std::int32_t reactionLimitMs)
 {
@@ -168,35 +254,62 @@ void StatisticsWindow::setRunRounds(const history::ReactionStatistics& run)
         showRecentRounds();
 }
 
-history::HistoryReadOptions StatisticsWindow::readOptions(std::uint64_t generation)
+std::shared_ptr<StatisticsWindow::Job> StatisticsWindow::startJob(
+    std::function<void(const std::shared_ptr<Job>& job)> work)
+{
+    auto job = std::make_shared<Job>();
+    // Detached: nobody ever waits for it. It holds what it uses, and reaches
+    // the window only through the link.
+    std::thread([job, work = std::move(work)] { work(job); }).detach();
+    return job;
+}
+
+void StatisticsWindow::post(const std::shared_ptr<Link>& link, std::function<void(StatisticsWindow& window)> action)
+{
+    const std::lock_guard lock(link->Mutex);
+    if (StatisticsWindow* window = link->Window)
+        QMetaObject::invokeMethod(
+            window, [window, action = std::move(action)] { action(*window); }, Qt::QueuedConnection);
+}
+
+history::HistoryReadOptions StatisticsWindow::readOptions(const std::shared_ptr<Link>& link,
+                                                          const std::shared_ptr<Job>& job)
 {
     history::HistoryReadOptions options;
-    options.Cancel = &m_cancel;
-    options.Progress = [this, generation](std::uint64_t done, std::uint64_t total) {
+    options.Cancel = &job->Cancel;
+    options.Progress = [link, job](std::uint64_t done, std::uint64_t total) {
         if (total > 0)
-            QMetaObject::invokeMethod(
-                this, [this, generation, fraction = static_cast<double>(done) / static_cast<double>(total)] {
-                    showProgress(generation, fraction);
-                },
-                Qt::QueuedConnection);
+            post(link, [job, fraction = static_cast<double>(done) / static_cast<double>(total)](
+                           StatisticsWindow& window) { window.showProgress(job.get(), fraction); });
     };
     return options;
 }
 
+void StatisticsWindow::cancelReading()
+{
+    if (!m_reading)
+        return;
+    // Its result, should it still come, is dropped: it is no longer m_reading.
+    m_reading->Cancel = true;
+    m_reading.reset();
+}
+
 void StatisticsWindow::startReading(const std::string& historyPath)
 {
-    stopBackgroundJob();
+    cancelReading();
     m_historyPath = historyPath;
     m_history.reset();
-    runInBackground([this, historyPath](std::uint64_t generation) {
+    if (!isSaving() && m_savingTextSeen)
+        m_savingText.clear();
+    m_reading = startJob([link = m_link, read = m_read, historyPath](const std::shared_ptr<Job>& job) {
         auto result = std::make_shared<ReadResult>();
-        result->Status = history::ReadHistoryFile(historyPath, result->Statistics, readOptions(generation));
-        QMetaObject::invokeMethod(
-            this, [this, generation, result] { showReadingResult(generation, result); }, Qt::QueuedConnection);
+        result->Status = read(historyPath, result->Statistics, readOptions(link, job));
+        post(link, [job, result](StatisticsWindow& window) { window.showReadingResult(job.get(), result); });
     });
-    m_statusLabel->setText(QStringLiteral("Чтение истории: ") + QString::fromStdString(historyPath));
+    m_readingText = QStringLiteral("Чтение истории: ") + ShownText(historyPath);
     m_progressBar->setValue(0);
     m_progressBar->show();
+    showStatus();
     showFigures();
     showHistogram();
     showRecentRounds();
@@ -206,16 +319,22 @@ void StatisticsWindow::startReading(const std::string& historyPath)
 void StatisticsWindow::saveCsv(const QString& path)
 {
     if (m_historyPath.empty() || isBusy()) {
-        m_statusLabel->setText(m_historyPath.empty() ? QStringLiteral("Нет файла истории, CSV не сохранён.")
-                                                     : QStringLiteral("История ещё читается, CSV не сохранён."));
+        m_savingText = m_historyPath.empty() ? QStringLiteral("Нет файла истории, CSV не сохранён.")
+                       : isSaving()          ? QStringLiteral("Прежний CSV ещё сохраняется, этот не сохранён.")
+                                             : QStringLiteral("История ещё читается, CSV не сохранён.");
+        m_savingTextSeen = true;
+        showStatus();
         emit csvSaved(false);
         return;
     }
-    m_statusLabel->setText(QStringLiteral("Сохранение CSV: ") + path);
+    m_savingText = QStringLiteral("Сохранение CSV: ") + path;
+    m_savingTextSeen = true;
+    showStatus();
     m_progressBar->setValue(0);
     m_progressBar->show();
 
-    runInBackground([this, path, historyPath = m_historyPath](std::uint64_t generation) {
+    m_saving = startJob([link = m_link, read = m_read, path, historyPath = m_historyPath](
+                            const std::shared_ptr<Job>& job) {
         QSaveFile file(path);
         bool ok = file.open(QIODevice::WriteOnly);
         QString message;
@@ -224,11 +343,11 @@ void StatisticsWindow::saveCsv(const QString& path)
                 return file.write(block.data(), static_cast<qint64>(block.size()))
                        == static_cast<qint64>(block.size());
             });
-            const history::HistoryReadStatus status = history::ReadHistoryFile(historyPath, writer, readOptions(generation));
+            const history::HistoryReadStatus status = read(historyPath, writer, readOptions(link, job));
             if (!status.Ok()) {
                 file.cancelWriting();
                 ok = false;
-                message = QString::fromStdString(status.Message(historyPath));
+                message = ShownText(status.Message(historyPath));
             } else if (!writer.Finish() || !file.commit()) {
                 ok = false;
             }
@@ -238,8 +357,9 @@ void StatisticsWindow::saveCsv(const QString& path)
         else if (message.isEmpty())
             message = QStringLiteral("CSV не сохранён: ") + path + QStringLiteral(" (") + file.errorString()
                       + QStringLiteral(")");
-        QMetaObject::invokeMethod(
-            this, [this, generation, ok, message] { showSavingResult(generation, ok, message); }, Qt::QueuedConnection);
+        else
+            message = QStringLiteral("CSV не сохранён: ") + path + QStringLiteral(" — ") + message;
+        post(link, [job, ok, message](StatisticsWindow& window) { window.showSavingResult(job.get(), ok, message); });
     });
     updateSaveButton();
 }
@@ -267,73 +387,89 @@ void StatisticsWindow::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-void StatisticsWindow::runInBackground(std::function<void(std::uint64_t)> work)
+void StatisticsWindow::showEvent(QShowEvent* event)
 {
-    stopBackgroundJob();
-    const std::uint64_t generation = ++m_generation;
-    m_cancel = false;
-    m_worker = QThread::create([work = std::move(work), generation] { work(generation); });
-    m_worker->start();
+    QDialog::showEvent(event);
+    m_savingTextSeen = true;
 }
 
-void StatisticsWindow::stopBackgroundJob()
+void StatisticsWindow::hideEvent(QHideEvent* event)
 {
-    if (!m_worker)
+    QDialog::hideEvent(event);
+    // Minimised: still open.
+    if (event->spontaneous())
         return;
-    m_cancel = true;
-    m_worker->wait();
-    delete m_worker;
-    m_worker = nullptr;
-    // What the stopped job posted is dropped.
-    ++m_generation;
-    m_cancel = false;
-    m_progressBar->hide();
-}
-
-void StatisticsWindow::endBackgroundJob()
-{
-    // The job has posted its last word; its thread is ending.
-    m_worker->wait();
-    delete m_worker;
-    m_worker = nullptr;
-    m_progressBar->hide();
-    updateSaveButton();
-}
-
-void StatisticsWindow::showProgress(std::uint64_t generation, double fraction)
-{
-    if (isCurrent(generation))
-        m_progressBar->setValue(static_cast<int>(std::clamp(fraction, 0.0, 1.0) * ProgressSteps));
-}
-
-void StatisticsWindow::showReadingResult(std::uint64_t generation, const std::shared_ptr<const ReadResult>& result)
-{
-    if (!isCurrent(generation))
-        return;
-    endBackgroundJob();
-    const QString path = QString::fromStdString(m_historyPath);
-    if (result->Status.Ok()) {
-        m_history = result;
-        m_statusLabel->setText(QStringLiteral("История: %1 — строк: %2, не распознано: %3")
-                                   .arg(path)
-                                   .arg(result->Status.Lines)
-                                   .arg(result->Status.SkippedLines));
-    } else {
-        m_statusLabel->setText(QString::fromStdString(result->Status.Message(m_historyPath)));
+    // Closed: the reading stops and the history's figures go; the next
+    // showing reads the file anew anyway.
+    if (isReading()) {
+        cancelReading();
+        m_readingText = QStringLiteral("Чтение истории прервано: окно закрыто.");
     }
+    m_history.reset();
+    if (!isSaving())
+        m_progressBar->hide();
+    showStatus();
     showFigures();
     showHistogram();
     showRecentRounds();
+    updateSaveButton();
+}
+
+void StatisticsWindow::showProgress(const Job* job, double fraction)
+{
+    // The bar follows the reading when there is one, else the saving.
+    const Job* shown = m_reading ? m_reading.get() : m_saving.get();
+    if (job && job == shown)
+        m_progressBar->setValue(static_cast<int>(std::clamp(fraction, 0.0, 1.0) * ProgressSteps));
+}
+
+void StatisticsWindow::showReadingResult(const Job* job, const std::shared_ptr<const ReadResult>& result)
+{
+    if (!job || job != m_reading.get())
+        return;
+    m_reading.reset();
+    if (!isBusy())
+        m_progressBar->hide();
+    const QString path = ShownText(m_historyPath);
+    if (result->Status.Ok()) {
+        m_history = result;
+        m_readingText = QStringLiteral("История: %1 — строк: %2, не распознано: %3")
+                            .arg(path)
+                            .arg(result->Status.Lines)
+                            .arg(result->Status.SkippedLines);
+    } else {
+        m_readingText = ShownText(result->Status.Message(m_historyPath));
+    }
+    showStatus();
+    showFigures();
+    showHistogram();
+    showRecentRounds();
+    updateSaveButton();
     emit readingFinished(result->Status.Ok());
 }
 
-void StatisticsWindow::showSavingResult(std::uint64_t generation, bool ok, QString message)
+void StatisticsWindow::showSavingResult(const Job* job, bool ok, const QString& message)
 {
-    if (!isCurrent(generation))
+    if (!job || job != m_saving.get())
         return;
-    endBackgroundJob();
-    m_statusLabel->setText(message);
+    m_saving.reset();
+    if (!isBusy())
+        m_progressBar->hide();
+    m_savingText = message;
+    // Closed meanwhile: kept until the window is shown again.
+    m_savingTextSeen = isVisible();
+    showStatus();
+    updateSaveButton();
     emit csvSaved(ok);
+}
+
+void StatisticsWindow::showStatus()
+{
+    QStringList lines;
+    for (const QString& text : {m_readingText, m_savingText})
+        if (!text.isEmpty())
+            lines << text;
+    m_statusLabel->setText(lines.join('\n'));
 }
 
 void StatisticsWindow::showFigures()
@@ -341,31 +477,51 @@ void StatisticsWindow::showFigures()
     struct Row {
         QString Title;
         QStringList Cells;
+        QString FullName;  // when the title is cut
     };
     std::vector<Row> rows;
-    rows.push_back({QStringLiteral("Этот запуск"), FigureCells(m_run.Total().Figures())});
+    bool coarse = m_run.Coarse();
+    rows.push_back({QStringLiteral("Этот запуск"), FigureCells(m_run.Total().Figures()), {}});
     if (m_history) {
         const history::ReactionStatistics& recorded = m_history->Statistics;
-        rows.push_back({QStringLiteral("Вся история"), FigureCells(recorded.Total().Figures())});
-        for (const history::PlayerRounds& player : recorded.Players())
-            rows.push_back({QStringLiteral("  ") + PlayerTitle(player.Player), FigureCells(player.Figures())});
+        coarse = coarse || recorded.Coarse();
+        rows.push_back({QStringLiteral("Вся история"), FigureCells(recorded.Total().Figures()), {}});
+        for (const history::PlayerRounds& player : recorded.Players()) {
+            const QString title = PlayerTitle(player.Player);
+            const QString full = ShownText(player.Player);
+            rows.push_back({QStringLiteral("  ") + title, FigureCells(player.Figures()), title == full ? QString() : full});
+        }
         if (const history::PlayerRounds* others = recorded.OtherPlayers())
-            rows.push_back({QStringLiteral("  (остальные игроки)"), FigureCells(others->Figures())});
+            rows.push_back({QStringLiteral("  (остальные игроки)"), FigureCells(others->Figures()), {}});
     } else {
         // "…" while the file is being read, "—" when it could not be.
-        const QString unknown = isBusy() ? QStringLiteral("…") : QStringLiteral("—");
-        rows.push_back({QStringLiteral("Вся история"), QStringList(FigureColumns.size(), unknown)});
+        const QString unknown = isReading() ? QStringLiteral("…") : QStringLiteral("—");
+        rows.push_back({QStringLiteral("Вся история"), QStringList(FigureColumns.size(), unknown), {}});
     }
+    m_noteLabel->setVisible(coarse);
 
     m_figuresTable->setRowCount(static_cast<int>(rows.size()));
     for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
-        m_figuresTable->setVerticalHeaderItem(row, new QTableWidgetItem(rows[row].Title));
+        auto* title = new QTableWidgetItem(rows[row].Title);
+        title->setToolTip(rows[row].FullName);
+        m_figuresTable->setVerticalHeaderItem(row, title);
         for (int column = 0; column < rows[row].Cells.size(); ++column) {
             auto* item = new QTableWidgetItem(rows[row].Cells[column]);
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             m_figuresTable->setItem(row, column, item);
         }
     }
+    fitTableToRows();
+}
+
+void StatisticsWindow::fitTableToRows()
+{
+    // As high as its rows, up to VisibleTableRows of them; more scroll.
+    const int rows = std::min(m_figuresTable->rowCount(), VisibleTableRows);
+    const int height = m_figuresTable->horizontalHeader()->sizeHint().height()
+                       + rows * m_figuresTable->verticalHeader()->defaultSectionSize()
+                       + 2 * m_figuresTable->frameWidth();
+    m_figuresTable->setFixedHeight(height);
 }
 
 void StatisticsWindow::showHistogram()
@@ -398,10 +554,11 @@ void StatisticsWindow::showHistogram()
     axisX->setTruncateLabels(false);
     chart->addAxis(axisX, Qt::AlignBottom);
     series->attachAxis(axisX);
+    // Counts are whole: so are the ticks.
+    const qreal step = WholeStep(static_cast<qreal>(most), 5);
     auto* axisY = new QValueAxis;
-    axisY->setRange(0, static_cast<qreal>(most));
-    axisY->applyNiceNumbers();
-    axisY->setLabelFormat("%d");
+    axisY->setRange(0, std::ceil(static_cast<qreal>(most) / step) * step);
+    SetWholeTicks(axisY, 0, step);
     axisY->setTitleText(QStringLiteral("раундов"));
     chart->addAxis(axisY, Qt::AlignLeft);
     series->attachAxis(axisY);
@@ -430,10 +587,9 @@ void StatisticsWindow::showRecentRounds()
     // An early click can lose by seconds; such losses sit on the top edge,
     // so the wins and the limit keep their scale.
     auto* lossesAbove = new QScatterSeries;
-    lossesAbove->setName(QStringLiteral("Поражения за краем"));
-    lossesAbove->setColor(QColor(210, 0, 0));
-    lossesAbove->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
-    lossesAbove->setMarkerSize(7);
+    lossesAbove->setColor(QColor(240, 130, 0));
+    lossesAbove->setMarkerShape(QScatterSeries::MarkerShapeTriangle);
+    lossesAbove->setMarkerSize(10);
     qreal scale = 0;
     for (const history::RecentRound& round : rounds) {
         if (round.Result == history::RoundResult::Win)
@@ -442,6 +598,7 @@ void StatisticsWindow::showRecentRounds()
             scale = std::max<qreal>(scale, *round.ReactionLimitMs);
     }
     const qreal top = RoundUp(scale > 0 ? scale * 2 : 1000);
+    lossesAbove->setName(QStringLiteral("Дольше %1 мс").arg(static_cast<qint64>(top)));
     // The limit as steps over each round; a stretch of unknown limit breaks the line.
     std::vector<QLineSeries*> limitLines;
     bool inLine = false;
@@ -468,13 +625,16 @@ void StatisticsWindow::showRecentRounds()
         limitLines.back()->append(x + 0.5, *round.ReactionLimitMs);
     }
 
+    // Labels on whole rounds, and on whole milliseconds.
+    const qreal roundStep = WholeStep(static_cast<qreal>(rounds.size()), 10);
     auto* axisX = new QValueAxis;
     axisX->setRange(0.5, static_cast<qreal>(rounds.size()) + 0.5);
-    axisX->setLabelFormat("%d");
+    SetWholeTicks(axisX, roundStep, roundStep);
     axisX->setTitleText(QStringLiteral("раунд"));
+    // A little room above the top, so the markers on the edge show whole.
     auto* axisY = new QValueAxis;
-    axisY->setRange(0, top);
-    axisY->setLabelFormat("%d");
+    axisY->setRange(0, top * 1.04);
+    SetWholeTicks(axisY, 0, WholeStep(top, 5));
     axisY->setTitleText(QStringLiteral("мс"));
     chart->addAxis(axisX, Qt::AlignBottom);
     chart->addAxis(axisY, Qt::AlignLeft);

@@ -6,12 +6,16 @@
 // the reading is done, with its progress meanwhile. Built once and hidden
 // between showings, like the game's other windows; Alt+F4 closes it even
 // where no window manager binds that key.
+//
+// The window never waits for its threads: a reading or a saving is a
+// detached job that the window cancels and forgets when it closes or goes
+// away, however long the job still takes to notice. Closing the window
+// cancels the reading and lets the history's figures go; a CSV save goes
+// on to its end, and its outcome is shown, even across a new reading.
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include <QDialog>
@@ -20,20 +24,27 @@
 #include "history/reaction_statistics.h"
 
 class QChartView;
+class QHideEvent;
 class QKeyEvent;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QShowEvent;
 class QTableWidget;
-class QThread;
 
 namespace ui {
 
 class StatisticsWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit StatisticsWindow(QWidget* parent = nullptr);
+    // How a history file is read; tests give one that stalls.
+    using HistoryReading = std::function<history::HistoryReadStatus(
+        const std::string& path, history::HistoryVisitor& visitor, const history::HistoryReadOptions& options)>;
+
+    explicit StatisticsWindow(QWidget* parent = nullptr, HistoryReading read = DefaultReading());
     ~StatisticsWindow() override;
+
+    static HistoryReading DefaultReading();
 
     // A round of this run as the game decided it, with the reaction limit
     // it was played under.
@@ -42,9 +53,12 @@ public:
     void setRunRounds(const history::ReactionStatistics& run);
 
     // Reads the history file (the one the game writes, or a test's) in the
-    // background; a reading or saving still going on is stopped first.
+    // background; a reading still going on is cancelled first. A CSV save
+    // still going on is not: it ends on its own and says how.
     void startReading(const std::string& historyPath);
-    bool isBusy() const { return m_worker != nullptr; }
+    bool isBusy() const { return isReading() || isSaving(); }
+    bool isReading() const { return m_reading != nullptr; }
+    bool isSaving() const { return m_saving != nullptr; }
 
     // Writes the rounds of the file last given to startReading as CSV to
     // path, through a QSaveFile, in the background. The button asks for
@@ -57,23 +71,30 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     struct ReadResult;
-    void askPathAndSaveCsv();
-    // One job at a time in the worker thread; what it posts back carries
-    // its generation, so the results of a stopped job are dropped.
-    void runInBackground(std::function<void(std::uint64_t generation)> work);
-    void stopBackgroundJob();
-    // Reading from the worker: cancellable, its progress posted back here.
-    history::HistoryReadOptions readOptions(std::uint64_t generation);
-    bool isCurrent(std::uint64_t generation) const { return generation == m_generation; }
-    void endBackgroundJob();
-    void showProgress(std::uint64_t generation, double fraction);
-    void showReadingResult(std::uint64_t generation, const std::shared_ptr<const ReadResult>& result);
-    void showSavingResult(std::uint64_t generation, bool ok, QString message);
+    struct Job;
+    struct Link;
 
+    void askPathAndSaveCsv();
+    // Starts work on a detached thread; what it posts back reaches this
+    // window while it lives and the job is still the one it keeps.
+    std::shared_ptr<Job> startJob(std::function<void(const std::shared_ptr<Job>& job)> work);
+    // Posts action to the window, if it still lives; from any thread.
+    static void post(const std::shared_ptr<Link>& link, std::function<void(StatisticsWindow& window)> action);
+    // Reading from a job: cancellable, its progress posted to the window.
+    static history::HistoryReadOptions readOptions(const std::shared_ptr<Link>& link, const std::shared_ptr<Job>& job);
+    void cancelReading();
+    void showProgress(const Job* job, double fraction);
+    void showReadingResult(const Job* job, const std::shared_ptr<const ReadResult>& result);
+    void showSavingResult(const Job* job, bool ok, const QString& message);
+
+    void showStatus();
     void showFigures();
+    void fitTableToRows();
     void showHistogram();
     void showRecentRounds();
     void updateSaveButton();
@@ -81,19 +102,27 @@ private:
     QLabel* m_statusLabel;
     QProgressBar* m_progressBar;
     QTableWidget* m_figuresTable;
+    QLabel* m_noteLabel;
     QChartView* m_histogramView;
     QChartView* m_recentView;
     QPushButton* m_saveCsvButton;
     QPushButton* m_closeButton;
 
+    HistoryReading m_read;
     std::string m_historyPath;
     history::ReactionStatistics m_run;
-    // The last reading that succeeded; nothing while reading or after a failure.
+    // The last reading that succeeded; nothing while reading, after a
+    // failure, and while the window is closed.
     std::shared_ptr<const ReadResult> m_history;
 
-    QThread* m_worker = nullptr;
-    std::atomic<bool> m_cancel = false;
-    std::uint64_t m_generation = 0;
+    std::shared_ptr<Link> m_link;
+    std::shared_ptr<Job> m_reading;
+    std::shared_ptr<Job> m_saving;
+    // The status: the reading's line, then the saving's. A saving's outcome
+    // stays until the window has been shown with it.
+    QString m_readingText;
+    QString m_savingText;
+    bool m_savingTextSeen = true;
 };
 
 }  // namespace ui

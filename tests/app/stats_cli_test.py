@@ -111,10 +111,59 @@ class StatsCli(unittest.TestCase):
 
     def test_output_that_cannot_be_written(self):
         with open("/dev/full", "wb") as full:
-            for args in (["--csv", FIXTURE], [FIXTURE]):
+            for args in (["--csv", FIXTURE], [FIXTURE], ["--version"], ["--help"]):
                 result = run(*args, stdout=full)
                 self.assertEqual(result.returncode, 1, args)
                 self.assertIn("ошибка вывода", result.stderr.decode())
+
+    def test_only_a_regular_file_is_read(self):
+        # Neither blocks nor runs on: each is refused at once.
+        pipe = os.path.join(self.dir, "pipe.txt")
+        os.mkfifo(pipe)
+        zero = os.path.join(self.dir, "zero.txt")
+        os.symlink("/dev/zero", zero)
+        for path, kind in ((pipe, "именованный канал, а не файл"), (zero, "устройство, а не файл"),
+                           (self.dir, "папка, а не файл")):
+            for args in ([path], ["--csv", path]):
+                with self.subTest(args=args):
+                    self.assertRefused(run(*args), 1, f"Файл истории не открывается: {path} ({kind})")
+
+    def write_history(self, text):
+        path = os.path.join(self.dir, "names.txt")
+        with open(path, "wb") as out:
+            out.write(text.encode("cp1251"))
+        return path
+
+    def test_names_reach_the_terminal_as_escapes_and_in_line(self):
+        wild = "Вася\x1b]0;pwned\x07\b\x7f\\"
+        long_name = "Очень длинное имя игрока, которое не влезает в столбец"
+        path = self.write_history(f"{wild} :> 01.02.2024 10:15:07\r\n   Победа! 250 миллисекунд!\r\n"
+                                  f"{long_name} :> 01.02.2024 10:15:07\r\n   Победа! 260 миллисекунд!\r\n")
+        result = run(path)
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        text = result.stdout.decode()
+        self.assertFalse([ch for ch in text if ord(ch) < 0x20 and ch != "\n" or 0x7F <= ord(ch) <= 0x9F], text)
+        self.assertIn("Вася\\e]0;pwned\\x07\\x08\\x7f\\\\  ", text)
+        cut = long_name[:31] + "…"
+        self.assertIn(cut + "  ", text)
+        # Every row of the table as wide as its header: names cut to 32 columns.
+        lines = text.splitlines()
+        header = next(i for i, line in enumerate(lines) if line.startswith("Игрок"))
+        rows = lines[header:header + 5]
+        self.assertEqual({len(line) for line in rows}, {len(lines[header])}, rows)
+        self.assertTrue(rows[2].startswith(cut), rows)
+        # The CSV keeps the bytes: it is data, not a terminal.
+        csv = run("--csv", path).stdout.decode()
+        self.assertIn(wild, csv)
+        self.assertIn(long_name, csv)
+
+    def test_coarse_counting_is_said(self):
+        note = "≈ — медиана приближённая"
+        self.assertNotIn(note, run(FIXTURE).stdout.decode())
+        path = self.write_history("П :> 01.02.2024 10:15:07\r\n   Победа! 70000 миллисекунд!\r\n")
+        text = run(path).stdout.decode()
+        self.assertIn(note, text)
+        self.assertRegex(text, r"\nВсего +1 +1 +0 +70000 +≈70000\.0 +70000\.0 +0\.0\n")
 
     def test_help_and_version(self):
         result = run("--help")

@@ -7,6 +7,9 @@
 
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "history/history_lines.h"
 #include "history/history_reader.h"
 #include "platform/cp1251.h"
@@ -270,6 +273,44 @@ TEST_F(HistoryFile, MissingFileAndFolderInItsPlaceAreToldApart)
     const history::HistoryReadStatus inMissingFolder = history::ReadHistoryFile(Path("нет/История.txt"), recorder);
     EXPECT_EQ(inMissingFolder.Result, history::HistoryReadStatus::Outcome::Missing);
     EXPECT_TRUE(recorder.events.empty());
+}
+
+// A pipe would block the open or the first read, a device would run on
+// without end: each is refused at once, as a file that does not open.
+TEST_F(HistoryFile, OnlyARegularFileIsRead)
+{
+    const std::string pipe = Path("pipe.txt");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string zero = Path("zero.txt");
+    ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);
+    const std::string folder = Path("folder.txt");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    const std::string linkedFile = Write("real.txt", Cp("   Победа! 287 миллисекунд!\r\n"));
+    const std::string link = Path("link.txt");
+    ASSERT_EQ(::symlink(linkedFile.c_str(), link.c_str()), 0);
+
+    const struct {
+        const char* what;
+        std::string path;
+        history::HistoryReadStatus::Outcome outcome;
+        std::string message;
+    } cases[] = {
+        {"a named pipe without a writer", pipe, history::HistoryReadStatus::Outcome::NotAFile,
+         "Файл истории не открывается: " + pipe + " (именованный канал, а не файл)"},
+        {"a link to /dev/zero", zero, history::HistoryReadStatus::Outcome::NotAFile,
+         "Файл истории не открывается: " + zero + " (устройство, а не файл)"},
+        {"a folder", folder, history::HistoryReadStatus::Outcome::NotAFile,
+         "Файл истории не открывается: " + folder + " (папка, а не файл)"},
+        {"a link to a regular file stands for it", link, history::HistoryReadStatus::Outcome::Read, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Recorder recorder;
+        const history::HistoryReadStatus status = history::ReadHistoryFile(c.path, recorder);
+        EXPECT_EQ(status.Result, c.outcome);
+        EXPECT_EQ(status.Message(c.path), c.message);
+        EXPECT_EQ(recorder.events.size(), status.Ok() ? 1u : 0u);
+    }
 }
 
 TEST_F(HistoryFile, CancelStopsBeforeTheNextPiece)

@@ -19,16 +19,19 @@ struct CountsCase {
     double median, mean, deviation;
 };
 
-TEST(ReactionCounts, FiguresAreExactWhateverTheValues)
+TEST(ReactionCounts, FiguresAreExactUpToTheBoundAndCloseAboveIt)
 {
     const std::vector<CountsCase> cases = {
         {{287}, 287, 287, 287, 287, 0},
         {{300, 200}, 200, 300, 250, 250, 50},
         {{100, 400, 100, 100}, 100, 400, 100, 175, std::sqrt(16875.0)},
         {{199, 310, 250, 287, 300, 200}, 199, 310, 268.5, 1546.0 / 6, 45.124517},
-        // Times below and above the counted-by-index range, and the largest one.
+        // Times below and above the exact bound, and the largest one: the
+        // best, worst, mean and deviation stay exact, the median is exact
+        // while it is an exact time.
         {{2048, 2047, 3, 1000000, 2147483647}, 3, 2147483647, 2048, 2148487745.0 / 5, 858893136.08},
         {{0, 0, 2047, 2048}, 0, 2048, 1023.5, 1023.75, 1023.750061},
+        {{65535, 65535, 65536}, 65535, 65536, 65535, 196606.0 / 3, 0.471405},
     };
     for (const CountsCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.values));
@@ -46,8 +49,74 @@ TEST(ReactionCounts, FiguresAreExactWhateverTheValues)
         counts.ForEach([&](std::int32_t ms, std::uint64_t count) { ascending.insert(ascending.end(), count, ms); });
         std::vector<std::int32_t> sorted = c.values;
         std::sort(sorted.begin(), sorted.end());
-        EXPECT_EQ(ascending, sorted);
+        ASSERT_EQ(ascending.size(), sorted.size());
+        bool coarse = false;
+        for (std::size_t i = 0; i < sorted.size(); ++i) {
+            // Past the bound a time is seen at the middle of its bin, 1/256 of it wide.
+            if (sorted[i] <= history::ReactionCounts::ExactLimitMs)
+                EXPECT_EQ(ascending[i], sorted[i]);
+            else
+                EXPECT_NEAR(ascending[i], sorted[i], sorted[i] / 512.0 + 1);
+            coarse = coarse || sorted[i] > history::ReactionCounts::ExactLimitMs;
+        }
+        EXPECT_EQ(counts.Coarse(), coarse);
     }
+}
+
+// Two million wins, each with a time of its own: the figures are right and
+// the counts take no more room than the bound allows.
+TEST(ReactionCounts, TwoMillionDistinctTimesStayBoundedAndRight)
+{
+    constexpr std::int32_t Times = 2000000;
+    history::ReactionCounts counts;
+    // Out of order, so the blocks are not made in a row.
+    for (std::int32_t i = 0; i < Times; ++i)
+        counts.Add(static_cast<std::int32_t>((static_cast<std::int64_t>(i) * 7919) % Times) + 1);
+
+    EXPECT_EQ(counts.Count(), static_cast<std::uint64_t>(Times));
+    EXPECT_EQ(counts.Min(), 1);
+    EXPECT_EQ(counts.Max(), Times);
+    EXPECT_DOUBLE_EQ(counts.Mean(), (Times + 1) / 2.0);
+    // Of 1 ... n: sqrt((n^2 - 1) / 12).
+    EXPECT_NEAR(counts.StandardDeviation(), std::sqrt((static_cast<double>(Times) * Times - 1) / 12), 1e-3);
+    // The true median is 1000000.5; past the bound it is the middle of its
+    // bin, within 1/512 of the truth.
+    EXPECT_NEAR(counts.Median(), 1000000.5, 1000000.5 / 512);
+    EXPECT_TRUE(counts.Coarse());
+    EXPECT_LE(counts.CapacityCells(), history::ReactionCounts::MaxCells);
+
+    // Below the bound every time keeps its own count.
+    std::uint64_t exact = 0;
+    counts.ForEach([&](std::int32_t ms, std::uint64_t count) {
+        if (ms <= history::ReactionCounts::ExactLimitMs) {
+            EXPECT_EQ(count, 1u) << ms;
+            ++exact;
+        }
+    });
+    EXPECT_EQ(exact, static_cast<std::uint64_t>(history::ReactionCounts::ExactLimitMs));
+
+    // The median of the exact range alone is exact.
+    history::ReactionCounts low;
+    for (std::int32_t i = 1; i <= 60000; ++i)
+        low.Add(i);
+    EXPECT_EQ(low.Median(), 30000.5);
+    EXPECT_FALSE(low.Coarse());
+}
+
+TEST(ReactionCounts, WithoutBlocksLeftTimesGoIntoBinsExactBelow512)
+{
+    std::size_t blocksLeft = 1;
+    history::ReactionCounts counts;
+    counts.Add(300, 1, &blocksLeft);  // takes the one block, 256 ... 511
+    EXPECT_EQ(blocksLeft, 0u);
+    counts.Add(310, 1, &blocksLeft);  // the same block
+    counts.Add(100, 1, &blocksLeft);  // a bin of one time
+    counts.Add(1000, 1, &blocksLeft);  // a bin of two times, 1000 and 1001
+    EXPECT_TRUE(counts.Coarse());
+    std::vector<std::pair<std::int32_t, std::uint64_t>> seen;
+    counts.ForEach([&](std::int32_t ms, std::uint64_t count) { seen.emplace_back(ms, count); });
+    EXPECT_EQ(seen, (std::vector<std::pair<std::int32_t, std::uint64_t>>{{100, 1}, {300, 1}, {310, 1}, {1000, 1}}));
+    EXPECT_EQ(counts.Median(), 305);
 }
 
 TEST(ReactionCounts, ManyRoundsOfFewTimesKeepOneCountATime)
@@ -142,6 +211,35 @@ TEST(ReactionStatistics, PlayersPastTheListedOnesAreSummedTogether)
     EXPECT_EQ(statistics.OtherPlayers()->Figures().Wins, 2u);
     EXPECT_EQ(statistics.OtherPlayers()->Figures().BestMs, 100 + static_cast<int>(players) - 2);
     EXPECT_EQ(statistics.Total().Figures().Rounds, players + 1);
+    EXPECT_FALSE(statistics.Coarse());
+}
+
+TEST(ReactionStatistics, PlayersShareABoundedNumberOfExactBlocks)
+{
+    // Every listed player with wins across many blocks: past the shared
+    // blocks their times go into bins, the total stays exact.
+    std::string history;
+    const std::size_t players = history::ReactionStatistics::MaxListedPlayers;
+    for (std::size_t i = 0; i < players; ++i) {
+        history += "P" + std::to_string(i) + " :> 01.02.2024 10:15:07\r\n";
+        for (int block = 0; block < 8; ++block)
+            history += "   Победа! " + std::to_string(block * 256 + 100) + " миллисекунд!\r\n";
+    }
+    const history::ReactionStatistics statistics = Read(history);
+    std::size_t cells = 0;
+    for (const history::PlayerRounds& player : statistics.Players()) {
+        cells += player.WinningMs.CapacityCells();
+        // Best, mean and deviation exact whatever the counting.
+        EXPECT_EQ(player.Figures().BestMs, 100);
+        EXPECT_EQ(player.Figures().MeanMs, 3.5 * 256 + 100);
+    }
+    EXPECT_LE(cells, history::ReactionStatistics::PlayerBlocks * history::ReactionCounts::BlockMs
+                         + players * history::ReactionCounts::CoarseBins);
+    EXPECT_TRUE(statistics.Players().back().Figures().Coarse);
+    EXPECT_FALSE(statistics.Players().front().Figures().Coarse);
+    EXPECT_FALSE(statistics.Total().Figures().Coarse);
+    EXPECT_EQ(statistics.Total().Figures().MedianMs, 3.5 * 256 + 100);
+    EXPECT_TRUE(statistics.Coarse());
 }
 
 TEST(ReactionStatistics, RecentRoundsAreTheLastOnesInOrderWithTheirLimit)

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include <QBarCategoryAxis>
@@ -21,6 +23,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QValueAxis>
 
 #include "platform/cp1251.h"
 #include "support/modal_input.h"
@@ -47,6 +50,65 @@ std::string ReadFile(const QString& path)
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// A history of the given wins, in code page 1251, under one player.
+std::string HistoryOf(const std::string& player, const std::vector<int>& wins)
+{
+    std::string text = player + " :> 01.02.2024 10:15:07\r\n";
+    for (const int ms : wins)
+        text += "   Победа! " + std::to_string(ms) + " миллисекунд!\r\n";
+    return platform::Utf8ToCp1251(text);
+}
+
+// A reading that can be held at its start, as a file on a hung share
+// would hold it, until the test lets it go; it tells when it began and
+// whether it was cancelled by then.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool holdNext = false;
+    bool open = false;
+    int held = 0;
+    int ended = 0;
+    bool sawCancel = false;
+
+    ui::StatisticsWindow::HistoryReading Reading(const std::shared_ptr<Gate>& self)
+    {
+        return [self](const std::string& path, history::HistoryVisitor& visitor,
+                      const history::HistoryReadOptions& options) {
+            std::unique_lock lock(self->mutex);
+            if (self->holdNext) {
+                self->holdNext = false;
+                ++self->held;
+                self->changed.notify_all();
+                self->changed.wait(lock, [&] { return self->open; });
+                self->sawCancel = options.Cancel && options.Cancel->load();
+            }
+            lock.unlock();
+            history::HistoryReadStatus status = history::ReadHistoryFile(path, visitor, options);
+            lock.lock();
+            ++self->ended;
+            self->changed.notify_all();
+            return status;
+        };
+    }
+    void WaitHeld(int count)
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return held >= count; });
+    }
+    void Open()
+    {
+        const std::lock_guard lock(mutex);
+        open = true;
+        changed.notify_all();
+    }
+    void WaitEnded(int count)
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return ended >= count; });
+    }
+};
+
 struct StatisticsWindowTest : testing::Test {
     std::unique_ptr<ui::StatisticsWindow> window = std::make_unique<ui::StatisticsWindow>();
     QTemporaryDir dir;
@@ -63,6 +125,13 @@ struct StatisticsWindowTest : testing::Test {
         for (int column = 0; column < Table()->columnCount(); ++column)
             cells << Table()->item(row, column)->text();
         return cells;
+    }
+
+    std::string WriteHistory(const std::string& name, const std::string& bytes)
+    {
+        const std::string path = dir.filePath(QString::fromStdString(name)).toStdString();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
     }
 
     bool Read(const std::string& path)
@@ -95,11 +164,11 @@ TEST_F(StatisticsWindowTest, ShowsThisRunAndTheFiguresOfTheHistoryPerPlayer)
 
     ASSERT_EQ(Table()->rowCount(), 5);
     EXPECT_EQ(Table()->horizontalHeaderItem(3)->text(), QStringLiteral("Лучшее, мс"));
-    EXPECT_EQ(Row(0), QStringList({"Этот запуск", "3", "2", "1", "230", "240.0", "240.0", "10.0"}));
-    EXPECT_EQ(Row(1), QStringList({"Вся история", "8", "6", "2", "199", "268.5", "257.7", "45.1"}));
-    EXPECT_EQ(Row(2), QStringList({"  (без имени)", "1", "1", "0", "250", "250.0", "250.0", "0.0"}));
-    EXPECT_EQ(Row(3), QStringList({"  Вася, \"Быстрый\"", "4", "3", "1", "199", "200.0", "228.7", "41.2"}));
-    EXPECT_EQ(Row(4), QStringList({"  Маша", "3", "2", "1", "300", "305.0", "305.0", "5.0"}));
+    EXPECT_EQ(Row(0), QStringList({"Этот запуск", "3", "2", "1", "230", "240,0", "240,0", "10,0"}));
+    EXPECT_EQ(Row(1), QStringList({"Вся история", "8", "6", "2", "199", "268,5", "257,7", "45,1"}));
+    EXPECT_EQ(Row(2), QStringList({"  (без имени)", "1", "1", "0", "250", "250,0", "250,0", "0,0"}));
+    EXPECT_EQ(Row(3), QStringList({"  Вася, \"Быстрый\"", "4", "3", "1", "199", "200,0", "228,7", "41,2"}));
+    EXPECT_EQ(Row(4), QStringList({"  Маша", "3", "2", "1", "300", "305,0", "305,0", "5,0"}));
     EXPECT_TRUE(Status().contains(QStringLiteral("строк: 13, не распознано: 1")));
     EXPECT_FALSE(Progress()->isVisible());
 
@@ -185,17 +254,26 @@ TEST_F(StatisticsWindowTest, FailuresAreToldAndLoseNothing)
     window->addRunRound(history::RoundResult::Loss, 5000, 300);
     EXPECT_FALSE(Read(missing));
     EXPECT_EQ(Status(), QString::fromStdString("Файл истории не найден: " + missing));
-    EXPECT_EQ(Row(0), QStringList({"Этот запуск", "2", "1", "1", "250", "250.0", "250.0", "0.0"}));
+    EXPECT_EQ(Row(0), QStringList({"Этот запуск", "2", "1", "1", "250", "250,0", "250,0", "0,0"}));
     EXPECT_EQ(Row(1), QStringList({"Вся история", "—", "—", "—", "—", "—", "—", "—"}));
     // Without a history, the recent rounds are this run's; a loss by seconds
-    // sits on the top edge (twice the limit, rounded up to 1000), so the rest keep their scale.
+    // sits on the top edge (twice the limit, rounded up to 1000), so the
+    // rest keep their scale, with a marker of its own that the legend names.
     QChart* recent = Chart("recentRoundsView");
     EXPECT_EQ(recent->title(), QStringLiteral("Последние раунды: 2"));
-    QList<QPointF> above;
-    for (QAbstractSeries* series : recent->series())
-        if (series->name() == QStringLiteral("Поражения за краем"))
-            above = qobject_cast<QScatterSeries*>(series)->points();
-    EXPECT_EQ(above, QList<QPointF>({{2, 1000}}));
+    QScatterSeries* above = nullptr;
+    QScatterSeries* losses = nullptr;
+    for (QAbstractSeries* series : recent->series()) {
+        if (series->name() == QStringLiteral("Дольше 1000 мс"))
+            above = qobject_cast<QScatterSeries*>(series);
+        else if (series->name() == QStringLiteral("Поражения"))
+            losses = qobject_cast<QScatterSeries*>(series);
+    }
+    ASSERT_NE(above, nullptr);
+    ASSERT_NE(losses, nullptr);
+    EXPECT_EQ(above->points(), QList<QPointF>({{2, 1000}}));
+    EXPECT_NE(above->markerShape(), losses->markerShape());
+    EXPECT_NE(above->color(), losses->color());
 
     // A CSV that cannot be written leaves an existing file as it was.
     ASSERT_TRUE(Read(Fixture));
@@ -286,6 +364,154 @@ TEST_F(StatisticsWindowTest, AltF4AndTheCloseButtonCloseItWhereverTheFocusIs)
         window->hide();
     }
     EXPECT_EQ(window->findChild<QPushButton*>("closeButton")->text(), QStringLiteral("Закрыть"));
+}
+
+TEST_F(StatisticsWindowTest, ClosingOrDestroyingDoesNotWaitForAStuckReading)
+{
+    auto gate = std::make_shared<Gate>();
+    window = std::make_unique<ui::StatisticsWindow>(nullptr, gate->Reading(gate));
+    window->show();
+    gate->holdNext = true;
+    window->startReading(Fixture);
+    gate->WaitHeld(1);
+
+    // Closing returns while the reading is held, cancels it and shows no history.
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->isReading());
+    EXPECT_EQ(Row(1), QStringList({"Вся история", "—", "—", "—", "—", "—", "—", "—"}));
+
+    // A second reading, held too, and the window destroyed meanwhile.
+    gate->holdNext = true;
+    window->startReading(Fixture);
+    gate->WaitHeld(2);
+    window.reset();
+
+    // Both readings go on once let go, see they were cancelled, and reach
+    // no window.
+    gate->Open();
+    gate->WaitEnded(2);
+    EXPECT_TRUE(gate->sawCancel);
+    QCoreApplication::processEvents();
+}
+
+TEST_F(StatisticsWindowTest, ClosingLetsTheHistorysFiguresGo)
+{
+    window->show();
+    ASSERT_TRUE(Read(Fixture));
+    ASSERT_EQ(Table()->rowCount(), 5);
+    window->close();
+    // Only this run's row and an empty one for the history are left.
+    EXPECT_EQ(Table()->rowCount(), 2);
+    EXPECT_EQ(Row(1)[1], QStringLiteral("—"));
+    EXPECT_EQ(Chart("histogramView")->series().size(), 0);
+}
+
+TEST_F(StatisticsWindowTest, ACsvSaveGoesOnAcrossANewReadingAndItsOutcomeIsShown)
+{
+    auto gate = std::make_shared<Gate>();
+    window = std::make_unique<ui::StatisticsWindow>(nullptr, gate->Reading(gate));
+    const QString path = dir.filePath("история.csv");
+    window->show();
+    ASSERT_TRUE(Read(Fixture));
+
+    QSignalSpy saved(window.get(), &ui::StatisticsWindow::csvSaved);
+    gate->holdNext = true;
+    window->saveCsv(path);
+    gate->WaitHeld(1);
+    // The window closed and F3 pressed again while the save is held.
+    window->close();
+    ASSERT_TRUE(Read(Fixture));
+    EXPECT_TRUE(window->isSaving());
+    EXPECT_TRUE(Status().contains(QStringLiteral("Сохранение CSV: ") + path));
+    EXPECT_TRUE(saved.isEmpty());
+
+    gate->Open();
+    ASSERT_TRUE(saved.wait(20000));
+    EXPECT_TRUE(saved.first().first().toBool());
+    EXPECT_EQ(ReadFile(path), FixtureCsv);
+    // Ended while the window was closed: the outcome stays for the next
+    // showing (F3 reads, then shows), and goes with the showing after it.
+    ASSERT_TRUE(Read(Fixture));
+    window->show();
+    EXPECT_TRUE(Status().contains(QStringLiteral("CSV сохранён: ") + path));
+    window->close();
+    ASSERT_TRUE(Read(Fixture));
+    EXPECT_FALSE(Status().contains(QStringLiteral("CSV")));
+}
+
+TEST_F(StatisticsWindowTest, NamesShowTheirControlCharactersAsEscapesAndLongOnesAreCut)
+{
+    const std::string longName(40, 'x');
+    std::string history = HistoryOf("Вася\x1b]0;title\x07\\", {250});
+    history += HistoryOf(longName, {260});
+    const std::string path = WriteHistory("names.txt", history);
+    ASSERT_TRUE(Read(path));
+    ASSERT_EQ(Table()->rowCount(), 4);
+    EXPECT_EQ(Row(2)[0], QStringLiteral("  Вася\\e]0;title\\x07\\\\"));
+    EXPECT_EQ(Row(3)[0], QStringLiteral("  ") + QString(31, 'x') + QStringLiteral("…"));
+    EXPECT_EQ(Table()->verticalHeaderItem(3)->toolTip(), QString::fromStdString(longName));
+}
+
+TEST_F(StatisticsWindowTest, TheTableIsAsHighAsItsRowsUpToTwelve)
+{
+    const auto tableHeight = [&](int players) {
+        std::string history;
+        for (int i = 0; i < players; ++i)
+            history += HistoryOf("P" + std::to_string(i), {250});
+        EXPECT_TRUE(Read(WriteHistory("players.txt", history)));
+        return Table()->height();
+    };
+    const int rowHeight = Table()->verticalHeader()->defaultSectionSize();
+    const int two = tableHeight(0);
+    EXPECT_EQ(tableHeight(3), two + 3 * rowHeight);
+    EXPECT_EQ(tableHeight(10), two + 10 * rowHeight);
+    EXPECT_EQ(tableHeight(40), two + 10 * rowHeight);
+    EXPECT_EQ(Table()->rowCount(), 42);
+}
+
+TEST_F(StatisticsWindowTest, AxesTickOnWholeNumbersOnly)
+{
+    const struct {
+        const char* what;
+        std::vector<int> wins;
+    } cases[] = {
+        {"one round", {250}},
+        {"five rounds", {250, 251, 251, 260, 300}},
+        {"a hundred rounds", std::vector<int>(100, 280)},
+        {"three rounds in a bin of ten", {200, 201, 202, 230, 231, 290}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Read(WriteHistory("ticks.txt", HistoryOf("P", c.wins))));
+        const auto checkWhole = [](QAbstractAxis* abstract, const char* axis) {
+            SCOPED_TRACE(axis);
+            auto* values = qobject_cast<QValueAxis*>(abstract);
+            ASSERT_NE(values, nullptr);
+            EXPECT_EQ(values->tickType(), QValueAxis::TicksDynamic);
+            EXPECT_GE(values->tickInterval(), 1);
+            EXPECT_EQ(values->tickInterval(), std::round(values->tickInterval()));
+            EXPECT_EQ(values->tickAnchor(), std::round(values->tickAnchor()));
+        };
+        checkWhole(Chart("histogramView")->axes(Qt::Vertical).first(), "histogram counts");
+        checkWhole(Chart("recentRoundsView")->axes(Qt::Horizontal).first(), "recent rounds");
+        checkWhole(Chart("recentRoundsView")->axes(Qt::Vertical).first(), "recent milliseconds");
+        auto* rounds = qobject_cast<QValueAxis*>(Chart("recentRoundsView")->axes(Qt::Horizontal).first());
+        EXPECT_GE(rounds->tickAnchor(), 1);
+        EXPECT_LE(rounds->tickAnchor(), static_cast<qreal>(c.wins.size()));
+    }
+}
+
+TEST_F(StatisticsWindowTest, CoarseCountingIsSaid)
+{
+    auto* note = window->findChild<QLabel*>("noteLabel");
+    window->show();
+    ASSERT_TRUE(Read(Fixture));
+    EXPECT_FALSE(note->isVisible());
+    ASSERT_TRUE(Read(WriteHistory("long.txt", HistoryOf("P", {250, 70000, 80000}))));
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(note->text().startsWith(QStringLiteral("≈ — медиана приближённая")));
+    EXPECT_EQ(Row(1)[5], QStringLiteral("≈70015,0"));
 }
 
 }  // namespace
