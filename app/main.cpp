@@ -37,6 +37,7 @@ int main(int, char* argv[])
     QApplication::setWindowIcon(icon);
 
     app::StartUp(application);
+    app::LoadQtTranslations(application);
     ui::InstallErrorBox();
 
     // Where the two files live is decided once, for the whole run. The

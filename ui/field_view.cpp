@@ -1,13 +1,18 @@
 #include "ui/field_view.h"
 
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStringList>
+
+#include "platform/qt_text.h"
 
 namespace ui {
 
 FieldView::FieldView(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("field"));
+    setAccessibleName(QStringLiteral("Игровое поле"));
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
@@ -42,7 +47,23 @@ void FieldView::record(const QRect& changed)
 
 void FieldView::drawSquare(int x, int y, const QColor& colour) { record(game::DrawSquare(m_image, x, y, colour)); }
 
-void FieldView::drawScreen(const std::vector<game::ScreenText>& texts) { record(game::DrawScreen(m_image, texts)); }
+void FieldView::drawScreen(const std::vector<game::ScreenText>& texts)
+{
+    record(game::DrawScreen(m_image, texts));
+    QStringList lines;
+    for (const game::ScreenText& text : texts)
+        lines << platform::ToQt(text.text);
+    describe(lines.join(u'\n'));
+}
+
+void FieldView::describe(const QString& description)
+{
+    if (description == accessibleDescription())
+        return;
+    setAccessibleDescription(description);
+    QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
+}
 
 void FieldView::showChanges()
 {
@@ -54,6 +75,7 @@ void FieldView::showChanges()
 
 void FieldView::clear()
 {
+    describe(QString());
     m_image.fill(game::FieldColor);
     m_changed = QRect();
     ++m_drawCount;

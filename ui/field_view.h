@@ -3,7 +3,8 @@
 // step of the game goes onto the image, made at the screen's device pixel
 // ratio so it is sharp at any scale; the widget only paints that image. What
 // the steps changed is shown at once (repaint, not update), so the screen
-// shows the moment the game records.
+// shows the moment the game records. For a screen reader the field has a
+// name and describes what it shows.
 
 #include <cstdint>
 #include <vector>
@@ -31,6 +32,9 @@ public:
     void showChanges();
     // Clears the image to the field's colour and shows it at once.
     void clear();
+    // What the field shows, in words; a screen's texts describe it by
+    // themselves. Screen readers are told of each change.
+    void describe(const QString& description);
 
     // What the field shows, at the image's device pixel ratio.
     const QImage& image() const { return m_image; }

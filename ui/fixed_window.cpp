@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -9,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "platform/fonts.h"
+#include "ui/window_system.h"
 
 namespace ui {
 
@@ -35,8 +37,8 @@ void FixedWindow::setFrame(WindowFrame style, bool minimizeBox)
 {
     Qt::WindowFlags flags = Qt::Dialog;
     switch (style) {
-    case WindowFrame::Frameless:
-        flags = Qt::Window | Qt::FramelessWindowHint;
+    case WindowFrame::Splash:
+        flags = Qt::SplashScreen | Qt::FramelessWindowHint;
         break;
     case WindowFrame::Fixed:
         flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -110,8 +112,20 @@ bool FixedWindow::event(QEvent* event)
 
 int FixedWindow::execCentred()
 {
+    KeepOverOwner(this);
     centreOnScreen();
     return exec();
+}
+
+int FixedWindow::runCentred()
+{
+    QEventLoop loop;
+    connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+    centreOnScreen();
+    show();
+    if (isVisible())
+        loop.exec();
+    return result();
 }
 
 void FixedWindow::keyPressEvent(QKeyEvent* event)

@@ -12,9 +12,9 @@ class QMenuBar;
 namespace ui {
 
 enum class WindowFrame {
-    Frameless,  // no frame, no caption bar
-    Fixed,      // fixed size with caption, system menu and minimise button
-    Dialog,     // fixed-size dialog frame with a close box only
+    Splash,  // no frame, no caption bar; out of the task bar and the window switcher
+    Fixed,   // fixed size with caption, system menu and minimise button
+    Dialog,  // fixed-size dialog frame with a close box only
 };
 
 class FixedWindow : public QDialog {
@@ -39,8 +39,12 @@ public:
     // window manager the frame is known only once the window is framed, so
     // the window is centred once more then.
     void centreOnScreen();
-    // Centres the window and runs it modally; returns when it closes.
+    // Centres the window and runs it modally; returns when it closes. Where
+    // the compositor places windows, it shows over the window it belongs to.
     int execCentred();
+    // Centres the window and shows it as an ordinary window, not modal;
+    // returns when it closes, with its result.
+    int runCentred();
 
 protected:
     bool event(QEvent* event) override;

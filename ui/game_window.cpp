@@ -87,6 +87,10 @@ GameWindow::GameWindow(storage::Settings& settings, std::string historyPath, QWi
     m_tickTimer->setInterval(TickMs);
     connect(m_tickTimer, &QTimer::timeout, this, &GameWindow::tick);
 
+    QPalette face = clientArea()->palette();
+    face.setColor(QPalette::Window, game::colors::Face);
+    clientArea()->setPalette(face);
+    clientArea()->setAutoFillBackground(true);
     m_hintLabel = StatusLabel(clientArea(), QStringLiteral("hintLabel"), 64, game::colors::Red);
     m_nameLabel = StatusLabel(clientArea(), QStringLiteral("nameLabel"), 8, game::colors::Green);
 
@@ -150,6 +154,7 @@ void GameWindow::startRound()
     m_field->clear();
     m_round.start(parameters(), platform::SteadyNow());
     setStatus(m_nameLabel, statusText("Ждите красного квадрата!"));
+    m_field->describe(QStringLiteral("Ждите красного квадрата!"));
     wake();
 }
 
@@ -217,8 +222,10 @@ void GameWindow::tick()
         const game::MovingSquare& square = m_round.square();
         m_field->drawSquare(game::PixelOf(square.X), game::PixelOf(square.Y), game::FieldColor);
         const bool recoloured = m_round.tick(platform::SteadyNow());
-        if (recoloured)
+        if (recoloured) {
             setStatus(m_nameLabel, statusText("Нажимайте!"));
+            m_field->describe(QStringLiteral("Нажимайте!"));
+        }
         m_field->drawSquare(game::PixelOf(square.X), game::PixelOf(square.Y), m_round.squareColour());
         if (recoloured) {
             // The reaction runs from the moment the red square reaches the

@@ -17,7 +17,9 @@ std::uint32_t SteadyMs(std::chrono::steady_clock::time_point at)
 bool KeycodesAreXkb()
 {
     const QString name = QGuiApplication::platformName();
-    return name == QLatin1String("xcb") || name == QLatin1String("wayland");
+    // Every Wayland plugin ("wayland", "wayland-egl" ...) hands on the
+    // compositor's xkb keycodes, the evdev code plus 8, as X does.
+    return name == QLatin1String("xcb") || name.startsWith(QLatin1String("wayland"));
 }
 
 KeySymbol SymbolOfKeyEvent(const QKeyEvent& event, bool keycodesAreXkb)

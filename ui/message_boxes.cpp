@@ -6,6 +6,7 @@
 #include "platform/application.h"
 #include "platform/error_box.h"
 #include "platform/qt_text.h"
+#include "ui/window_system.h"
 
 namespace ui {
 
@@ -25,6 +26,7 @@ void ShowMessageBox(const std::string& title, const std::string& text)
     box.setTextFormat(Qt::PlainText);
     box.setText(platform::ToQt(text));
     box.setStandardButtons(QMessageBox::Ok);
+    KeepOverOwner(&box);
     box.exec();
 }
 

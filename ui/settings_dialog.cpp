@@ -57,12 +57,16 @@ void CentreLastCharacter(QLabel* caption, int gapLeft, int gapRight)
     caption->setFont(font);
 }
 
-// Empty until the dialog shows the current values.
-QLineEdit* Edit(QWidget* parent, const char* name, int left, int top, int width)
+// Empty until the dialog shows the current values. A screen reader names
+// the box by its caption, read without the blanks the boxes cover.
+QLineEdit* Edit(QLabel* caption, const char* name, const char* accessibleName, int left, int top, int width)
 {
-    auto* edit = new QLineEdit(parent);
+    auto* edit = new QLineEdit(caption->parentWidget());
     edit->setObjectName(QLatin1String(name));
     edit->setGeometry(left, top, width, 21);
+    edit->setAccessibleName(accessibleName ? QString::fromUtf8(accessibleName) : caption->text().simplified());
+    if (!caption->buddy())
+        caption->setBuddy(edit);
     return edit;
 }
 
@@ -87,16 +91,16 @@ SettingsDialog::SettingsDialog(storage::Settings& settings, QWidget* parent)
     m_applyButton = Button(client, "applyButton", "Применить", 224);
     // The edit boxes cover the blank stretches of the captions.
     m_sizeCaption = Caption(client, "sizeCaption", "Размер поля (400-1200):             x", 8, 167);
-    m_widthEdit = Edit(client, "widthEdit", 136, 8, 33);
-    m_heightEdit = Edit(client, "heightEdit", 176, 8, 33);
+    m_widthEdit = Edit(m_sizeCaption, "widthEdit", "Размер поля (400-1200): ширина", 136, 8, 33);
+    m_heightEdit = Edit(m_sizeCaption, "heightEdit", "Размер поля (400-1200): высота", 176, 8, 33);
     // The row reads "width x height": the x in the gap between the boxes.
     CentreLastCharacter(m_sizeCaption, m_widthEdit->geometry().right() + 1, m_heightEdit->x());
     m_delayCaption = Caption(client, "delayCaption",
                              "Перекраска квадрата через                  миллисекунд (3000-20000)", 32, 331);
-    m_delayEdit = Edit(client, "delayEdit", 160, 32, 41);
+    m_delayEdit = Edit(m_delayCaption, "delayEdit", nullptr, 160, 32, 41);
     m_limitCaption = Caption(client, "limitCaption", "Время реакции в диапазоне               миллисекунд (100-500)",
                              56, 304);
-    m_limitEdit = Edit(client, "limitEdit", 160, 56, 33);
+    m_limitEdit = Edit(m_limitCaption, "limitEdit", nullptr, 160, 56, 33);
 
     QWidget* const order[] = {m_okButton,  m_cancelButton, m_applyButton, m_widthEdit,
                               m_heightEdit, m_delayEdit,    m_limitEdit};

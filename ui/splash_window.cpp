@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPixmap>
 #include <QTimer>
@@ -11,6 +12,7 @@
 #include "game/field_drawing.h"
 #include "platform/fonts.h"
 #include "ui/game_window.h"
+#include "ui/window_system.h"
 
 namespace ui {
 
@@ -34,9 +36,14 @@ QImage SplashPicture(qreal devicePixelRatio)
 
 SplashWindow::SplashWindow(GameWindow& gameWindow, QWidget* parent) : FixedWindow(parent), m_gameWindow(gameWindow)
 {
-    setFrame(WindowFrame::Frameless);
+    setFrame(WindowFrame::Splash);
     setWindowTitle(QString::fromLatin1(SplashTitle));
     setClientSize(400, 300);
+    // Where the window system cannot make the window translucent, the
+    // window shows its picture over a transparent ground and fades that
+    // picture itself. The picture covers the whole window until then.
+    if (!WindowSystemAppliesOpacity())
+        setAttribute(Qt::WA_TranslucentBackground);
 
     m_picture = new QLabel(clientArea());
     m_picture->setObjectName(QStringLiteral("picture"));
@@ -73,7 +80,7 @@ void SplashWindow::advance()
     if (!m_fadeStarted && !m_gameWindow.isVisible()) {
         m_fadeTimer->stop();
         hide();
-        m_gameWindow.execCentred();
+        m_gameWindow.runCentred();
         show();
         m_fadeTimer->setInterval(FadeStepMs);
         m_fadeTimer->start();
@@ -82,11 +89,25 @@ void SplashWindow::advance()
     }
     if (m_opacity > 0)
         m_opacity -= 1;
-    setWindowOpacity(m_opacity / 255.0);
+    showOpacity();
     if (m_opacity == 0) {
         m_fadeTimer->stop();
         QApplication::quit();
     }
+}
+
+void SplashWindow::showOpacity()
+{
+    const qreal level = m_opacity / 255.0;
+    if (WindowSystemAppliesOpacity()) {
+        setWindowOpacity(level);
+        return;
+    }
+    if (!m_paintedFade) {
+        m_paintedFade = new QGraphicsOpacityEffect(this);
+        clientArea()->setGraphicsEffect(m_paintedFade);
+    }
+    m_paintedFade->setOpacity(level);
 }
 
 void SplashWindow::toggleClosingMessage() { m_closingLabel->setVisible(!m_closingLabel->isVisible()); }

@@ -8,6 +8,7 @@
 
 #include "ui/fixed_window.h"
 
+class QGraphicsOpacityEffect;
 class QLabel;
 class QTimer;
 
@@ -41,6 +42,10 @@ public:
     int opacity() const { return m_opacity; }
 
 private:
+    // The window's opacity where the window system applies it; elsewhere
+    // the picture and the message are painted at that opacity.
+    void showOpacity();
+
     GameWindow& m_gameWindow;
     QLabel* m_picture;
     // First the three seconds of the splash, then one fade step every 5 ms.
@@ -50,6 +55,8 @@ private:
     // Once true, a step only fades: the game window is shown once per run.
     bool m_fadeStarted = false;
     int m_opacity = 255;  // of 255
+    // Set once the fade starts where the window system cannot apply opacity.
+    QGraphicsOpacityEffect* m_paintedFade = nullptr;
 };
 
 }  // namespace ui

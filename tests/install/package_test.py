@@ -30,8 +30,8 @@ def test(build_dir, source_dir):
         deb = os.path.join(out, debs[0])
 
         fields = {}
-        for field in ("Package", "Version", "Section", "Priority", "Maintainer", "Depends", "Homepage",
-                      "Description"):
+        for field in ("Package", "Version", "Section", "Priority", "Maintainer", "Depends", "Recommends",
+                      "Homepage", "Description"):
             fields[field] = run_command(["dpkg-deb", "--field", deb, field]).stdout.strip()
         check(fields["Package"] == "tirzelya" and fields["Version"] == "1.0.0-1", f"{fields}")
         check(fields["Section"] == "games" and fields["Priority"] == "optional", f"{fields}")
@@ -39,6 +39,8 @@ def test(build_dir, source_dir):
         depends = [d.split()[0] for d in fields["Depends"].split(", ")]
         for library in ("libc6", "libstdc++6", "libqt6core6", "libqt6gui6", "libqt6widgets6"):
             check(library in depends, f"Depends lacks {library}: {fields['Depends']}")
+        recommends = [d.split()[0] for d in fields["Recommends"].split(", ")]
+        check(recommends == ["qt6-wayland", "qt6-translations-l10n"], f"Recommends: {fields['Recommends']}")
         # The project has no web site to name.
         check(fields["Homepage"] == "", f"Homepage: {fields['Homepage']}")
         check(len(fields["Description"].splitlines()) > 2, "no long description")

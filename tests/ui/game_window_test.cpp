@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <optional>
 
+#include <QAccessible>
 #include <QAction>
 #include <QImage>
 #include <QLabel>
@@ -39,6 +41,7 @@
 #include "ui/input_dialog.h"
 #include "ui/settings_dialog.h"
 #include "ui/statistics_window.h"
+#include "ui/window_system.h"
 
 namespace {
 
@@ -294,6 +297,64 @@ TEST_F(GameWindowTest, ARoundFromWelcomeToResult)
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_TRUE(DatedBetween(lines[0], "Игрок :> ", namedFrom, namedUntil)) << lines[0];
     EXPECT_EQ(lines[1], "   Победа! 200 миллисекунд!");
+}
+
+TEST_F(GameWindowTest, TheFieldTellsAScreenReaderWhatItShows)
+{
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(Field());
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(QAccessible::Name), QString::fromUtf8("Игровое поле"));
+    const auto description = [&] { return field->text(QAccessible::Description).toStdString(); };
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        const char* shown;
+    };
+    const Step steps[] = {
+        {"welcome", [&] { form->show(); FirstWelcomeTick(); }, "Добро пожаловать в игру\nКварлонная\nтирзеля"},
+        {"round started", [&] { form->startRound(); }, "Ждите красного квадрата!"},
+        {"recoloured", [&] { now += Ms(7001); form->tick(); }, "Нажимайте!"},
+        {"won", [&] { now += Ms(200); form->onFieldPressed(); form->tick(); },
+         "УРА! Игрок,\n0,200\nв диапазоне 0,350"},
+        {"lost early", [&] { form->startRound(); now += Ms(100); form->onFieldPressed(); form->tick(); },
+         "Увы! Игрок, Вы проиграли!\n-6,900\nвне диапазона 0,350"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(description(), step.shown);
+    }
+}
+
+TEST_F(GameWindowTest, TheSideColumnKeepsItsLightFaceInADarkTheme)
+{
+    QPalette dark;
+    for (const auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
+        dark.setColor(role, QColor(30, 30, 30));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(dark);
+    ui::GameWindow darkForm(*settings, files->historyPath());
+    const QImage shot = darkForm.grab().toImage();
+    QApplication::setPalette(before);
+
+    const QLabel* name = Child<QLabel>(&darkForm, "nameLabel");
+    const QPoint column = name->mapTo(&darkForm, QPoint(name->width() + 20, name->height() + 20));
+    EXPECT_EQ(shot.pixelColor(column), Face) << "beside and below the status texts";
+    EXPECT_EQ(name->palette().color(QPalette::WindowText), Green);
+    const auto* field = Child<ui::FieldView>(&darkForm, "field");
+    EXPECT_EQ(shot.pixelColor(field->mapTo(&darkForm, QPoint(10, 10))), White) << "the field stays as designed";
+}
+
+TEST_F(GameWindowTest, ScreenReadersMeetAnOrdinaryWindow)
+{
+    ui::InstallWindowRoles();
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form.get());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    EXPECT_EQ(window->text(QAccessible::Name), QString::fromUtf8("Кварлонная тирзеля"));
+    EXPECT_FALSE(window->state().modal);
 }
 
 TEST_F(GameWindowTest, TheReactionRunsFromTheMomentTheRedSquareWasShown)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QImage>
@@ -150,6 +151,30 @@ TEST_F(SettingsDialogTest, ControlsSitWhereTheyAreDesigned)
     EXPECT_EQ(form->clientWidth(), 348);
     EXPECT_EQ(form->clientHeight(), 114);
     EXPECT_TRUE(okButton->isDefault());
+}
+
+TEST_F(SettingsDialogTest, ScreenReadersNameEachBoxByItsCaption)
+{
+    struct Case {
+        QLineEdit* box;
+        QLabel* caption;
+        const char* name;
+    };
+    const Case cases[] = {
+        {widthEdit, sizeCaption, "Размер поля (400-1200): ширина"},
+        {heightEdit, nullptr, "Размер поля (400-1200): высота"},
+        {delayEdit, delayCaption, "Перекраска квадрата через миллисекунд (3000-20000)"},
+        {limitEdit, limitCaption, "Время реакции в диапазоне миллисекунд (100-500)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QAccessibleInterface* box = QAccessible::queryAccessibleInterface(c.box);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(QAccessible::Name), QString::fromUtf8(c.name));
+        if (c.caption) {
+            EXPECT_EQ(c.caption->buddy(), c.box);
+        }
+    }
 }
 
 TEST_F(SettingsDialogTest, TheXStandsWholeInTheGapBetweenTheSizeBoxes)

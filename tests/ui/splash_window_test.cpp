@@ -2,16 +2,19 @@
 
 #include <optional>
 
+#include <QAccessible>
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include "ui/splash_window.h"
 #include "ui/game_window.h"
+#include "ui/window_system.h"
 #include "platform/application.h"
 #include "storage/file_locations.h"
 #include "storage/settings.h"
-#include "support/modal_input.h"
 
 namespace {
 
@@ -79,21 +82,28 @@ TEST_F(SplashTest, HandsOverToTheGameWindowThenFadesStepByStep)
     splash->show();
     splash->startCountdown();
     bool splashHiddenDuringGame = false;
-    testsupport::WhenModal([&](QWidget* modal) {
-        if (modal == &form2) {
-            splashHiddenDuringGame = !splash->isVisible();
-            form2.close();
-        } else {
-            modal->close();  // the name prompt, should a tick have come first
-            testsupport::WhenModal([&](QWidget*) {
-                splashHiddenDuringGame = !splash->isVisible();
-                form2.close();
-            });
+    bool gameWindowModal = true;
+    // The game window runs as an ordinary window: the name prompt, should
+    // a tick come first, is the only modal one, and is answered.
+    auto* poll = new QTimer(splash.get());
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, poll, [&] {
+        if (QWidget* prompt = QApplication::activeModalWidget()) {
+            prompt->close();
+            return;
         }
+        if (!form2.isVisible())
+            return;
+        poll->stop();
+        splashHiddenDuringGame = !splash->isVisible();
+        gameWindowModal = form2.isModal() || form2.windowModality() != Qt::NonModal;
+        form2.close();
     });
+    poll->start();
     splash->advance();
 
     EXPECT_TRUE(splashHiddenDuringGame);
+    EXPECT_FALSE(gameWindowModal);
     EXPECT_TRUE(splash->isVisible());
     EXPECT_TRUE(splash->fadeStarted());
     EXPECT_EQ(splash->opacity(), 254) << "the first step comes in the same tick";
@@ -102,16 +112,37 @@ TEST_F(SplashTest, HandsOverToTheGameWindowThenFadesStepByStep)
     EXPECT_TRUE(BlinkTimer()->isActive());
     EXPECT_FALSE(ClosingLabel()->isVisible()) << "the message shows 500 ms later";
 
+    // This platform cannot make a window translucent: the splash paints
+    // its picture and message at the opacity, over a transparent ground.
+    ASSERT_FALSE(ui::WindowSystemAppliesOpacity());
+    EXPECT_TRUE(splash->testAttribute(Qt::WA_TranslucentBackground));
+    const auto* painted = qobject_cast<QGraphicsOpacityEffect*>(splash->clientArea()->graphicsEffect());
+    ASSERT_NE(painted, nullptr);
     for (int expected = 253; expected >= 1; --expected) {
         splash->advance();
         ASSERT_EQ(splash->opacity(), expected);
         ASSERT_TRUE(FadeTimer()->isActive());
+        ASSERT_DOUBLE_EQ(painted->opacity(), expected / 255.0);
     }
+    EXPECT_EQ(splash->windowOpacity(), 1.0) << "nothing asked of the platform";
+    const QImage half = splash->grab().toImage();
+    const QColor ground = half.pixelColor(200, 6);
+    EXPECT_LT(ground.alpha(), 10) << "the white ground has nearly faded out";
     splash->advance();
     EXPECT_EQ(splash->opacity(), 0);
     EXPECT_FALSE(FadeTimer()->isActive()) << "the step that reaches 0 ends the program";
     splash->advance();
     EXPECT_EQ(splash->opacity(), 0) << "never wraps back";
+}
+
+TEST_F(SplashTest, IsASplashWindowOutOfTheTaskBarWithItsTitle)
+{
+    ui::InstallWindowRoles();
+    EXPECT_EQ(splash->windowType(), Qt::SplashScreen);
+    EXPECT_EQ(splash->windowTitle(), QStringLiteral("Form1"));
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(splash.get());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), QAccessible::Window) << "not a dialog";
 }
 
 TEST_F(SplashTest, TheClosingMessageBlinks)

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QWidget>
 
@@ -42,6 +46,22 @@ TEST(Startup, TheWatcherHearsTheKeysBeforeAnyWindow)
     EXPECT_TRUE(watcher.sequence().suspended());
     EXPECT_TRUE(QTest::qWaitFor([&] { return openings == 1 && !watcher.sequence().suspended(); }));
     EXPECT_EQ(openings, 1);
+}
+
+// Qt's own texts read Russian: the standard buttons and the context menu
+// of every text box.
+TEST(Startup, QtSpeaksRussian)
+{
+    ASSERT_TRUE(app::LoadQtTranslations(*qApp));
+    EXPECT_EQ(QApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8("Отмена"));
+    QLineEdit edit(QStringLiteral("текст"));
+    edit.selectAll();
+    std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    QStringList texts;
+    for (const QAction* action : menu->actions())
+        texts << action->text().section(u'\t', 0, 0);  // without the shortcut
+    EXPECT_TRUE(texts.contains(QString::fromUtf8("&Копировать"))) << texts.join(u'|').toStdString();
+    EXPECT_FALSE(texts.contains(QStringLiteral("&Copy")));
 }
 
 }  // namespace
