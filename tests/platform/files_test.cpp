@@ -222,8 +222,9 @@ TEST_F(FilesTest, ALinkStandsForItsFileAndForNothingElse)
         // Read and appended through; a pipe must not stall either.
         const int reader = platform::OpenSharedForReading(Path(c.link));
         EXPECT_EQ(reader != platform::InvalidFile, c.aFile) << c.link;
-        if (reader != platform::InvalidFile)
+        if (reader != platform::InvalidFile) {
             EXPECT_EQ(Content(reader), "content");
+        }
         platform::CloseFile(reader);
         const int appender = platform::OpenForAppending(Path(c.link));
         EXPECT_EQ(appender != platform::InvalidFile, c.aFile) << c.link;
