@@ -18,7 +18,11 @@ std::size_t CodePoints(const std::string& utf8)
     return static_cast<std::size_t>(q.toUcs4().size());
 }
 
-bool BreaksTheLine(char32_t ch) { return ch == U'\r' || ch == U'\n' || ch == U'\t' || ch == 0; }
+// Line breaks and whatever a terminal would act on.
+bool BreaksTheLine(char32_t ch)
+{
+    return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F) || ch == U'\u2028' || ch == U'\u2029';
+}
 
 void Require(bool condition)
 {
@@ -47,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(shown.size() == text.Mask().Positions().size());
         Require(text.Cursor() >= 0 && text.Cursor() <= text.Length());
         Require(CodePoints(text.Text()) == reported);
-        // Whatever was typed, an input position never holds a line break.
+        // Whatever was typed, an input position never holds a line break
+        // or a control character.
         for (std::size_t i = 0; i < shown.size(); ++i)
             if (text.Mask().Positions()[i].slot != platform::MaskSlot::Literal)
                 Require(!BreaksTheLine(shown[i]) || shown[i] == text.Mask().BlankChar());

@@ -21,8 +21,12 @@ std::string FromU32(const std::u32string& text)
     return FromQt(QString::fromUcs4(text.data(), static_cast<qsizetype>(text.size())));
 }
 
-// Characters that would break the text into lines or fields arrive as blanks.
-char32_t OneLine(char32_t ch) { return EndsLine(ch) || ch == U'\t' ? U' ' : ch; }
+// Characters that would break the text into lines or fields, or that a
+// terminal would act on when the text is printed, arrive as blanks.
+char32_t OneLine(char32_t ch)
+{
+    return IsControl(ch) || ch == U'\u2028' || ch == U'\u2029' ? U' ' : ch;
+}
 
 bool IsAsciiDigit(char32_t ch) { return ch >= U'0' && ch <= U'9'; }
 

@@ -67,8 +67,9 @@ public:
     int Cursor() const { return m_cursor; }
     void SetCursor(int position);
 
-    // Types one character at the cursor. CR, LF, TAB and NUL count as blanks,
-    // so a pasted or composed text always stays one line. Returns false when
+    // Types one character at the cursor. Control characters (C0, DEL, C1)
+    // and the line and paragraph separators count as blanks, so a pasted,
+    // dropped or composed text always stays one harmless line. Returns false when
     // the character was refused or no input position is left.
     bool Type(char32_t ch);
     // A paste: its characters typed one by one; refused ones are skipped.

@@ -13,6 +13,10 @@ namespace platform {
 // text itself. Whatever must stay one line has them as blanks.
 constexpr bool EndsLine(char32_t ch) { return ch == U'\r' || ch == U'\n' || ch == 0; }
 
+// The control characters, C0 with DEL and C1: a terminal acts on them
+// (ESC, BEL, BS ...) instead of showing them. The line ends are among them.
+constexpr bool IsControl(char32_t ch) { return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F); }
+
 // Every line followed by CR LF; no lines give an empty text.
 std::string JoinLines(const std::vector<std::string>& lines);
 

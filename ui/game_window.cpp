@@ -17,6 +17,7 @@
 #include "platform/qt_text.h"
 #include "storage/settings.h"
 #include "ui/field_view.h"
+#include "ui/held_key.h"
 #include "ui/input_dialog.h"
 #include "ui/statistics_window.h"
 
@@ -58,6 +59,7 @@ GameWindow::GameWindow(storage::Settings& settings, std::string historyPath, QWi
     setFrame(WindowFrame::Fixed, true);
 
     m_field = new FieldView(clientArea());
+    m_space = new HeldKey(Qt::Key_Space, this);
     connect(m_field, &FieldView::pressed, this, &GameWindow::onFieldPressed);
 
     QMenuBar* menuBar = createMenuBar();
@@ -278,7 +280,7 @@ void GameWindow::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier
         && m_round.state() == game::RoundState::Playing) {
         event->accept();
-        if (!event->isAutoRepeat())
+        if (m_space->countsAsPress(*event))
             onFieldPressed();
         return;
     }

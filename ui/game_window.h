@@ -26,6 +26,7 @@ class Settings;
 namespace ui {
 
 class FieldView;
+class HeldKey;
 class StatisticsWindow;
 
 // The windows the game window opens; given by the start-up, none in tests
@@ -75,7 +76,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    // Space during a round counts as a press on the field.
+    // A fresh Space press during a round counts as a press on the field.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -111,6 +112,8 @@ private:
     QTimer* m_tickTimer;
     QLabel* m_nameLabel;  // green: the player's name and what to do
     QLabel* m_hintLabel;  // red: the keys
+    // Space held down since before a round does not press in it.
+    HeldKey* m_space;
 
     GameWindowDialogs m_dialogs;
     game::Round m_round;

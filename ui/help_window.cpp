@@ -87,9 +87,10 @@ HelpWindow::HelpWindow(QWidget* parent) : FixedWindow(parent)
     m_closeButton = new QPushButton(QStringLiteral("Понятно!"), clientArea());
     m_closeButton->setObjectName(QStringLiteral("closeButton"));
     m_closeButton->setGeometry(8, 368, 81, 25);
-    // It looks like the window's default button, as the only way out; Enter
-    // in the text still does not press it (keyPressEvent below).
-    m_closeButton->setDefault(true);
+    // Neither the default nor the cancel button: it looks like any other
+    // button while the text has the focus, and Enter there leaves it alone.
+    m_closeButton->setDefault(false);
+    m_closeButton->setAutoDefault(false);
     m_closeButton->setToolTip(platform::ToQt(ButtonHint));
     m_closeButton->setToolTipDuration(TooltipMs);
     connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
@@ -103,10 +104,12 @@ HelpWindow::HelpWindow(QWidget* parent) : FixedWindow(parent)
 
 void HelpWindow::keyPressEvent(QKeyEvent* event)
 {
-    // Enter presses the button only while it has the focus, and then it
-    // never gets here.
+    // Enter presses the button only while it has the focus; a button that
+    // is not a default one leaves Enter to its window.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();
+        if (m_closeButton->hasFocus())
+            m_closeButton->click();
         return;
     }
     FixedWindow::keyPressEvent(event);

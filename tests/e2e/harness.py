@@ -45,6 +45,8 @@ WINDOW_TIMEOUT = 20
 SCREEN_TIMEOUT = 20
 FILE_TIMEOUT = 30
 EXIT_TIMEOUT = 30
+# Past the recolour delay, how long a busy machine may take to show the red square.
+RED_TIMEOUT = 60
 
 SETTINGS_HEADER = "[Программа: Кварлонная тирзеля]\r\n\r\n[Настройки пользователя программы]\r\n"
 
@@ -353,6 +355,7 @@ WHITE = (255, 255, 255)
 RED = (255, 0, 0)
 BLUE = (0, 0, 255)
 LIME = (0, 255, 0)
+BLACK = (0, 0, 0)
 
 
 def on_screen(session, predicate, timeout=SCREEN_TIMEOUT):
@@ -373,6 +376,29 @@ def round_on_screen(session, game):
     check(on_screen(session, lambda image: image.count(BLUE, *box, step=4) > 40
                     and image.count(LIME, *box, step=4) == 0 and image.count(RED, *box, step=4) < 40),
           "no round on screen after F2")
+
+
+def history_lines(session):
+    """The history file's lines as text; none while it is missing."""
+    data = session.read_file(HISTORY_NAME)
+    return data.decode("cp1251").split("\r\n")[:-1] if data else []
+
+
+def wait_red_square(session, game, lines_before, timeout=RED_TIMEOUT):
+    """Waits until a running round shows its red square, seen on the screen:
+    red on the field, no lime (the welcome and win screens have it) and no
+    black (the loss screen's text), and the history still holding
+    lines_before lines: no press has decided the round."""
+    fx, fy = field_origin(session, game)
+    _, y, w, h = session.geometry(game)
+    box = (fx, fy, fx + w - LABEL_COLUMN_WIDTH, y + h)
+
+    def red_square():
+        image = session.screenshot()
+        shown = (image.count(RED, *box, step=4) > 40 and image.count(LIME, *box, step=4) == 0
+                 and image.count(BLACK, *box, step=2) == 0)
+        return shown and len(history_lines(session)) == lines_before
+    check(wait_until(red_square, timeout), f"no running round with a red square; history {history_lines(session)}")
 
 
 def lose_round(session, game):

@@ -1,17 +1,16 @@
 """Space as the response key on the real program: during a round it ends
 the round as a click would, with its result screen and history line;
-outside a round it does nothing."""
+outside a round it does nothing.
+
+Every step waits for a state it sees, never for a span of time: the round
+with a short recolour delay may already be red when the first screenshot
+after F2 is taken on a busy machine."""
 
 import re
 
-from harness import (LIME, RED, HISTORY_NAME, SETTINGS_NAME, Session, answer_name_prompt, check, field_origin,
-                     on_screen, result_box, round_on_screen, run, settings_file, wait_until)
-
-RED_TIMEOUT = 30
-
-
-def history_lines(s):
-    return s.read_file(HISTORY_NAME).decode("cp1251").split("\r\n")[:-1]
+from harness import (FILE_TIMEOUT, LIME, RED, SETTINGS_NAME, Session, answer_name_prompt, check, field_origin,
+                     history_lines, on_screen, result_box, run, settings_file, wait_red_square,
+                     wait_until)
 
 
 def test(binary):
@@ -22,23 +21,24 @@ def test(binary):
         answer_name_prompt(s, "")
         fx, fy = field_origin(s, game)
         s.focus(game)
-        check(wait_until(lambda: len(history_lines(s)) == 1, 10), "no name line")
+        check(wait_until(lambda: len(history_lines(s)) == 1, FILE_TIMEOUT), "no name line")
 
         s.key("space")
         s.key("F2")
-        round_on_screen(s, game)
-        check(wait_until(lambda: s.screenshot().count(RED, fx, fy, fx + 600, fy + 500, step=4) > 40, RED_TIMEOUT,
-                         interval=0.02),
-              "the square never turned red")
+        wait_red_square(s, game, 1)
         s.key("space")
         check(on_screen(s, lambda i: i.count(LIME, *result_box(fx, fy)) > 1000
                         or i.count(RED, *result_box(fx, fy)) > 1000),
               "no result screen after Space")
-        check(wait_until(lambda: len(history_lines(s)) == 2, 10), f"history holds {history_lines(s)}")
-        s.key("space")
+        check(wait_until(lambda: len(history_lines(s)) == 2, FILE_TIMEOUT), f"history holds {history_lines(s)}")
         lines = history_lines(s)
-        check(len(lines) == 2, f"Space outside a round wrote to the history: {lines}")
         check(re.fullmatch(r"   (Победа|Поражение)! \d+ миллисекунд!", lines[1]), f"result line {lines[1]!r}")
+
+        # Space outside a round writes nothing. Keys are handled in order, so
+        # once the next round's red square shows, the Space has been handled.
+        s.key("space")
+        s.key("F2")
+        wait_red_square(s, game, 2)
 
 
 if __name__ == "__main__":

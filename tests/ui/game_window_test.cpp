@@ -9,6 +9,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -561,6 +562,56 @@ TEST_F(GameWindowTest, SpaceDuringARoundIsAPressOnTheField)
     const auto lines = HistoryLines();
     ASSERT_EQ(lines.size(), 2u) << "one result line, none for the Space after it";
     EXPECT_EQ(lines[1], "   Победа! 180 миллисекунд!");
+}
+
+// Space held down while the round is started from the menu with the mouse:
+// its repeats reach the window, the first after the menu unmarked, as X11
+// sends them (a release and a press of one timestamp). None of them presses
+// in the round; a fresh press after a real release does.
+TEST_F(GameWindowTest, SpaceHeldSinceBeforeTheRoundDoesNotPressInIt)
+{
+    form->show();
+    FirstWelcomeTick();
+    QMenu* menu = Child<QMenu>(form.get(), "gameMenu");
+    const auto send = [](QWidget* to, QEvent::Type type, std::uint64_t timestamp, bool autoRepeat) {
+        QKeyEvent event(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), autoRepeat);
+        event.setTimestamp(timestamp);
+        QCoreApplication::sendEvent(to, &event);
+    };
+    const struct {
+        const char* what;
+        QWidget* heldIn;
+    } cases[] = {{"held in the game window", form.get()}, {"held in the open menu", menu}};
+    std::uint64_t t = 1000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        send(c.heldIn, QEvent::KeyPress, t, false);
+        send(c.heldIn, QEvent::KeyRelease, t += 500, true);
+        send(c.heldIn, QEvent::KeyPress, t, true);
+        Action("newGameAction")->trigger();
+        ASSERT_EQ(State(), RoundState::Playing);
+        send(c.heldIn, QEvent::KeyRelease, t += 33, false);
+        send(form.get(), QEvent::KeyPress, t, false);
+        EXPECT_EQ(State(), RoundState::Playing) << "the first repeat after the menu, unmarked";
+        send(form.get(), QEvent::KeyRelease, t += 33, true);
+        send(form.get(), QEvent::KeyPress, t, true);
+        send(form.get(), QEvent::KeyPress, t += 33, false);
+        EXPECT_EQ(State(), RoundState::Playing) << "a repeat without its release";
+        send(form.get(), QEvent::KeyRelease, t += 100, false);
+
+        now += Ms(7001);
+        form->tick();
+        now += Ms(150);
+        send(form.get(), QEvent::KeyPress, t += 7000, false);
+        EXPECT_EQ(State(), RoundState::Won) << "a fresh press after a real release";
+        EXPECT_EQ(form->round().lastPress().reactionMs, 150);
+        send(form.get(), QEvent::KeyRelease, t += 100, false);
+        form->tick();
+    }
+    const auto lines = HistoryLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "   Победа! 150 миллисекунд!");
+    EXPECT_EQ(lines[2], "   Победа! 150 миллисекунд!");
 }
 
 TEST_F(GameWindowTest, StatisticsDropARoundAndShowThisRunAndTheHistory)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -76,15 +78,34 @@ TEST_F(HelpWindowTest, LayoutAndControls)
     EXPECT_EQ(closeButton()->text(), QStringLiteral("Понятно!"));
     EXPECT_EQ(closeButton()->toolTip(), QStringLiteral("То же самое, что и кнопка \"OK\""));
     EXPECT_EQ(closeButton()->toolTipDuration(), 1000000);
-    form->show();
-    helpText()->setFocus();
-    EXPECT_TRUE(closeButton()->isDefault()) << "it looks like the default button while the text has the focus";
+    EXPECT_FALSE(closeButton()->autoDefault()) << "it never turns into the default button";
 
     const QFont font = helpText()->font();
     EXPECT_TRUE(font.bold());
     EXPECT_EQ(font.pixelSize(), 16);
     EXPECT_EQ(helpText()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(helpText()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+}
+
+// Neither the default nor the cancel button: while the text has the focus
+// the button is drawn as any other, also after the focus has visited it.
+TEST_F(HelpWindowTest, TheButtonLooksOrdinaryWhileTheTextHasTheFocus)
+{
+    std::vector<bool> defaultLook;
+    testsupport::WhenModal([&](QWidget* w) {
+        auto* f = static_cast<ui::HelpWindow*>(w);
+        defaultLook.push_back(CloseButton(f)->isDefault());
+        CloseButton(f)->setFocus();
+        QTest::keyClick(CloseButton(f), Qt::Key_Tab);
+        EXPECT_TRUE(HelpText(f)->hasFocus());
+        defaultLook.push_back(CloseButton(f)->isDefault());
+        QTest::keyClick(HelpText(f), Qt::Key_Return);
+        EXPECT_TRUE(f->isVisible()) << "Enter in the text does nothing";
+        defaultLook.push_back(CloseButton(f)->isDefault());
+        f->close();
+    });
+    form->execCentred();
+    EXPECT_EQ(defaultLook, std::vector<bool>(3, false));
 }
 
 TEST_F(HelpWindowTest, PictureIsTheBlueEmblem)

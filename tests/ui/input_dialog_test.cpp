@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <string>
 
+#include <QClipboard>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -376,6 +380,36 @@ TEST_F(InputDialogTest, AskPlayerName)
         EXPECT_EQ(caption, QStringLiteral("Ввод имени"));
         EXPECT_EQ(prompt, QStringLiteral("В поле ввода введите Ваше имя:"));
         EXPECT_EQ(shownAtOpen, QString(18, QLatin1Char('_')));
+    }
+}
+
+// A name pasted from the clipboard reaches the game as one harmless line:
+// ESC, BEL, BS, DEL and C1 controls arrive as blanks.
+TEST_F(InputDialogTest, APastedNameKeepsNoControlCharacter)
+{
+    const struct {
+        const char* what;
+        std::u32string pasted;
+        const char* name;
+    } cases[] = {
+        {"a title sequence", U"\x1b]0;вася\x07", "]0;вася"},
+        {"a screen clear between letters", U"ан\x1b[2J\x08\x7fя", "Ан [2j  я"},
+        {"C1 controls", U"\u009b" U"31mоля\u0085\u009c", "31mоля"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WhenModal([&](QWidget* w) {
+            QGuiApplication::clipboard()->setText(
+                QString::fromUcs4(c.pasted.data(), static_cast<qsizetype>(c.pasted.size())));
+            QTest::keyClick(Box(0), Qt::Key_V, Qt::ControlModifier);
+            ButtonOf(w, "OK")->click();
+        });
+        const std::string name = AskPlayerName();
+        EXPECT_EQ(name, c.name);
+        EXPECT_TRUE(std::none_of(name.begin(), name.end(), [](char ch) {
+            const auto byte = static_cast<unsigned char>(ch);
+            return byte < 0x20 || byte == 0x7F;
+        }));
     }
 }
 

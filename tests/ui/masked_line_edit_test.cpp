@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
+
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QTest>
 
 #include "ui/masked_line_edit.h"
@@ -120,6 +126,37 @@ TEST(MaskedText, LineBreaksTabsAndNulArriveAsBlanks)
     digits.SetMask("0000");
     digits.Paste(std::u32string(U"1\n2\t3", 5));
     EXPECT_EQ(digits.Text(), "123 ") << "a required digit takes no blank";
+}
+
+// A name from the clipboard may carry what a terminal acts on: every
+// control character becomes a blank, pasted or assigned.
+TEST(MaskedText, ControlCharactersArriveAsBlanks)
+{
+    const struct {
+        const char* what;
+        std::u32string typed;
+        std::string text;
+    } cases[] = {
+        {"ESC and BEL of a title sequence", U"\x1b]0;ой\x07да", " ]0;ой да" + Blanks(9)},
+        {"BS", U"ан\bя", "Ан я" + Blanks(14)},
+        {"DEL", U"ян\x7f" U"а", "Ян а" + Blanks(14)},
+        {"C1: CSI and NEL", U"ив\u009b" U"ан\u0085", "Ив ан " + Blanks(12)},
+        {"the first and last C1", U"\u0080" U"ок\u009f", " ок " + Blanks(14)},
+        {"VT, FF and ESC at the start", U"\x0b\x0c\x1b" U"юля", "   юля" + Blanks(12)},
+        {"line and paragraph separators", U"о\u2028ля\u2029", "О ля " + Blanks(13)},
+        {"no controls: the letters after DEL and C1 stay", U"\u00a0" U"ё\u00ff", "\u00a0ё\u00ff" + Blanks(15)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MaskedText pasted;
+        pasted.SetMask(NameMask);
+        pasted.Paste(c.typed);
+        EXPECT_EQ(pasted.Text(), c.text);
+        MaskedText assigned;
+        assigned.SetMask(NameMask);
+        assigned.SetText(FromQt(QString::fromUcs4(c.typed.data(), static_cast<qsizetype>(c.typed.size()))));
+        EXPECT_EQ(assigned.Text(), c.text);
+    }
 }
 
 TEST(MaskedText, CharactersBeyondTheBasicPlaneFillOnePosition)
@@ -250,6 +287,67 @@ TEST_F(MaskEditTest, ComposedInputIsTypedWithBlanksForControls)
     composed.setCommitString(QStringLiteral("ёж\nик"));
     QCoreApplication::sendEvent(&edit, &composed);
     EXPECT_EQ(edit.value(), "Ёж ик" + Blanks(13));
+}
+
+// Whichever way a text with control characters reaches the name box, they
+// arrive as blanks or not at all.
+TEST_F(MaskEditTest, PastedComposedAndDroppedControlsArriveAsBlanks)
+{
+    const char32_t hostile[] = U"\x1b[2Jан\x07\b\x7fя\u009bx";
+    const QString text = QString::fromUcs4(hostile, static_cast<qsizetype>(std::size(hostile) - 1));
+    const std::string expected = " [2jан   я x" + Blanks(6);
+    const auto contextMenuPaste = [](MaskedLineEdit& e) {
+        QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(2, 2), e.mapToGlobal(QPoint(2, 2)));
+        QCoreApplication::sendEvent(&e, &menuEvent);
+        QMenu* menu = e.findChild<QMenu*>();
+        ASSERT_NE(menu, nullptr);
+        for (QAction* action : menu->actions())
+            if (action->text().contains(QStringLiteral("Paste")))
+                action->trigger();
+        menu->close();
+    };
+    const struct {
+        const char* what;
+        std::function<void(MaskedLineEdit&)> give;
+        std::string value;
+    } cases[] = {
+        {"Ctrl+V", [](MaskedLineEdit& e) { QTest::keyClick(&e, Qt::Key_V, Qt::ControlModifier); }, expected},
+        {"Shift+Insert", [](MaskedLineEdit& e) { QTest::keyClick(&e, Qt::Key_Insert, Qt::ShiftModifier); }, expected},
+        {"the context menu's Paste", contextMenuPaste, expected},
+        {"composed input",
+         [&](MaskedLineEdit& e) {
+             QInputMethodEvent composed;
+             composed.setCommitString(text);
+             QCoreApplication::sendEvent(&e, &composed);
+         },
+         expected},
+        // Keys carrying a control character are commands, never stored.
+        {"typed key by key", [&](MaskedLineEdit& e) { testsupport::TypeText(&e, text); }, "[2jаняx" + Blanks(11)},
+        {"a drop, which the masked box refuses",
+         [&](MaskedLineEdit& e) {
+             EXPECT_FALSE(e.acceptDrops());
+             QMimeData data;
+             data.setText(text);
+             QDropEvent drop(QPointF(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+             QCoreApplication::sendEvent(&e, &drop);
+         },
+         Blanks(18)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        edit.setValue("");
+        edit.setCursorPosition(0);
+        QGuiApplication::clipboard()->setText(text);
+        c.give(edit);
+        EXPECT_EQ(edit.value(), c.value);
+        EXPECT_EQ(edit.QLineEdit::text().size(), 18);
+    }
+    if (QGuiApplication::clipboard()->supportsSelection()) {
+        edit.setValue("");
+        QGuiApplication::clipboard()->setText(text, QClipboard::Selection);
+        QTest::mouseClick(&edit, Qt::MiddleButton, Qt::NoModifier, QPoint(2, 2));
+        EXPECT_EQ(edit.value(), expected) << "the selection pasted with the middle button";
+    }
 }
 
 TEST_F(MaskEditTest, EditKeysOfTheLineEditCannotBreakTheMask)

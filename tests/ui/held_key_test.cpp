@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+#include "ui/held_key.h"
+
+namespace {
+
+// Asks, at each press it is given, whether the press counts, as the game
+// window does.
+struct PressTaker : QWidget {
+    ui::HeldKey* key = nullptr;
+    std::vector<bool> verdicts;
+    void keyPressEvent(QKeyEvent* event) override { verdicts.push_back(key->countsAsPress(*event)); }
+};
+
+enum class Kind { Press, Release, Deactivate };
+enum class To { Window, Elsewhere };
+
+struct Step {
+    Kind kind;
+    std::uint64_t timestamp = 0;
+    bool autoRepeat = false;
+    To to = To::Window;
+    int key = Qt::Key_Space;
+};
+
+Step Press(std::uint64_t t, bool autoRepeat = false, To to = To::Window) { return {Kind::Press, t, autoRepeat, to}; }
+Step Release(std::uint64_t t, bool autoRepeat = false, To to = To::Window) { return {Kind::Release, t, autoRepeat, to}; }
+
+struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    // Per press that reaches the window: whether it counts.
+    std::vector<bool> counts;
+};
+
+// Synthetic key events through the application, as the platform sends them.
+TEST(HeldKey, OnlyAPressAfterARealReleaseCounts)
+{
+    const Case cases[] = {
+        {"a fresh press counts, its marked repeats do not",
+         {Press(100), Press(600, true), Release(633, true), Press(633, true), Release(700), Press(900)},
+         {true, false, false, true}},
+        {"held since before: repeats as unmarked release-press pairs of one timestamp",
+         {Press(100), Release(600), Press(600), Release(633), Press(633), Release(666, true), Press(666, true),
+          Release(700), Press(900)},
+         {true, false, false, false, true}},
+        {"a pair with only its press marked, or only its release",
+         {Press(100), Release(600), Press(600, true), Release(633, true), Press(633), Release(700), Press(701)},
+         {true, false, false, true}},
+        {"repeats as presses without releases",
+         {Press(100), Press(600), Press(633), Release(700), Press(900)},
+         {true, false, false, true}},
+        {"the hold began in a menu, the first repeat after it unmarked",
+         {Press(100, false, To::Elsewhere), Release(600, true, To::Elsewhere), Press(600, true, To::Elsewhere),
+          Release(633, false, To::Elsewhere), Press(633), Press(666, true), Release(700), Press(900)},
+         {false, false, true}},
+        {"the key began unseen: its first repeat's release comes first",
+         {Release(600), Press(600), Release(700), Press(701)},
+         {false, true}},
+        {"a release elsewhere is a release",
+         {Press(100), Release(200, false, To::Elsewhere), Press(300)},
+         {true, true}},
+        {"other keys neither press nor release it",
+         {Press(100), {Kind::Release, 200, false, To::Window, Qt::Key_A}, {Kind::Press, 300, false, To::Window, Qt::Key_A},
+          Press(400), Release(500), Press(600)},
+         {true, false, true}},
+        {"events without a timestamp pair with nothing",
+         {Press(0), Release(0), Press(0), Release(0), Press(0)},
+         {true, true, true}},
+        {"the program lost the keyboard: the release may have gone elsewhere",
+         {Press(100), {Kind::Deactivate}, Press(900)},
+         {true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget elsewhere;
+        PressTaker window;
+        ui::HeldKey key(Qt::Key_Space, nullptr);
+        window.key = &key;
+        for (const Step& s : c.steps) {
+            if (s.kind == Kind::Deactivate) {
+                QEvent deactivate(QEvent::ApplicationDeactivate);
+                QCoreApplication::sendEvent(QCoreApplication::instance(), &deactivate);
+                continue;
+            }
+            const bool press = s.kind == Kind::Press;
+            QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease, s.key, Qt::NoModifier,
+                            s.key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("a"), s.autoRepeat);
+            event.setTimestamp(s.timestamp);
+            QWidget* to = s.to == To::Window ? static_cast<QWidget*>(&window) : &elsewhere;
+            if (s.key == Qt::Key_Space || !press)
+                QCoreApplication::sendEvent(to, &event);
+            else
+                QCoreApplication::sendEvent(&elsewhere, &event);
+        }
+        EXPECT_EQ(window.verdicts, c.counts);
+    }
+}
+
+// An event passes the filter once per receiver on its way (the window, the
+// focus widget, its parents): it is still one press.
+TEST(HeldKey, OneEventOnItsWayThroughSeveralWidgetsIsOnePress)
+{
+    QWidget parent;
+    auto* child = new QWidget(&parent);
+    ui::HeldKey key(Qt::Key_Space, nullptr);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    press.setTimestamp(100);
+    QCoreApplication::sendEvent(child, &press);
+    QCoreApplication::sendEvent(&parent, &press);
+    EXPECT_TRUE(key.countsAsPress(press));
+    EXPECT_TRUE(key.countsAsPress(press)) << "asked again while it is handled";
+
+    QKeyEvent other(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    other.setTimestamp(200);
+    EXPECT_FALSE(key.countsAsPress(other)) << "a second press without a release, even unseen by the filter";
+}
+
+TEST(KeyHold, OneKeyDownAndUp)
+{
+    ui::KeyHold hold;
+    EXPECT_FALSE(hold.isDown());
+    EXPECT_TRUE(hold.press(10, false));
+    EXPECT_TRUE(hold.isDown());
+    hold.release(20, true);
+    EXPECT_TRUE(hold.isDown()) << "a marked release is a repeat";
+    hold.release(30, false);
+    EXPECT_FALSE(hold.isDown());
+    EXPECT_FALSE(hold.press(30, false)) << "the press of a pair";
+    hold.forget();
+    EXPECT_FALSE(hold.isDown());
+    EXPECT_TRUE(hold.press(40, false));
+}
+
+}  // namespace
