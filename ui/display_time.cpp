@@ -46,12 +46,24 @@ std::optional<std::uint32_t> FindServerTimeCounter(xcb_connection_t* connection)
         xcb_sync_list_system_counters_reply(connection, xcb_sync_list_system_counters(connection), nullptr));
     if (!list)
         return std::nullopt;
+    // Read by hand: each entry is a counter, its resolution, the name's
+    // length and the name, padded as a whole to four bytes, which libxcb's
+    // iterator gets wrong.
     static constexpr char Name[] = "SERVERTIME";
-    for (auto it = xcb_sync_list_system_counters_counters_iterator(list.get()); it.rem > 0;
-         xcb_sync_systemcounter_next(&it)) {
-        const int length = xcb_sync_systemcounter_name_length(it.data);
-        if (length == int(sizeof Name - 1) && std::memcmp(xcb_sync_systemcounter_name(it.data), Name, length) == 0)
-            return it.data->counter;
+    constexpr std::size_t Header = 14;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(list.get() + 1);
+    const std::size_t size = std::size_t{list->length} * 4;
+    std::size_t at = 0;
+    for (std::uint32_t i = 0; i < list->counters_len && at + Header <= size; ++i) {
+        std::uint32_t counter = 0;
+        std::uint16_t nameLength = 0;
+        std::memcpy(&counter, bytes + at, sizeof counter);
+        std::memcpy(&nameLength, bytes + at + 12, sizeof nameLength);
+        if (at + Header + nameLength > size)
+            break;
+        if (std::size_t{nameLength} == sizeof Name - 1 && std::memcmp(bytes + at + Header, Name, nameLength) == 0)
+            return counter;
+        at += (Header + nameLength + 3) / 4 * 4;
     }
     return std::nullopt;
 }
