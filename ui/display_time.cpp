@@ -46,26 +46,8 @@ std::optional<std::uint32_t> FindServerTimeCounter(xcb_connection_t* connection)
         xcb_sync_list_system_counters_reply(connection, xcb_sync_list_system_counters(connection), nullptr));
     if (!list)
         return std::nullopt;
-    // Read by hand: each entry is a counter, its resolution, the name's
-    // length and the name, padded as a whole to four bytes, which libxcb's
-    // iterator gets wrong.
-    static constexpr char Name[] = "SERVERTIME";
-    constexpr std::size_t Header = 14;
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(list.get() + 1);
-    const std::size_t size = std::size_t{list->length} * 4;
-    std::size_t at = 0;
-    for (std::uint32_t i = 0; i < list->counters_len && at + Header <= size; ++i) {
-        std::uint32_t counter = 0;
-        std::uint16_t nameLength = 0;
-        std::memcpy(&counter, bytes + at, sizeof counter);
-        std::memcpy(&nameLength, bytes + at + 12, sizeof nameLength);
-        if (at + Header + nameLength > size)
-            break;
-        if (std::size_t{nameLength} == sizeof Name - 1 && std::memcmp(bytes + at + Header, Name, nameLength) == 0)
-            return counter;
-        at += (Header + nameLength + 3) / 4 * 4;
-    }
-    return std::nullopt;
+    return SystemCounterNamed(reinterpret_cast<const std::uint8_t*>(list.get() + 1),
+                              std::size_t{list->length} * 4, list->counters_len, "SERVERTIME");
 }
 
 #endif
@@ -77,6 +59,28 @@ bool ReportWanted()
 }
 
 }  // namespace
+
+std::optional<std::uint32_t> SystemCounterNamed(const std::uint8_t* entries, std::size_t size, std::uint32_t count,
+                                                std::string_view name)
+{
+    // Each entry: the counter, its resolution, the name's length and the
+    // name, padded as a whole to four bytes (libxcb's iterator pads only the
+    // name, and misreads every entry after the first).
+    constexpr std::size_t Header = 14;
+    std::size_t at = 0;
+    for (std::uint32_t i = 0; i < count && at + Header <= size; ++i) {
+        std::uint32_t counter = 0;
+        std::uint16_t nameLength = 0;
+        std::memcpy(&counter, entries + at, sizeof counter);
+        std::memcpy(&nameLength, entries + at + 12, sizeof nameLength);
+        if (at + Header + nameLength > size)
+            break;
+        if (std::string_view(reinterpret_cast<const char*>(entries + at + Header), nameLength) == name)
+            return counter;
+        at += (Header + nameLength + 3) / 4 * 4;
+    }
+    return std::nullopt;
+}
 
 platform::SteadyTime DisplayTime::shown(platform::SteadyTime notBefore)
 {

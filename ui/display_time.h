@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "platform/clock.h"
 
@@ -17,6 +18,11 @@ enum class ShownSource {
     RoundTrip,   // the steady clock after a round trip to the X server
     Handed,      // the steady clock once the paint was handed over
 };
+
+// The id of the X SYNC system counter called `name` in the `count` entries
+// of a ListSystemCounters reply (`size` bytes after its header), or nothing.
+std::optional<std::uint32_t> SystemCounterNamed(const std::uint8_t* entries, std::size_t size, std::uint32_t count,
+                                                std::string_view name);
 
 class DisplayTime {
 public:
