@@ -101,6 +101,8 @@ void GameProcess::Start()
     m_pidFd = static_cast<int>(syscall(SYS_pidfd_open, m_pid, 0));
 }
 
+std::string GameProcess::Output() const { return ReadWhole(m_folder + "/output.log"); }
+
 std::optional<int> GameProcess::WaitExit(Clock::time_point deadline)
 {
     while (!m_exited) {

@@ -45,6 +45,8 @@ public:
 
     // Complete lines of the history file (cp1251, without CR LF).
     std::vector<std::string> HistoryLines() const;
+    // What the program has written to its standard output and error so far.
+    std::string Output() const;
 
     // CPU time used so far in clock ticks (utime + stime of /proc/<pid>/stat).
     std::uint64_t CpuTicks() const;

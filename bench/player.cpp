@@ -119,9 +119,16 @@ void StartRound(XClient& x, const GameScreen& game, Clock::time_point deadline)
     }
 }
 
-Clock::time_point WaitRedSquare(XClient& x, const GameScreen& game, Clock::time_point deadline)
+Clock::time_point WaitRedSquare(XClient& x, const GameScreen& game, Clock::time_point deadline,
+                                Clock::time_point* notYet)
 {
-    const auto redSquareIn = [&x](const Rect& r) { return x.Count(r).red >= SquarePixels; };
+    const auto redSquareIn = [&x, notYet](const Rect& r) {
+        const Clock::time_point asked = Clock::now();
+        const bool red = x.Count(r).red >= SquarePixels;
+        if (!red && notYet)
+            *notYet = asked;
+        return red;
+    };
     // Drawing reported before now is in the first look at the whole field.
     x.TakeDrawn();
     if (redSquareIn(game.field))

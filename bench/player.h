@@ -48,7 +48,10 @@ GameScreen EnterGameForRounds(XClient& x);
 void StartRound(XClient& x, const GameScreen& game, Clock::time_point deadline);
 
 // Waits until the square on the field is red; the moment the grab showed it.
-Clock::time_point WaitRedSquare(XClient& x, const GameScreen& game, Clock::time_point deadline);
+// With `notYet`, the moment before the last grab that still showed no red
+// square goes there: the red reached the screen between the two.
+Clock::time_point WaitRedSquare(XClient& x, const GameScreen& game, Clock::time_point deadline,
+                                Clock::time_point* notYet = nullptr);
 
 // Waits until the history file holds more than `known` lines; the last one.
 std::string WaitHistoryLine(const GameProcess& game, std::size_t known, Clock::time_point deadline);

@@ -1,12 +1,22 @@
 // How exactly the game measures a reaction. We watch the field on the
 // screen, click a chosen delay after the square shows red, and compare the
-// time the game writes to its history file with our own from the red on
-// screen to the click sent. The difference is what the game adds: the way
-// from its clock reading to the pixels, and from our click to its handler.
+// time the game writes to its history file with the bounds of the true
+// reaction as we see it: the red reached the screen between our last grab
+// without it and the grab that showed it, and the click was taken between
+// sending it and the server's answer to the next request. How far the
+// game's figure lies outside those bounds is its error. Once on an idle
+// machine, once with a busy loop on every core.
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -17,11 +27,119 @@
 
 namespace {
 
+using namespace bench;
+
 constexpr int LongestDelayMs = 400;
+
+struct Rounds {
+    std::vector<double> lowest, highest, reported, outside;
+};
+
+// The game's whole milliseconds may round half a millisecond away.
+double Outside(double reported, double lowest, double highest)
+{
+    return std::max({0.0, lowest - 0.5 - reported, reported - highest - 0.5});
+}
+
+Rounds Play(XClient& x, GameProcess& game, const GameScreen& screen, int rounds, std::mt19937& random)
+{
+    std::uniform_real_distribution<double> delayOf(0, LongestDelayMs);
+    Rounds result;
+    for (int round = 0; round < rounds; ++round) {
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        const std::size_t known = game.HistoryLines().size();
+        Clock::time_point notYet = Clock::now();
+        StartRound(x, screen, deadline);
+        const Clock::time_point seen = WaitRedSquare(x, screen, deadline, &notYet);
+        std::this_thread::sleep_until(seen + std::chrono::duration_cast<Clock::duration>(
+                                                 std::chrono::duration<double, std::milli>(delayOf(random))));
+        const Clock::time_point sending = Clock::now();
+        x.Button(true);
+        x.RoundTrip();
+        const Clock::time_point taken = Clock::now();
+        x.Button(false);
+
+        const std::string line = WaitHistoryLine(game, known, deadline);
+        const std::optional<int> ms = ReactionOfLine(line);
+        if (!ms)
+            throw std::runtime_error("the history file's last line is no result");
+        const double lowest = MsBetween(seen, sending);
+        const double highest = MsBetween(notYet, taken);
+        result.lowest.push_back(lowest);
+        result.highest.push_back(highest);
+        result.reported.push_back(*ms);
+        result.outside.push_back(Outside(*ms, lowest, highest));
+    }
+    return result;
+}
+
+// Rounds whose press or red square the game could not take from the display
+// server's clock, from the lines it writes with TIRZELYA_TIMING_REPORT set.
+int Fallbacks(const GameProcess& game)
+{
+    std::istringstream output(game.Output());
+    int count = 0;
+    for (std::string line; std::getline(output, line);)
+        if (line.rfind("timing: ", 0) == 0 && line != "timing: press stamp, red server")
+            ++count;
+    return count;
+}
+
+// A busy loop on every core, in child processes, until the end of its scope.
+class Load {
+public:
+    explicit Load(int cores)
+    {
+        for (int i = 0; i < cores; ++i) {
+            const pid_t pid = fork();
+            if (pid < 0)
+                throw std::runtime_error("fork failed");
+            if (pid == 0) {
+                volatile unsigned long spin = 0;
+                for (;;)
+                    spin = spin + 1;
+            }
+            m_pids.push_back(pid);
+        }
+    }
+    ~Load()
+    {
+        for (const pid_t pid : m_pids) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    Load(const Load&) = delete;
+    Load& operator=(const Load&) = delete;
+
+private:
+    std::vector<pid_t> m_pids;
+};
+
+void Report(const Summary& summary, const std::string& prefix, const Rounds& r, const std::string& fallbackName,
+            int fallbacks)
+{
+    const Distribution d = Summarise(r.outside);
+    summary.Add(prefix + "median_ms", d.median, "ms", 2);
+    summary.Add(prefix + "p95_ms", d.p95, "ms", 2);
+    summary.Add(prefix + "max_ms", d.max, "ms", 2);
+    summary.Add(fallbackName, fallbacks, "rounds", 0);
+}
+
+void Print(const std::string& title, const Rounds& r)
+{
+    Table table(title);
+    table.Add("true reaction at least (red seen -> click sent)", r.lowest, "ms");
+    table.Add("true reaction at most (no red yet -> click taken)", r.highest, "ms");
+    table.Add("game's reaction (history file)", r.reported, "ms");
+    table.Add("error: outside those bounds", r.outside, "ms");
+    table.Print();
+}
 
 int Run(const std::string& summaryPath, const std::string& binary, int rounds)
 {
-    using namespace bench;
+    // The game says where each round's two moments came from.
+    setenv("TIRZELYA_TIMING_REPORT", "1", 1);
     XClient x;
     GameProcess game(binary, {{SettingsName, RoundsSettingsFile()}});
     game.Start();
@@ -31,43 +149,24 @@ int Run(const std::string& summaryPath, const std::string& binary, int rounds)
     // millisecond too, so the game's whole milliseconds do not line up
     // with ours.
     std::mt19937 random(20240201);
-    std::uniform_real_distribution<double> delayOf(0, LongestDelayMs);
-    std::vector<double> own, reported, error, absError;
-    for (int round = 0; round < rounds; ++round) {
-        const auto deadline = Clock::now() + std::chrono::seconds(10);
-        const std::size_t known = game.HistoryLines().size();
-        StartRound(x, screen, deadline);
-        const Clock::time_point seen = WaitRedSquare(x, screen, deadline);
-        std::this_thread::sleep_until(seen + std::chrono::duration_cast<Clock::duration>(
-                                                 std::chrono::duration<double, std::milli>(delayOf(random))));
-        x.Button(true);
-        const Clock::time_point sent = Clock::now();
-        x.Button(false);
+    const std::string what = " (" + std::to_string(rounds) + " rounds, click 0-" + std::to_string(LongestDelayMs)
+                             + " ms after red on screen)";
+    const Rounds idle = Play(x, game, screen, rounds, random);
+    const int idleFallbacks = Fallbacks(game);
+    Print("Reaction measured by the game against the true one, idle" + what, idle);
 
-        const std::string line = WaitHistoryLine(game, known, deadline);
-        const std::optional<int> ms = ReactionOfLine(line);
-        if (!ms)
-            throw std::runtime_error("the history file's last line is no result");
-        const double ours = MsBetween(seen, sent);
-        own.push_back(ours);
-        reported.push_back(*ms);
-        error.push_back(*ms - ours);
-        absError.push_back(std::abs(*ms - ours));
+    const int cores = static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
+    Rounds loaded;
+    {
+        const Load load(cores);
+        loaded = Play(x, game, screen, rounds, random);
     }
+    const int loadedFallbacks = Fallbacks(game) - idleFallbacks;
+    Print("The same with a busy loop on each of " + std::to_string(cores) + " cores" + what, loaded);
 
-    Table table("Reaction measured by the game against ours (" + std::to_string(rounds) + " rounds, click 0-"
-                + std::to_string(LongestDelayMs) + " ms after red on screen)");
-    table.Add("our reaction (red seen -> click sent)", own, "ms");
-    table.Add("game's reaction (history file)", reported, "ms");
-    table.Add("error: game - ours", error, "ms");
-    table.Add("error: |game - ours|", absError, "ms");
-    table.Print();
-
-    const Distribution d = Summarise(absError);
     const Summary summary(summaryPath);
-    summary.Add("reaction_error_median_ms", d.median, "ms", 2);
-    summary.Add("reaction_error_p95_ms", d.p95, "ms", 2);
-    summary.Add("reaction_error_max_ms", d.max, "ms", 2);
+    Report(summary, "reaction_error_", idle, "reaction_fallbacks", idleFallbacks);
+    Report(summary, "reaction_error_loaded_", loaded, "reaction_loaded_fallbacks", loadedFallbacks);
     return 0;
 }
 

@@ -64,7 +64,9 @@ run_bench stats_bench "$build/tirzelya-stats"
 
 echo
 echo "Summary"
-order=(reaction_error_median_ms reaction_error_p95_ms reaction_error_max_ms tick_interval_p95_dev_ms fade_ms
+order=(reaction_error_median_ms reaction_error_p95_ms reaction_error_max_ms reaction_fallbacks
+       reaction_error_loaded_median_ms reaction_error_loaded_p95_ms reaction_error_loaded_max_ms
+       reaction_loaded_fallbacks tick_interval_p95_dev_ms fade_ms
        idle_cpu_percent rss_welcome_mb rss_after_200_rounds_mb rss_growth_mb rss_mb append_ratio_100mb stats_100mb_ratio
        stats_10m_distinct_peak_rss_mb splash_ms)
 for name in "${order[@]}"; do

@@ -328,4 +328,6 @@ void XClient::Button(bool press)
     XFlush(m_display);
 }
 
+void XClient::RoundTrip() { XSync(m_display, False); }
+
 }  // namespace bench

@@ -81,6 +81,8 @@ public:
     void MovePointer(int x, int y);
     // Sends a press or release of the left button and flushes it.
     void Button(bool press);
+    // Waits until the server has carried out every request sent so far.
+    void RoundTrip();
 
 private:
     void AttachSharedMemory();

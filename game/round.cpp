@@ -16,6 +16,7 @@ void Round::start(const storage::GameParameters& parameters, platform::SteadyTim
     m_fieldWidth = parameters.FieldWidth;
     m_fieldHeight = parameters.FieldHeight;
     PlaceSquare(m_square, m_fieldWidth, m_fieldHeight);
+    m_startedAt = now;
     m_recolourAt = now + std::chrono::milliseconds(parameters.RecolorDelayMs);
 }
 

@@ -46,6 +46,8 @@ public:
     // the recolour planned after the delay. The field keeps the size it has
     // now for the whole round. The caller clears the field.
     void start(const storage::GameParameters& parameters, platform::SteadyTime now);
+    // The moment the last round started; no moment of it lies earlier.
+    platform::SteadyTime startedAt() const { return m_startedAt; }
 
     // One tick of a running round at `now`: the square moves, then turns red
     // once the planned moment has passed. True when it turned red now.
@@ -74,6 +76,7 @@ private:
     // The planned recolour moment; once the red square is on screen, the
     // moment it got there.
     platform::SteadyTime m_recolourAt{};
+    platform::SteadyTime m_startedAt{};
     PressResult m_lastPress;
 };
 

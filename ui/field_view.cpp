@@ -97,7 +97,7 @@ void FieldView::paintEvent(QPaintEvent* event)
 void FieldView::mousePressEvent(QMouseEvent* event)
 {
     event->accept();
-    emit pressed();
+    emit pressed(event->timestamp());
 }
 
 }  // namespace ui

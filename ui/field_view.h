@@ -43,7 +43,8 @@ public:
     std::uint64_t drawCount() const { return m_drawCount; }
 
 signals:
-    void pressed();
+    // A button press, with its event's timestamp.
+    void pressed(quint64 timestamp);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

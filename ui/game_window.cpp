@@ -233,7 +233,7 @@ void GameWindow::tick()
             // The reaction runs from the moment the red square reaches the
             // screen, not from before it was drawn.
             m_field->showChanges();
-            m_round.recolourShown(platform::SteadyNow());
+            m_round.recolourShown(m_displayTime.shown(m_round.startedAt()));
         }
     }
 
@@ -257,12 +257,15 @@ void GameWindow::tick()
         m_tickTimer->stop();
 }
 
-void GameWindow::onFieldPressed()
+void GameWindow::onFieldPressed(quint64 timestamp)
 {
+    // The press counts from when it happened, however long it waited here.
+    const platform::SteadyTime at = m_displayTime.pressed(timestamp, m_round.startedAt());
     const std::int32_t limit = parameters().ReactionLimitMs;
-    const game::PressResult press = m_round.press(platform::SteadyNow(), limit);
+    const game::PressResult press = m_round.press(at, limit);
     if (press.outcome == game::PressOutcome::NoRound)
         return;
+    m_displayTime.report();
     emit roundDecided(press.outcome == game::PressOutcome::Won, press.reactionMs, limit);
     wake();
 }
@@ -281,7 +284,7 @@ void GameWindow::keyPressEvent(QKeyEvent* event)
         && m_round.state() == game::RoundState::Playing) {
         event->accept();
         if (m_space->countsAsPress(*event))
-            onFieldPressed();
+            onFieldPressed(event->timestamp());
         return;
     }
     FixedWindow::keyPressEvent(event);

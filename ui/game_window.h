@@ -12,6 +12,7 @@
 #include "game/round.h"
 #include "history/reaction_statistics.h"
 #include "storage/game_parameters.h"
+#include "ui/display_time.h"
 #include "ui/fixed_window.h"
 
 class QAction;
@@ -65,7 +66,9 @@ public:
     void openStatistics();
     void openHelp();
     void tick();
-    void onFieldPressed();
+    // A press on the field or of Space; `timestamp` is its event's, zero
+    // when it carries none.
+    void onFieldPressed(quint64 timestamp = 0);
 
 signals:
     // The name the player gave, or the default one, once per run.
@@ -117,6 +120,7 @@ private:
 
     GameWindowDialogs m_dialogs;
     game::Round m_round;
+    DisplayTime m_displayTime;
     std::string m_playerName;
 
     // This run's decided rounds, for the statistics window whenever it comes.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -100,6 +102,14 @@ TEST_F(FieldViewTest, APressOnTheFieldIsAnnounced)
     QTest::mouseClick(field, Qt::RightButton, Qt::NoModifier, QPoint(3, 4));
     QTest::mousePress(field, Qt::LeftButton, Qt::NoModifier, QPoint(150, 100));
     EXPECT_EQ(pressed.count(), 2) << "any button, anywhere";
+
+    // The press's moment is its event's own.
+    QMouseEvent stamped(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton, Qt::LeftButton,
+                        Qt::NoModifier);
+    stamped.setTimestamp(987654);
+    QApplication::sendEvent(field, &stamped);
+    ASSERT_EQ(pressed.count(), 3);
+    EXPECT_EQ(pressed.at(2).at(0).value<quint64>(), 987654u);
 }
 
 }  // namespace

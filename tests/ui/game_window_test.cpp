@@ -300,6 +300,45 @@ TEST_F(GameWindowTest, ARoundFromWelcomeToResult)
     EXPECT_EQ(lines[1], "   Победа! 200 миллисекунд!");
 }
 
+// The display server's 32-bit millisecond stamp of a steady moment.
+quint64 StampOf(platform::SteadyTime at)
+{
+    return static_cast<std::uint32_t>(std::chrono::floor<std::chrono::milliseconds>(at.time_since_epoch()).count());
+}
+
+TEST_F(GameWindowTest, APressCountsFromItsEventsStampHoweverLateItIsHandled)
+{
+    struct Row {
+        const char* what;
+        int stampedMs;  // after the recolour
+        int handledMs;
+        RoundState state;
+        int reactionMs;
+        bool early;
+    };
+    const Row rows[] = {
+        {"stamped on time, handled late", 120, 300, RoundState::Won, 120, false},
+        {"stamped before the recolour, handled after it", -5, 40, RoundState::Lost, 5, true},
+        {"stamped in the future: the moment of handling", 900, 200, RoundState::Won, 200, false},
+        {"stamped before the round: the moment of handling", -8000, 250, RoundState::Won, 250, false},
+    };
+    form->show();
+    FirstWelcomeTick();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        form->startRound();
+        now += Ms(7001);
+        form->tick();
+        ASSERT_EQ(form->round().squareColour(), Red);
+        const platform::SteadyTime recolour = now;
+        now += Ms(row.handledMs);
+        form->onFieldPressed(StampOf(recolour + Ms(row.stampedMs)));
+        EXPECT_EQ(State(), row.state);
+        EXPECT_EQ(form->round().lastPress().reactionMs, row.reactionMs);
+        EXPECT_EQ(form->round().lastPress().early, row.early);
+    }
+}
+
 TEST_F(GameWindowTest, TheFieldTellsAScreenReaderWhatItShows)
 {
     QAccessibleInterface* field = QAccessible::queryAccessibleInterface(Field());
