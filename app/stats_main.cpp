@@ -62,17 +62,6 @@ std::optional<Options> ParseOptions(int argc, char* argv[], std::string& error)
 
 std::size_t TextWidth(std::string_view text) { return platform::TerminalColumns(text); }
 
-// The widest a name may be in the summary.
-constexpr std::size_t NameColumns = 32;
-
-// A name from the file as one safe line of the summary.
-std::string ShownName(const std::string& player)
-{
-    if (player.empty())
-        return "(без имени)";
-    return platform::CutToColumns(platform::VisibleControls(player), NameColumns);
-}
-
 std::string Padded(const std::string& text, std::size_t width, bool right)
 {
     const std::size_t have = TextWidth(text);
@@ -122,7 +111,7 @@ bool PrintSummary(const std::string& path, const history::HistoryReadStatus& sta
     };
     std::vector<Row> rows;
     for (const history::PlayerRounds& player : statistics.Players())
-        rows.push_back({ShownName(player.Player), FigureCells(player.Figures())});
+        rows.push_back({history::ShownPlayerName(player.Player), FigureCells(player.Figures())});
     if (const history::PlayerRounds* others = statistics.OtherPlayers())
         rows.push_back({"(остальные игроки)", FigureCells(others->Figures())});
     const Row total{"Всего", FigureCells(statistics.Total().Figures())};

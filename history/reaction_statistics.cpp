@@ -4,6 +4,8 @@
 #include <bit>
 #include <cmath>
 
+#include "platform/terminal_text.h"
+
 namespace history {
 namespace {
 
@@ -173,6 +175,13 @@ double ReactionCounts::StandardDeviation() const
         variance = static_cast<long double>(m_squares) / static_cast<long double>(n) - mean * mean;
     }
     return static_cast<double>(std::sqrt(std::max<long double>(variance, 0)));
+}
+
+std::string ShownPlayerName(const std::string& player)
+{
+    if (player.empty())
+        return "(без имени)";
+    return platform::CutToColumns(platform::VisibleControls(player), PlayerNameColumns);
 }
 
 std::vector<ReactionBin> Histogram(const ReactionCounts& counts, std::size_t maxBins)

@@ -111,6 +111,12 @@ struct ReactionBin {
 // included. Nothing for no times.
 std::vector<ReactionBin> Histogram(const ReactionCounts& counts, std::size_t maxBins = 20);
 
+// A player's name from the file as one safe line of a table of figures:
+// control characters as visible escapes, cut with "…" past
+// PlayerNameColumns terminal columns, "(без имени)" for the empty name.
+inline constexpr std::size_t PlayerNameColumns = 32;
+std::string ShownPlayerName(const std::string& player);
+
 // Said where a median was taken from bins (marked "≈" before it).
 inline constexpr std::string_view CoarseNote =
     "— медиана приближённая, с точностью до 0,2 %: часть времён посчитана интервалами в 1/256 их длины, "

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/utf8.h"
+
 namespace platform {
 namespace {
 
@@ -29,51 +31,6 @@ void PutUtf8(std::string& out, char32_t ch)
         out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (ch & 0x3F));
     }
-}
-
-// Decodes one character at pos and advances pos; a malformed sequence
-// yields U+FFFD and skips one byte.
-char32_t NextUtf8(std::string_view s, std::size_t& pos)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char lead = byte(pos);
-    int length = 0;
-    char32_t ch = 0;
-    if (lead < 0x80) {
-        ++pos;
-        return lead;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        ch = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        ch = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        ch = lead & 0x07;
-    } else {
-        ++pos;
-        return 0xFFFD;
-    }
-    if (pos + length > s.size()) {
-        ++pos;
-        return 0xFFFD;
-    }
-    for (int i = 1; i < length; ++i) {
-        const unsigned char next = byte(pos + i);
-        if ((next & 0xC0) != 0x80) {
-            ++pos;
-            return 0xFFFD;
-        }
-        ch = (ch << 6) | (next & 0x3F);
-    }
-    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (ch < least[length] || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) {
-        ++pos;
-        return 0xFFFD;
-    }
-    pos += length;
-    return ch;
 }
 
 }  // namespace
@@ -115,7 +72,7 @@ std::string Utf8ToCp1251(std::string_view text)
     out.reserve(text.size());
     std::size_t pos = 0;
     while (pos < text.size())
-        out += static_cast<char>(UnicodeToCp1251(NextUtf8(text, pos)));
+        out += static_cast<char>(UnicodeToCp1251(NextUtf8(text, pos).value_or(U'\uFFFD')));
     return out;
 }
 

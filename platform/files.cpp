@@ -121,6 +121,23 @@ EntryKind KindOf(const struct stat& st)
     return EntryKind::Other;
 }
 
+// The reason for an entry that is not a regular file.
+const char* NotAFileReason(EntryKind kind)
+{
+    switch (kind) {
+    case EntryKind::Folder:
+        return "a folder, not a file";
+    case EntryKind::Pipe:
+        return "a named pipe, not a file";
+    case EntryKind::Device:
+        return "a device, not a file";
+    case EntryKind::RegularFile:
+    case EntryKind::Other:
+        break;
+    }
+    return "not a regular file";
+}
+
 // Takes the hold without waiting. True when it is held, or when the file
 // system has no locks at all.
 bool TakeHold(int fd, int lockMode)
@@ -243,9 +260,10 @@ int OpenSharedForReading(const std::string& path)
 int OpenRegularForReading(const std::string& path, EntryKind* refused)
 {
     const auto refuse = [&](const struct stat& st) {
+        const EntryKind kind = KindOf(st);
         if (refused)
-            *refused = KindOf(st);
-        FailAs(S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a regular file", false);
+            *refused = kind;
+        FailAs(NotAFileReason(kind), false);
         return InvalidFile;
     };
     if (refused)
@@ -505,15 +523,8 @@ std::string NotAFile(const std::string& path)
             return "a symbolic link that leads nowhere";
         return {};
     }
-    if (S_ISREG(st.st_mode))
-        return {};
-    if (S_ISDIR(st.st_mode))
-        return "a folder, not a file";
-    if (S_ISFIFO(st.st_mode))
-        return "a named pipe, not a file";
-    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
-        return "a device, not a file";
-    return "not a regular file";
+    const EntryKind kind = KindOf(st);
+    return kind == EntryKind::RegularFile ? std::string() : NotAFileReason(kind);
 }
 
 const std::string& LastFileFailure() { return t_failure; }

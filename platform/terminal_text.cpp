@@ -1,55 +1,29 @@
 #include "platform/terminal_text.h"
 
 #include <cwchar>
+#include <optional>
+
 #include <locale.h>
+
+#include "platform/line_rules.h"
+#include "platform/utf8.h"
 
 namespace platform {
 namespace {
 
-// One character of UTF-8 text: its code and length in bytes; a byte that
-// does not start a well-formed character has length 1 and Valid false.
+// One character of UTF-8 text: its code, or nothing for a byte that does
+// not start a well-formed character, and its length in bytes.
 struct Decoded {
-    char32_t Code = 0;
-    std::size_t Bytes = 1;
-    bool Valid = false;
+    std::optional<char32_t> Code;
+    std::size_t Bytes;
 };
 
 Decoded DecodeAt(std::string_view text, std::size_t at)
 {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    Decoded d;
-    d.Code = lead;
-    if (lead < 0x80) {
-        d.Valid = true;
-        return d;
-    }
-    std::size_t length = 0;
-    char32_t code = 0;
-    char32_t least = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2, code = lead & 0x1F, least = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, code = lead & 0x0F, least = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, code = lead & 0x07, least = 0x10000;
-    } else {
-        return d;
-    }
-    if (at + length > text.size())
-        return d;
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[at + i]);
-        if ((next & 0xC0) != 0x80)
-            return d;
-        code = (code << 6) | (next & 0x3F);
-    }
-    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        return d;
-    d = {code, length, true};
-    return d;
+    std::size_t next = at;
+    const std::optional<char32_t> code = NextUtf8(text, next);
+    return {code, next - at};
 }
-
-bool IsControl(char32_t code) { return code < 0x20 || (code >= 0x7F && code <= 0x9F); }
 
 void AppendHexEscape(std::string& out, unsigned value)
 {
@@ -82,14 +56,14 @@ std::string VisibleControls(std::string_view utf8)
     out.reserve(utf8.size());
     for (std::size_t at = 0; at < utf8.size();) {
         const Decoded d = DecodeAt(utf8, at);
-        if (!d.Valid)
+        if (!d.Code)
             AppendHexEscape(out, static_cast<unsigned char>(utf8[at]));
-        else if (d.Code == U'\\')
+        else if (*d.Code == U'\\')
             out += "\\\\";
-        else if (d.Code == 0x1B)
+        else if (*d.Code == 0x1B)
             out += "\\e";
-        else if (IsControl(d.Code))
-            AppendHexEscape(out, static_cast<unsigned>(d.Code));
+        else if (IsControl(*d.Code))
+            AppendHexEscape(out, static_cast<unsigned>(*d.Code));
         else
             out.append(utf8.substr(at, d.Bytes));
         at += d.Bytes;
@@ -102,7 +76,7 @@ std::size_t TerminalColumns(std::string_view utf8)
     std::size_t columns = 0;
     for (std::size_t at = 0; at < utf8.size();) {
         const Decoded d = DecodeAt(utf8, at);
-        columns += d.Valid ? static_cast<std::size_t>(CharacterColumns(d.Code)) : 1;
+        columns += d.Code ? static_cast<std::size_t>(CharacterColumns(*d.Code)) : 1;
         at += d.Bytes;
     }
     return columns;
@@ -120,7 +94,7 @@ std::string CutToColumns(std::string_view utf8, std::size_t columns)
     std::size_t at = 0;
     while (at < utf8.size()) {
         const Decoded d = DecodeAt(utf8, at);
-        const std::size_t width = d.Valid ? static_cast<std::size_t>(CharacterColumns(d.Code)) : 1;
+        const std::size_t width = d.Code ? static_cast<std::size_t>(CharacterColumns(*d.Code)) : 1;
         if (used + width > room)
             break;
         used += width;

@@ -64,8 +64,6 @@ const QStringList FigureColumns = {"Раундов",     "Побед",       "П
 constexpr int ProgressSteps = 1000;
 // Rows the figures table shows before it scrolls.
 constexpr int VisibleTableRows = 12;
-// The widest a player's name may be in the table, in characters.
-constexpr std::size_t NameColumns = 32;
 
 // One decimal, with the decimal comma the game writes.
 QString Decimal(const std::optional<double>& value, bool approximate = false)
@@ -89,11 +87,7 @@ QStringList FigureCells(const history::ReactionFigures& f)
 // A name from the file as one visible line: control characters as escapes.
 QString ShownText(const std::string& text) { return QString::fromStdString(platform::VisibleControls(text)); }
 
-QString PlayerTitle(const std::string& player)
-{
-    return player.empty() ? QStringLiteral("(без имени)")
-                          : QString::fromStdString(platform::CutToColumns(platform::VisibleControls(player), NameColumns));
-}
+QString PlayerTitle(const std::string& player) { return QString::fromStdString(history::ShownPlayerName(player)); }
 
 // Takes the chart's series and axes away, to be built anew.
 void ClearChart(QChart* chart)
