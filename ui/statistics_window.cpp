@@ -227,9 +227,7 @@ StatisticsWindow::~StatisticsWindow()
 
 StatisticsWindow::HistoryReading StatisticsWindow::DefaultReading()
 {
-    return [](const std::string& path, history::HistoryVisitor& visitor, const history::HistoryReadOptions& options) {
-        return history::ReadHistoryFile(path, visitor, options);
-    };
+    return &history::ReadHistoryFile;
 }
 
 void StatisticsWindow::addRunRound(history::RoundResult result, std::int32_t reactionMs, std::int32_t reactionLimitMs)
