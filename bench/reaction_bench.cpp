@@ -80,7 +80,7 @@ int Fallbacks(const GameProcess& game)
     std::istringstream output(game.Output());
     int count = 0;
     for (std::string line; std::getline(output, line);)
-        if (line.rfind("timing: ", 0) == 0 && line != "timing: press stamp, red server")
+        if (line.rfind("timing: ", 0) == 0 && line != "timing: press stamp, red drawn")
             ++count;
     return count;
 }

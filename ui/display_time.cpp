@@ -5,12 +5,15 @@
 #include <cstring>
 #include <memory>
 
+#include <QByteArray>
 #include <QGuiApplication>
+#include <QWidget>
 #include <QtGlobal>
 
 #include "platform/event_time.h"
 
-#if TIRZELYA_XCB_SYNC
+#if TIRZELYA_XCB_TIME
+#include <xcb/damage.h>
 #include <xcb/sync.h>
 #include <xcb/xcb.h>
 #endif
@@ -18,7 +21,7 @@
 namespace ui {
 namespace {
 
-#if TIRZELYA_XCB_SYNC
+#if TIRZELYA_XCB_TIME
 
 struct FreeReply {
     void operator()(void* reply) const { std::free(reply); }
@@ -48,6 +51,21 @@ std::optional<std::uint32_t> FindServerTimeCounter(xcb_connection_t* connection)
         return std::nullopt;
     return SystemCounterNamed(reinterpret_cast<const std::uint8_t*>(list.get() + 1),
                               std::size_t{list->length} * 4, list->counters_len, "SERVERTIME");
+}
+
+// The event type of the Damage extension's DamageNotify, once the extension
+// has agreed on a version (its requests are refused before).
+std::optional<std::uint8_t> FindDamageNotifyType(xcb_connection_t* connection)
+{
+    const xcb_query_extension_reply_t* damage = xcb_get_extension_data(connection, &xcb_damage_id);
+    if (!damage || !damage->present)
+        return std::nullopt;
+    const Reply<xcb_damage_query_version_reply_t> version(xcb_damage_query_version_reply(
+        connection, xcb_damage_query_version(connection, XCB_DAMAGE_MAJOR_VERSION, XCB_DAMAGE_MINOR_VERSION),
+        nullptr));
+    if (!version)
+        return std::nullopt;
+    return static_cast<std::uint8_t>(damage->first_event + XCB_DAMAGE_NOTIFY);
 }
 
 #endif
@@ -82,20 +100,52 @@ std::optional<std::uint32_t> SystemCounterNamed(const std::uint8_t* entries, std
     return std::nullopt;
 }
 
-platform::SteadyTime DisplayTime::shown(platform::SteadyTime notBefore)
+DisplayTime::~DisplayTime() { stopWatching(); }
+
+void DisplayTime::paintComing(const QWidget& window, platform::SteadyTime roundStart)
 {
-#if TIRZELYA_XCB_SYNC
+    m_roundStart = roundStart;
+    m_drawn.reset();
+#if TIRZELYA_XCB_TIME
+    xcb_connection_t* connection = XConnection();
+    if (!connection)
+        return;
+    if (!m_extensionsLooked) {
+        // Once, at the first red square: a few round trips before its paint,
+        // which are not part of any reaction.
+        m_extensionsLooked = true;
+        m_serverTimeCounter = FindServerTimeCounter(connection);
+        m_damageNotifyType = FindDamageNotifyType(connection);
+    }
+    if (!m_damageNotifyType)
+        return;
+    stopWatching();
+    if (!m_filterInstalled) {
+        qGuiApp->installNativeEventFilter(this);
+        m_filterInstalled = true;
+    }
+    // A fresh Damage object reports only the first drawing after it, and the
+    // request goes out ahead of the paint, with it.
+    m_damage = xcb_generate_id(connection);
+    xcb_damage_create(connection, m_damage, static_cast<xcb_window_t>(window.effectiveWinId()),
+                      XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+#else
+    Q_UNUSED(window);
+#endif
+}
+
+platform::SteadyTime DisplayTime::shown()
+{
+#if TIRZELYA_XCB_TIME
     if (xcb_connection_t* connection = XConnection()) {
-        if (!m_serverTimeCounter)
-            m_serverTimeCounter = FindServerTimeCounter(connection);
-        if (const std::optional<std::uint32_t> counter = *m_serverTimeCounter) {
+        if (m_serverTimeCounter) {
             // The server answers after it has carried out the paint sent
             // before; the value is its clock at that moment.
-            const Reply<xcb_sync_query_counter_reply_t> value(
-                xcb_sync_query_counter_reply(connection, xcb_sync_query_counter(connection, *counter), nullptr));
+            const Reply<xcb_sync_query_counter_reply_t> value(xcb_sync_query_counter_reply(
+                connection, xcb_sync_query_counter(connection, *m_serverTimeCounter), nullptr));
             if (value) {
                 // The low 32 bits are the server's millisecond clock itself.
-                const platform::StampedMoment at = platform::MomentOfStamp(value->counter_value.lo, notBefore);
+                const platform::StampedMoment at = platform::MomentOfStamp(value->counter_value.lo, m_roundStart);
                 m_shownSource = at.fromStamp ? ShownSource::ServerTime : ShownSource::RoundTrip;
                 return at.at;
             }
@@ -107,14 +157,58 @@ platform::SteadyTime DisplayTime::shown(platform::SteadyTime notBefore)
             return platform::SteadyNow();
         }
     }
-#else
-    Q_UNUSED(notBefore);
 #endif
     // Wayland (and offscreen): the paint has been handed over; the nearest
     // moment the platform's public interface gives, since the frame
     // presentation feedback is not exposed through Qt.
     m_shownSource = ShownSource::Handed;
     return platform::SteadyNow();
+}
+
+std::optional<platform::SteadyTime> DisplayTime::drawnAt(platform::SteadyTime roundStart)
+{
+    if (!m_drawn || m_drawnRoundStart != roundStart)
+        return std::nullopt;
+    m_shownSource = ShownSource::Drawn;
+    return m_drawn;
+}
+
+bool DisplayTime::nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result)
+{
+    Q_UNUSED(result);
+#if TIRZELYA_XCB_TIME
+    if (!m_damage || !m_damageNotifyType || eventType != "xcb_generic_event_t")
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != *m_damageNotifyType)
+        return false;
+    const auto* notify = reinterpret_cast<const xcb_damage_notify_event_t*>(event);
+    if (notify->damage != m_damage)
+        return false;
+    // The server stamps the report with its clock as it draws.
+    const platform::StampedMoment at = platform::MomentOfStamp(notify->timestamp, m_roundStart);
+    if (at.fromStamp) {
+        m_drawn = at.at;
+        m_drawnRoundStart = m_roundStart;
+    }
+    stopWatching();
+    return true;
+#else
+    Q_UNUSED(eventType);
+    Q_UNUSED(message);
+    return false;
+#endif
+}
+
+void DisplayTime::stopWatching()
+{
+#if TIRZELYA_XCB_TIME
+    if (!m_damage)
+        return;
+    if (xcb_connection_t* connection = XConnection())
+        xcb_damage_destroy(connection, m_damage);
+    m_damage = 0;
+#endif
 }
 
 platform::SteadyTime DisplayTime::pressed(std::uint64_t stamp, platform::SteadyTime notBefore)
@@ -125,13 +219,14 @@ platform::SteadyTime DisplayTime::pressed(std::uint64_t stamp, platform::SteadyT
     return at.at;
 }
 
-void DisplayTime::report() const
+void DisplayTime::report(platform::SteadyTime roundStart) const
 {
     if (!ReportWanted())
         return;
-    static constexpr const char* Shown[] = {"server", "round trip", "handed"};
-    std::fprintf(stderr, "timing: press %s, red %s\n", m_pressStamped ? "stamp" : "handled",
-                 Shown[static_cast<int>(m_shownSource)]);
+    static constexpr const char* Shown[] = {"drawn", "server", "round trip", "handed"};
+    // A press before the recolour decides a round whose red square never showed.
+    const char* shown = m_roundStart == roundStart ? Shown[static_cast<int>(m_shownSource)] : "not shown";
+    std::fprintf(stderr, "timing: press %s, red %s\n", m_pressStamped ? "stamp" : "handled", shown);
 }
 
 }  // namespace ui

@@ -1,19 +1,24 @@
 #pragma once
 // The two moments of a reaction as the display server saw them: the press
-// from its event's own stamp, the red square from the server's clock once
-// it has taken the paint. Both stay right when the program itself is kept
-// waiting by a busy machine.
+// from its event's own stamp, the red square from the server's own record
+// of drawing it. Both stay right when the program itself is kept waiting by
+// a busy machine.
 
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
+#include <QAbstractNativeEventFilter>
+
 #include "platform/clock.h"
+
+class QWidget;
 
 namespace ui {
 
 // Where the red square's moment came from, best first.
 enum class ShownSource {
+    Drawn,       // the X server's stamp on its report of drawing the paint
     ServerTime,  // the X server's SERVERTIME counter, queried after the paint
     RoundTrip,   // the steady clock after a round trip to the X server
     Handed,      // the steady clock once the paint was handed over
@@ -24,27 +29,59 @@ enum class ShownSource {
 std::optional<std::uint32_t> SystemCounterNamed(const std::uint8_t* entries, std::size_t size, std::uint32_t count,
                                                 std::string_view name);
 
-class DisplayTime {
+class DisplayTime : private QAbstractNativeEventFilter {
 public:
-    // The moment the paint just handed to the window system is on the
-    // screen, as near as the platform tells; never before `notBefore`
-    // unless read from the steady clock.
-    platform::SteadyTime shown(platform::SteadyTime notBefore);
+    DisplayTime() = default;
+    ~DisplayTime() override;
+    DisplayTime(const DisplayTime&) = delete;
+    DisplayTime& operator=(const DisplayTime&) = delete;
+
+    // The red square of the round that started at `roundStart` is about to
+    // be painted into `window`: on X11 the server is asked to report, with
+    // its own stamp, when it draws into the window next (the Damage
+    // extension). Under a compositing manager that is the window's own
+    // picture; the screen follows at the compositor's next frame.
+    void paintComing(const QWidget& window, platform::SteadyTime roundStart);
+    // Right after that paint: its moment as near as known now, never before
+    // the round's start unless read from the steady clock. On X11 this is
+    // the server's clock once it has taken the paint, which a busy machine
+    // can hold back from us; drawnAt() then tells the exact moment.
+    platform::SteadyTime shown();
+    // The moment the X server drew the red square of the round that started
+    // at `roundStart`, once its report has been handled. The server sends
+    // its events in order, so the report comes before any press made after
+    // the drawing; a press without it came before.
+    std::optional<platform::SteadyTime> drawnAt(platform::SteadyTime roundStart);
+
     // The moment of a press whose event carries `stamp` (QInputEvent's
     // milliseconds), or the moment of handling when the stamp fails the
     // checks of platform/event_time.h.
     platform::SteadyTime pressed(std::uint64_t stamp, platform::SteadyTime notBefore);
 
     // With TIRZELYA_TIMING_REPORT in the environment, one line on stderr for
-    // a decided round: where its two moments came from. The benchmark counts
-    // the fallbacks in them.
-    void report() const;
+    // a decided round, the one that started at `roundStart`: where its two
+    // moments came from. The benchmark counts the fallbacks in them.
+    void report(platform::SteadyTime roundStart) const;
 
 private:
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+    void stopWatching();
+
     ShownSource m_shownSource = ShownSource::Handed;
     bool m_pressStamped = false;
-    // The SERVERTIME counter, once looked for; empty when there is none.
-    std::optional<std::optional<std::uint32_t>> m_serverTimeCounter;
+    // The start of the round whose red square was painted last.
+    platform::SteadyTime m_roundStart{};
+    // The drawing reported for the round that started at m_drawnRoundStart.
+    std::optional<platform::SteadyTime> m_drawn;
+    platform::SteadyTime m_drawnRoundStart{};
+
+    // The X server's extensions, once looked for.
+    bool m_extensionsLooked = false;
+    std::optional<std::uint32_t> m_serverTimeCounter;
+    std::optional<std::uint8_t> m_damageNotifyType;
+    bool m_filterInstalled = false;
+    // The Damage object watching the window for the coming paint; 0 when none.
+    std::uint32_t m_damage = 0;
 };
 
 }  // namespace ui

@@ -1,6 +1,7 @@
 #include "ui/game_window.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include <QAction>
@@ -232,8 +233,9 @@ void GameWindow::tick()
         if (recoloured) {
             // The reaction runs from the moment the red square reaches the
             // screen, not from before it was drawn.
+            m_displayTime.paintComing(*m_field, m_round.startedAt());
             m_field->showChanges();
-            m_round.recolourShown(m_displayTime.shown(m_round.startedAt()));
+            m_round.recolourShown(m_displayTime.shown());
         }
     }
 
@@ -261,11 +263,15 @@ void GameWindow::onFieldPressed(quint64 timestamp)
 {
     // The press counts from when it happened, however long it waited here.
     const platform::SteadyTime at = m_displayTime.pressed(timestamp, m_round.startedAt());
+    // The server's record of drawing the red square, when it has come, is
+    // exact where the moment taken after the paint may be late.
+    if (const std::optional<platform::SteadyTime> drawn = m_displayTime.drawnAt(m_round.startedAt()))
+        m_round.recolourShown(*drawn);
     const std::int32_t limit = parameters().ReactionLimitMs;
     const game::PressResult press = m_round.press(at, limit);
     if (press.outcome == game::PressOutcome::NoRound)
         return;
-    m_displayTime.report();
+    m_displayTime.report(m_round.startedAt());
     emit roundDecided(press.outcome == game::PressOutcome::Won, press.reactionMs, limit);
     wake();
 }

@@ -1,6 +1,6 @@
 """A whole run of the real program: splash, game window, an early click,
-a round to the red square, exit through the fade with status 0, and the
-two files it leaves behind."""
+a round to the red square, exit through the fade with status 0, the two
+files it leaves behind, and where its reaction moments came from."""
 
 import re
 import time
@@ -16,7 +16,7 @@ RED_TIMEOUT = 30
 
 
 def test(binary):
-    with Session(binary) as s:
+    with Session(binary, env={"TIRZELYA_TIMING_REPORT": "1"}) as s:
         s.start()
         splash = s.wait_window(SPLASH, START_TIMEOUT)
         x, y, w, h = s.geometry(splash)
@@ -82,6 +82,12 @@ def test(binary):
         check(re.fullmatch(r"Игрок :> \d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d", lines[0]), f"name line {lines[0]!r}")
         check(re.fullmatch(r"   Поражение! \d+ миллисекунд!", lines[1]), f"early click line {lines[1]!r}")
         check(re.fullmatch(r"   (Победа|Поражение)! \d+ миллисекунд!", lines[2]), f"result line {lines[2]!r}")
+
+        # Both clicks count from their events' stamps; the red square from
+        # the X server's report of drawing it.
+        timing = [line for line in s.output().splitlines() if line.startswith("timing: ")]
+        check(timing == ["timing: press stamp, red not shown", "timing: press stamp, red drawn"],
+              f"timing reports {timing}")
 
 
 if __name__ == "__main__":
