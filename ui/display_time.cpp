@@ -102,7 +102,7 @@ std::optional<std::uint32_t> SystemCounterNamed(const std::uint8_t* entries, std
 
 DisplayTime::~DisplayTime() { stopWatching(); }
 
-void DisplayTime::paintComing(const QWidget& window, platform::SteadyTime roundStart)
+void DisplayTime::paintComing(const QWidget& widget, const QRect& area, platform::SteadyTime roundStart)
 {
     m_roundStart = roundStart;
     m_drawn.reset();
@@ -117,20 +117,27 @@ void DisplayTime::paintComing(const QWidget& window, platform::SteadyTime roundS
         m_serverTimeCounter = FindServerTimeCounter(connection);
         m_damageNotifyType = FindDamageNotifyType(connection);
     }
-    if (!m_damageNotifyType)
+    const QWidget* native = widget.internalWinId() ? &widget : widget.nativeParentWidget();
+    if (!m_damageNotifyType || !native)
         return;
     stopWatching();
     if (!m_filterInstalled) {
         qGuiApp->installNativeEventFilter(this);
         m_filterInstalled = true;
     }
-    // A fresh Damage object reports only the first drawing after it, and the
-    // request goes out ahead of the paint, with it.
+    // The window's pixels are the widget's at the device pixel ratio; a
+    // pixel more on each side spares the rounding.
+    const QRectF inWindow(QRectF(widget.mapTo(native, area.topLeft()), area.size()));
+    const qreal ratio = widget.devicePixelRatioF();
+    m_areaInWindow = QRectF(inWindow.topLeft() * ratio, inWindow.size() * ratio).toAlignedRect().adjusted(-1, -1, 1, 1);
+    // The request goes out ahead of the paint, with it.
     m_damage = xcb_generate_id(connection);
-    xcb_damage_create(connection, m_damage, static_cast<xcb_window_t>(window.effectiveWinId()),
-                      XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+    m_damageCreated = xcb_damage_create(connection, m_damage, static_cast<xcb_window_t>(native->internalWinId()),
+                                        XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES)
+                          .sequence;
 #else
-    Q_UNUSED(window);
+    Q_UNUSED(widget);
+    Q_UNUSED(area);
 #endif
 }
 
@@ -185,6 +192,11 @@ bool DisplayTime::nativeEventFilter(const QByteArray& eventType, void* message, 
     const auto* notify = reinterpret_cast<const xcb_damage_notify_event_t*>(event);
     if (notify->damage != m_damage)
         return false;
+    // Its creation's report, or other drawing in the window (the status
+    // texts are drawn in the same paint).
+    if (event->full_sequence == m_damageCreated
+        || !m_areaInWindow.intersects(QRect(notify->area.x, notify->area.y, notify->area.width, notify->area.height)))
+        return true;
     // The server stamps the report with its clock as it draws.
     const platform::StampedMoment at = platform::MomentOfStamp(notify->timestamp, m_roundStart);
     if (at.fromStamp) {

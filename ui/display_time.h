@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include <QAbstractNativeEventFilter>
+#include <QRect>
 
 #include "platform/clock.h"
 
@@ -37,11 +38,11 @@ public:
     DisplayTime& operator=(const DisplayTime&) = delete;
 
     // The red square of the round that started at `roundStart` is about to
-    // be painted into `window`: on X11 the server is asked to report, with
-    // its own stamp, when it draws into the window next (the Damage
+    // be painted into `area` of `widget`: on X11 the server is asked to
+    // report, with its own stamp, when it draws there (the Damage
     // extension). Under a compositing manager that is the window's own
     // picture; the screen follows at the compositor's next frame.
-    void paintComing(const QWidget& window, platform::SteadyTime roundStart);
+    void paintComing(const QWidget& widget, const QRect& area, platform::SteadyTime roundStart);
     // Right after that paint: its moment as near as known now, never before
     // the round's start unless read from the steady clock. On X11 this is
     // the server's clock once it has taken the paint, which a busy machine
@@ -80,8 +81,13 @@ private:
     std::optional<std::uint32_t> m_serverTimeCounter;
     std::optional<std::uint8_t> m_damageNotifyType;
     bool m_filterInstalled = false;
-    // The Damage object watching the window for the coming paint; 0 when none.
+    // The Damage object watching the window for the coming paint; 0 when
+    // none. It reports every drawing in the window, and first the whole
+    // window at its creation, so only a report after that and inside the
+    // square's rectangle (in the window's pixels) counts.
     std::uint32_t m_damage = 0;
+    std::uint32_t m_damageCreated = 0;  // the sequence number of its creation
+    QRect m_areaInWindow;
 };
 
 }  // namespace ui

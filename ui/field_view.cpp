@@ -67,7 +67,7 @@ void FieldView::describe(const QString& description)
 
 void FieldView::showChanges()
 {
-    const QRect changed = m_changed & rect();
+    const QRect changed = pendingChanges();
     m_changed = QRect();
     if (!changed.isEmpty())
         repaint(changed);

@@ -28,6 +28,8 @@ public:
 
     void drawSquare(int x, int y, const QColor& colour);
     void drawScreen(const std::vector<game::ScreenText>& texts);
+    // Where the field was drawn on since the last showing.
+    QRect pendingChanges() const { return m_changed & rect(); }
     // Shows at once what was drawn since the last call.
     void showChanges();
     // Clears the image to the field's colour and shows it at once.

@@ -233,7 +233,7 @@ void GameWindow::tick()
         if (recoloured) {
             // The reaction runs from the moment the red square reaches the
             // screen, not from before it was drawn.
-            m_displayTime.paintComing(*m_field, m_round.startedAt());
+            m_displayTime.paintComing(*m_field, m_field->pendingChanges(), m_round.startedAt());
             m_field->showChanges();
             m_round.recolourShown(m_displayTime.shown());
         }
