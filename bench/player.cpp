@@ -1,5 +1,6 @@
 #include "bench/player.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <thread>
 
@@ -122,22 +123,42 @@ void StartRound(XClient& x, const GameScreen& game, Clock::time_point deadline)
 Clock::time_point WaitRedSquare(XClient& x, const GameScreen& game, Clock::time_point deadline,
                                 Clock::time_point* notYet)
 {
-    const auto redSquareIn = [&x, notYet](const Rect& r) {
+    // A look at the screen asked at `asked` proves the red not there yet when
+    // it grabbed the whole field, or when no drawing was reported before its
+    // answer: drawing reported meanwhile may be the red square, outside the
+    // part looked at.
+    const auto noRedYet = [&x, notYet](Clock::time_point asked, bool wholeField) {
+        if (notYet && (wholeField || !x.EventsCameBeforeLastAnswer()))
+            *notYet = asked;
+    };
+    const auto redSquareIn = [&x, &game, &noRedYet](const Rect& r) {
         const Clock::time_point asked = Clock::now();
         const bool red = x.Count(r).red >= SquarePixels;
-        if (!red && notYet)
-            *notYet = asked;
+        if (!red)
+            noRedYet(asked, r.width == game.field.width && r.height == game.field.height);
         return red;
     };
     // Drawing reported before now is in the first look at the whole field.
     x.TakeDrawn();
     if (redSquareIn(game.field))
         return Clock::now();
+    Rect drawn;
     for (;;) {
-        if (!x.WaitForChange(deadline))
-            Fail("the square did not turn red");
+        // Between drawings, a round trip each millisecond keeps `notYet`
+        // close behind the red square.
+        const Clock::time_point wakeBy =
+            notYet ? std::min(deadline, Clock::now() + std::chrono::milliseconds(1)) : deadline;
+        if (!x.WaitForChange(wakeBy)) {
+            if (Clock::now() >= deadline)
+                Fail("the square did not turn red");
+            const Clock::time_point asked = Clock::now();
+            x.RoundTrip();
+            noRedYet(asked, false);
+            continue;
+        }
         // Only the part drawn on is read: a small grab sees the red sooner.
-        Rect drawn;
+        // It keeps what was drawn before, as a drawing may come in pieces
+        // (the square in bands beside the status texts) too small to tell.
         for (const Rect& r : x.TakeDrawn()) {
             const Rect part = r.Intersected(game.field);
             if (part.Empty())

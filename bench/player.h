@@ -48,8 +48,8 @@ GameScreen EnterGameForRounds(XClient& x);
 void StartRound(XClient& x, const GameScreen& game, Clock::time_point deadline);
 
 // Waits until the square on the field is red; the moment the grab showed it.
-// With `notYet`, the moment before the last grab that still showed no red
-// square goes there: the red reached the screen between the two.
+// With `notYet`, the moment before the last look that proved no red square
+// on screen yet goes there: the red reached the screen between the two.
 Clock::time_point WaitRedSquare(XClient& x, const GameScreen& game, Clock::time_point deadline,
                                 Clock::time_point* notYet = nullptr);
 

@@ -1,9 +1,11 @@
 // How exactly the game measures a reaction. We watch the field on the
 // screen, click a chosen delay after the square shows red, and compare the
 // time the game writes to its history file with the bounds of the true
-// reaction as we see it: the red reached the screen between our last grab
-// without it and the grab that showed it, and the click was taken between
-// sending it and the server's answer to the next request. How far the
+// reaction as we see it: the red reached the screen between our last look
+// that proved it absent (a grab without it, or a round trip answered with no
+// drawing reported before it, one each millisecond) and the grab that showed
+// it, and the click was taken between sending it and the server's answer to
+// the next request. How far the
 // game's figure lies outside those bounds is its error. Once on an idle
 // machine, once with a busy loop on every core.
 

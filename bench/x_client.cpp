@@ -271,6 +271,8 @@ std::vector<Rect> XClient::TakeDrawn()
     return std::exchange(m_drawn, {});
 }
 
+bool XClient::EventsCameBeforeLastAnswer() const { return XEventsQueued(m_display, QueuedAlready) > 0; }
+
 bool XClient::WaitForChange(Clock::time_point deadline)
 {
     for (;;) {

@@ -73,6 +73,10 @@ public:
     // Where watched windows were drawn on since the last call, in root
     // coordinates.
     std::vector<Rect> TakeDrawn();
+    // Whether events came in since the events were last read, up to the
+    // answer to the last request: drawing may have happened before the
+    // server carried that request out (it sends its events in order).
+    bool EventsCameBeforeLastAnswer() const;
 
     // Gives w the keyboard focus and waits until the server confirms it.
     bool Focus(Window w, Clock::time_point deadline);
