@@ -5,9 +5,8 @@
 // that proved it absent (a grab without it, or a round trip answered with no
 // drawing reported before it, one each millisecond) and the grab that showed
 // it, and the click was taken between sending it and the server's answer to
-// the next request. How far the
-// game's figure lies outside those bounds is its error. Once on an idle
-// machine, once with a busy loop on every core.
+// the next request. How far the game's figure lies outside those bounds is
+// its error. Once on an idle machine, once with a busy loop on every core.
 
 #include <signal.h>
 #include <sys/wait.h>

@@ -129,7 +129,8 @@ void DisplayTime::paintComing(const QWidget& widget, const QRect& area, platform
     // pixel more on each side spares the rounding.
     const QRectF inWindow(QRectF(widget.mapTo(native, area.topLeft()), area.size()));
     const qreal ratio = widget.devicePixelRatioF();
-    m_areaInWindow = QRectF(inWindow.topLeft() * ratio, inWindow.size() * ratio).toAlignedRect().adjusted(-1, -1, 1, 1);
+    m_areaInWindow =
+        QRectF(inWindow.topLeft() * ratio, inWindow.size() * ratio).toAlignedRect().adjusted(-1, -1, 1, 1);
     // The request goes out ahead of the paint, with it.
     m_damage = xcb_generate_id(connection);
     m_damageCreated = xcb_damage_create(connection, m_damage, static_cast<xcb_window_t>(native->internalWinId()),
