@@ -60,11 +60,9 @@ std::optional<Options> ParseOptions(int argc, char* argv[], std::string& error)
     return options;
 }
 
-std::size_t TextWidth(std::string_view text) { return platform::TerminalColumns(text); }
-
 std::string Padded(const std::string& text, std::size_t width, bool right)
 {
-    const std::size_t have = TextWidth(text);
+    const std::size_t have = platform::TerminalColumns(text);
     const std::string blanks(have < width ? width - have : 0, ' ');
     return right ? blanks + text : text + blanks;
 }
@@ -116,15 +114,15 @@ bool PrintSummary(const std::string& path, const history::HistoryReadStatus& sta
         rows.push_back({"(остальные игроки)", FigureCells(others->Figures())});
     const Row total{"Всего", FigureCells(statistics.Total().Figures())};
 
-    std::size_t nameWidth = TextWidth("Игрок");
+    std::size_t nameWidth = platform::TerminalColumns("Игрок");
     for (const Row& row : rows)
-        nameWidth = std::max(nameWidth, TextWidth(row.Name));
+        nameWidth = std::max(nameWidth, platform::TerminalColumns(row.Name));
     std::vector<std::size_t> widths;
     for (const std::string& title : ColumnTitles)
-        widths.push_back(TextWidth(title));
+        widths.push_back(platform::TerminalColumns(title));
     const auto widen = [&](const Row& row) {
         for (std::size_t i = 0; i < widths.size(); ++i)
-            widths[i] = std::max(widths[i], TextWidth(row.Cells[i]));
+            widths[i] = std::max(widths[i], platform::TerminalColumns(row.Cells[i]));
     };
     for (const Row& row : rows)
         widen(row);

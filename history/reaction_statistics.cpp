@@ -235,8 +235,7 @@ ReactionStatistics::ReactionStatistics(std::size_t recentCount) : m_recentCount(
 void ReactionStatistics::AddRound(const std::string& player, RoundResult result, std::int32_t reactionMs,
                                   std::optional<std::int32_t> reactionLimitMs)
 {
-    PlayerRounds& entry = PlayerEntry(player);
-    entry.Add(result, reactionMs, &entry == &m_others ? nullptr : &m_playerBlocksLeft);
+    AddTo(PlayerEntry(player), result, reactionMs);
     Count(result, reactionMs, reactionLimitMs);
 }
 
@@ -273,10 +272,14 @@ void ReactionStatistics::OnSession(const HistorySession& session)
 void ReactionStatistics::OnRound(const HistorySession& /*session*/, const std::optional<HistorySettings>& settings,
                                  const HistoryRound& round)
 {
-    PlayerRounds& entry = CurrentEntry();
-    entry.Add(round.Result, round.ReactionMs, &entry == &m_others ? nullptr : &m_playerBlocksLeft);
+    AddTo(CurrentEntry(), round.Result, round.ReactionMs);
     Count(round.Result, round.ReactionMs,
           settings ? std::optional<std::int32_t>(settings->ReactionLimitMs) : std::nullopt);
+}
+
+void ReactionStatistics::AddTo(PlayerRounds& entry, RoundResult result, std::int32_t reactionMs)
+{
+    entry.Add(result, reactionMs, &entry == &m_others ? nullptr : &m_playerBlocksLeft);
 }
 
 void ReactionStatistics::Count(RoundResult result, std::int32_t reactionMs, std::optional<std::int32_t> limitMs)

@@ -185,6 +185,9 @@ public:
                  const HistoryRound& round) override;
 
 private:
+    // A round of an entry; a listed player's exact counts come out of the
+    // blocks all listed players share.
+    void AddTo(PlayerRounds& entry, RoundResult result, std::int32_t reactionMs);
     void Count(RoundResult result, std::int32_t reactionMs, std::optional<std::int32_t> limitMs);
     // The player's entry, or m_others once the list is full.
     PlayerRounds& PlayerEntry(const std::string& player);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <initializer_list>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -99,24 +100,22 @@ void ClearChart(QChart* chart)
     }
 }
 
-// The next of 1, 2, 2.5, 5 times a power of ten, for even axis ticks.
-qreal RoundUp(qreal value)
+// The smallest of the given steps times a power of ten (1 or more) that
+// reaches value.
+qreal NextStep(qreal value, std::initializer_list<qreal> steps)
 {
     for (qreal power = 1;; power *= 10)
-        for (const qreal step : {1.0, 2.0, 2.5, 5.0})
+        for (const qreal step : steps)
             if (step * power >= value)
                 return step * power;
 }
 
+// The next of 1, 2, 2.5, 5 times a power of ten, for even axis ticks.
+qreal RoundUp(qreal value) { return NextStep(value, {1.0, 2.0, 2.5, 5.0}); }
+
 // A whole step of 1, 2 or 5 times a power of ten that cuts 0 ... top into
 // at most pieces parts, so every tick falls on a whole number.
-qreal WholeStep(qreal top, int pieces)
-{
-    for (qreal power = 1;; power *= 10)
-        for (const qreal step : {1.0, 2.0, 5.0})
-            if (step * power * pieces >= top)
-                return step * power;
-}
+qreal WholeStep(qreal top, int pieces) { return NextStep(top / pieces, {1.0, 2.0, 5.0}); }
 
 // Ticks at the multiples of step from anchor on, labelled as whole numbers.
 void SetWholeTicks(QValueAxis* axis, qreal anchor, qreal step)
@@ -204,10 +203,7 @@ StatisticsWindow::StatisticsWindow(QWidget* parent, HistoryReading read)
     layout->addLayout(charts, 1);
     layout->addLayout(buttons);
 
-    showFigures();
-    showHistogram();
-    showRecentRounds();
-    updateSaveButton();
+    showEverything();
 }
 
 StatisticsWindow::~StatisticsWindow()
@@ -301,11 +297,7 @@ void StatisticsWindow::startReading(const std::string& historyPath)
     m_readingText = QStringLiteral("Чтение истории: ") + ShownText(historyPath);
     m_progressBar->setValue(0);
     m_progressBar->show();
-    showStatus();
-    showFigures();
-    showHistogram();
-    showRecentRounds();
-    updateSaveButton();
+    showEverything();
 }
 
 void StatisticsWindow::saveCsv(const QString& path)
@@ -400,11 +392,7 @@ void StatisticsWindow::hideEvent(QHideEvent* event)
     m_history.reset();
     if (!isSaving())
         m_progressBar->hide();
-    showStatus();
-    showFigures();
-    showHistogram();
-    showRecentRounds();
-    updateSaveButton();
+    showEverything();
 }
 
 void StatisticsWindow::showProgress(const Job* job, double fraction)
@@ -432,11 +420,7 @@ void StatisticsWindow::showReadingResult(const Job* job, const std::shared_ptr<c
     } else {
         m_readingText = ShownText(result->Status.Message(m_historyPath));
     }
-    showStatus();
-    showFigures();
-    showHistogram();
-    showRecentRounds();
-    updateSaveButton();
+    showEverything();
     emit readingFinished(result->Status.Ok());
 }
 
@@ -453,6 +437,15 @@ void StatisticsWindow::showSavingResult(const Job* job, bool ok, const QString& 
     showStatus();
     updateSaveButton();
     emit csvSaved(ok);
+}
+
+void StatisticsWindow::showEverything()
+{
+    showStatus();
+    showFigures();
+    showHistogram();
+    showRecentRounds();
+    updateSaveButton();
 }
 
 void StatisticsWindow::showStatus()

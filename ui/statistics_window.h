@@ -92,6 +92,8 @@ private:
     void showReadingResult(const Job* job, const std::shared_ptr<const ReadResult>& result);
     void showSavingResult(const Job* job, bool ok, const QString& message);
 
+    // The status, the figures, both charts and the save button, from what is known now.
+    void showEverything();
     void showStatus();
     void showFigures();
     void fitTableToRows();
