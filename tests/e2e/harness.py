@@ -499,6 +499,18 @@ def answer_name_prompt(session, name, process=None):
     raise TestFailure("the name prompt did not close")
 
 
+def enter_game(session):
+    """Starts the program, answers its name prompt with the default name and
+    waits for the name line; the focused game window and its field's origin."""
+    session.start()
+    game = session.wait_game_window()
+    answer_name_prompt(session, "")
+    fx, fy = field_origin(session, game)
+    session.focus(game)
+    check(wait_until(lambda: len(history_lines(session)) == 1, FILE_TIMEOUT), "no name line")
+    return game, fx, fy
+
+
 def run(test, arguments=None):
     """Runs test(*arguments), test(binary) unless told otherwise, and turns a
     failure into exit status 1 and a skip into SKIPPED_STATUS."""

@@ -5,9 +5,8 @@ fresh press after the key has been let go does."""
 
 import re
 
-from harness import (FILE_TIMEOUT, LIME, RED, SETTINGS_NAME, WINDOW_TIMEOUT, Session, answer_name_prompt, check,
-                     field_origin, history_lines, on_screen, result_box, run, settings_file, wait_red_square,
-                     wait_until)
+from harness import (FILE_TIMEOUT, LIME, RED, SETTINGS_NAME, WINDOW_TIMEOUT, Session, check, enter_game,
+                     history_lines, on_screen, result_box, run, settings_file, wait_red_square, wait_until)
 
 
 def popup_menus(s, game):
@@ -19,13 +18,8 @@ def popup_menus(s, game):
 def test(binary):
     # A recolour delay long enough for many repeats before the red square.
     with Session(binary, {SETTINGS_NAME: settings_file(tim="3000", ms="500")}) as s:
-        s.start()
-        game = s.wait_game_window()
-        answer_name_prompt(s, "")
-        fx, fy = field_origin(s, game)
+        game, fx, fy = enter_game(s)
         x, y, _, _ = s.geometry(game)
-        s.focus(game)
-        check(wait_until(lambda: len(history_lines(s)) == 1, FILE_TIMEOUT), "no name line")
 
         s.xdotool("keydown", "space")
         try:

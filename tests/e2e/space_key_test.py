@@ -8,20 +8,14 @@ after F2 is taken on a busy machine."""
 
 import re
 
-from harness import (FILE_TIMEOUT, LIME, RED, SETTINGS_NAME, Session, answer_name_prompt, check, field_origin,
-                     history_lines, on_screen, result_box, run, settings_file, wait_red_square,
-                     wait_until)
+from harness import (FILE_TIMEOUT, LIME, RED, SETTINGS_NAME, Session, check, enter_game, history_lines, on_screen,
+                     result_box, run, settings_file, wait_red_square, wait_until)
 
 
 def test(binary):
     # A short recolour delay and a generous limit, as a hand-edited file may hold.
     with Session(binary, {SETTINGS_NAME: settings_file(tim="500", ms="500")}) as s:
-        s.start()
-        game = s.wait_game_window()
-        answer_name_prompt(s, "")
-        fx, fy = field_origin(s, game)
-        s.focus(game)
-        check(wait_until(lambda: len(history_lines(s)) == 1, FILE_TIMEOUT), "no name line")
+        game, fx, fy = enter_game(s)
 
         s.key("space")
         s.key("F2")
