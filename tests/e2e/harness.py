@@ -304,14 +304,11 @@ class Session:
             return False
         check(wait_until(focused, WINDOW_TIMEOUT), f"window {window} did not take the keyboard focus")
 
-    # With a window, the keys go to it directly, whichever window has the
-    # focus: without a window manager another copy of the program may take
-    # the focus between focusing and typing.
-    def key(self, *keys, window=None):
-        self.xdotool("key", *(["--window", str(window)] if window else []), "--delay", "30", *keys)
+    def key(self, *keys):
+        self.xdotool("key", "--delay", "30", *keys)
 
-    def type_text(self, text, window=None):
-        self.xdotool("type", *(["--window", str(window)] if window else []), "--delay", "40", text)
+    def type_text(self, text):
+        self.xdotool("type", "--delay", "40", text)
 
     def click(self, x, y):
         self.xdotool("mousemove", "--sync", str(x), str(y), "click", "1")
@@ -491,12 +488,12 @@ def answer_name_prompt(session, name, process=None):
     prompt = session.wait_window(pattern, START_TIMEOUT, copy)
     session.focus(prompt)
     if name:
-        session.type_text(name, window=prompt)
+        session.type_text(name)
     # Enter is pressed again only when the prompt is still there long after
     # the first one, as when a busy window manager moved the focus away.
     for _ in range(3):
         session.focus(prompt)
-        session.key("Return", window=prompt)
+        session.key("Return")
         if session.wait_gone(prompt, pattern):
             return
     raise TestFailure("the name prompt did not close")
