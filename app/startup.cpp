@@ -12,7 +12,7 @@ namespace app {
 
 ui::KeySequenceWatcher& StartUp(QApplication& application)
 {
-    platform::SeedRandomFromClock();
+    platform::seedRandomFromClock();
     // No critical-error boxes exist on this platform: failing file calls fail at once.
     auto* watcher = new ui::KeySequenceWatcher(&application);
     application.installEventFilter(watcher);

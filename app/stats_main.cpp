@@ -62,7 +62,7 @@ std::optional<Options> ParseOptions(int argc, char* argv[], std::string& error)
 
 std::string Padded(const std::string& text, std::size_t width, bool right)
 {
-    const std::size_t have = platform::TerminalColumns(text);
+    const std::size_t have = platform::terminalColumns(text);
     const std::string blanks(have < width ? width - have : 0, ' ');
     return right ? blanks + text : text + blanks;
 }
@@ -114,21 +114,21 @@ bool PrintSummary(const std::string& path, const history::HistoryReadStatus& sta
         rows.push_back({"(остальные игроки)", FigureCells(others->Figures())});
     const Row total{"Всего", FigureCells(statistics.Total().Figures())};
 
-    std::size_t nameWidth = platform::TerminalColumns("Игрок");
+    std::size_t nameWidth = platform::terminalColumns("Игрок");
     for (const Row& row : rows)
-        nameWidth = std::max(nameWidth, platform::TerminalColumns(row.Name));
+        nameWidth = std::max(nameWidth, platform::terminalColumns(row.Name));
     std::vector<std::size_t> widths;
     for (const std::string& title : ColumnTitles)
-        widths.push_back(platform::TerminalColumns(title));
+        widths.push_back(platform::terminalColumns(title));
     const auto widen = [&](const Row& row) {
         for (std::size_t i = 0; i < widths.size(); ++i)
-            widths[i] = std::max(widths[i], platform::TerminalColumns(row.Cells[i]));
+            widths[i] = std::max(widths[i], platform::terminalColumns(row.Cells[i]));
     };
     for (const Row& row : rows)
         widen(row);
     widen(total);
 
-    std::string out = "История: " + platform::VisibleControls(path) + "\n";
+    std::string out = "История: " + platform::visibleControls(path) + "\n";
     out += "Строк: " + std::to_string(status.Lines) + ", из них не распознано: " + std::to_string(status.SkippedLines)
            + "\n\n";
     const auto line = [&](const std::string& name, const std::vector<std::string>& cells) {
@@ -168,7 +168,7 @@ bool PrintHelp(const std::string& defaultPath)
                    "  --version  версия программы\n"
                    "\n"
                    "Без ФАЙЛА читается файл истории игры: "
-                 + platform::VisibleControls(defaultPath)
+                 + platform::visibleControls(defaultPath)
                  + "\n"
                    "Код выхода: 0 — прочитано, 1 — файл не прочитан или вывод не записан, 2 — неверный вызов.\n");
 }
@@ -187,7 +187,7 @@ int main(int argc, char* argv[])
     const std::optional<Options> options = ParseOptions(argc, argv, error);
     if (!options) {
         std::fprintf(stderr, "%s: %s\nПодробнее: %s --help\n", ProgramName.data(),
-                     platform::VisibleControls(error).c_str(), ProgramName.data());
+                     platform::visibleControls(error).c_str(), ProgramName.data());
         return 2;
     }
     if (options->Version) {
@@ -225,14 +225,14 @@ int main(int argc, char* argv[])
         if (outputFailed || std::fflush(stdout) != 0)
             return Fail("CSV не записан: ошибка вывода");
         if (!status.Ok())
-            return Fail(platform::VisibleControls(status.Message(path)));
+            return Fail(platform::visibleControls(status.Message(path)));
         return 0;
     }
 
     history::ReactionStatistics statistics(0);
     status = history::ReadHistoryFile(path, statistics);
     if (!status.Ok())
-        return Fail(platform::VisibleControls(status.Message(path)));
+        return Fail(platform::visibleControls(status.Message(path)));
     if (!PrintSummary(path, status, statistics))
         return Fail("итоги не записаны: ошибка вывода");
     return 0;

@@ -26,7 +26,7 @@ constexpr int Pairs = 41;
 // the game leaves it.
 void WriteHistory(const std::string& path, std::uintmax_t bytes)
 {
-    const std::string line = platform::Utf8ToCp1251("   Победа! 287 миллисекунд!") + "\r\n";
+    const std::string line = platform::utf8ToCp1251("   Победа! 287 миллисекунд!") + "\r\n";
     std::string block;
     while (block.size() < (1u << 20))
         block += line;

@@ -51,7 +51,7 @@ std::string SettingsFile(int fieldWidth, int fieldHeight, int recolorDelayMs, in
     };
     std::string text;
     for (const std::string& line : lines)
-        text += platform::Utf8ToCp1251(line) + "\r\n";
+        text += platform::utf8ToCp1251(line) + "\r\n";
     return text;
 }
 
@@ -172,8 +172,8 @@ std::uint64_t GameProcess::RssKb() const
 
 std::optional<int> ReactionOfLine(const std::string& line)
 {
-    static const std::string prefixes[] = {platform::Utf8ToCp1251("   Победа! "), platform::Utf8ToCp1251("   Поражение! ")};
-    static const std::string suffix = platform::Utf8ToCp1251(" миллисекунд!");
+    static const std::string prefixes[] = {platform::utf8ToCp1251("   Победа! "), platform::utf8ToCp1251("   Поражение! ")};
+    static const std::string suffix = platform::utf8ToCp1251(" миллисекунд!");
     for (const std::string& prefix : prefixes) {
         if (line.size() <= prefix.size() + suffix.size() || line.compare(0, prefix.size(), prefix) != 0
             || line.compare(line.size() - suffix.size(), suffix.size(), suffix) != 0)

@@ -41,17 +41,17 @@ void WriteHistory(const std::string& path, std::uintmax_t bytes)
 {
     std::mt19937_64 random(20240201);
     const auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
-    const std::vector<std::string> names = {platform::Utf8ToCp1251("Игрок"), platform::Utf8ToCp1251("Вася"),
-                                            platform::Utf8ToCp1251("Пётр Иванович"), platform::Utf8ToCp1251("Маша, 5 \"Б\"")};
+    const std::vector<std::string> names = {platform::utf8ToCp1251("Игрок"), platform::utf8ToCp1251("Вася"),
+                                            platform::utf8ToCp1251("Пётр Иванович"), platform::utf8ToCp1251("Маша, 5 \"Б\"")};
     // The lines as the game writes them, in code page 1251.
-    const std::string nameEnd = platform::Utf8ToCp1251(history::NameSeparator);
-    const std::string win = platform::Utf8ToCp1251(history::WinStart);
-    const std::string loss = platform::Utf8ToCp1251(history::LossStart);
-    const std::string ms = platform::Utf8ToCp1251(history::ReactionEnd) + "\r\n";
-    const std::string settings = platform::Utf8ToCp1251(history::SettingsStart);
-    const std::string height = platform::Utf8ToCp1251(history::FieldHeightPart);
-    const std::string delayPart = platform::Utf8ToCp1251(history::RecolorDelayPart);
-    const std::string limitPart = platform::Utf8ToCp1251(history::ReactionLimitPart);
+    const std::string nameEnd = platform::utf8ToCp1251(history::NameSeparator);
+    const std::string win = platform::utf8ToCp1251(history::WinStart);
+    const std::string loss = platform::utf8ToCp1251(history::LossStart);
+    const std::string ms = platform::utf8ToCp1251(history::ReactionEnd) + "\r\n";
+    const std::string settings = platform::utf8ToCp1251(history::SettingsStart);
+    const std::string height = platform::utf8ToCp1251(history::FieldHeightPart);
+    const std::string delayPart = platform::utf8ToCp1251(history::RecolorDelayPart);
+    const std::string limitPart = platform::utf8ToCp1251(history::ReactionLimitPart);
 
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     std::string block;
@@ -95,10 +95,10 @@ constexpr std::int64_t DistinctWins = 10000000;
 
 void WriteDistinctWins(const std::string& path)
 {
-    const std::string win = platform::Utf8ToCp1251(history::WinStart);
-    const std::string ms = platform::Utf8ToCp1251(history::ReactionEnd) + "\r\n";
+    const std::string win = platform::utf8ToCp1251(history::WinStart);
+    const std::string ms = platform::utf8ToCp1251(history::ReactionEnd) + "\r\n";
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    std::string block = platform::Utf8ToCp1251("Игрок") + platform::Utf8ToCp1251(history::NameSeparator)
+    std::string block = platform::utf8ToCp1251("Игрок") + platform::utf8ToCp1251(history::NameSeparator)
                         + "01.02.2024 10:15:07\r\n";
     // 7919 is prime to ten million, so every time comes once.
     for (std::int64_t i = 0; i < DistinctWins; ++i) {

@@ -10,9 +10,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    if (platform::Utf8ToCp1251(platform::Cp1251ToUtf8(bytes)) != bytes)
+    if (platform::utf8ToCp1251(platform::cp1251ToUtf8(bytes)) != bytes)
         std::abort();
-    if (platform::Utf8ToCp1251(bytes).size() > bytes.size())
+    if (platform::utf8ToCp1251(bytes).size() > bytes.size())
         std::abort();
     return 0;
 }

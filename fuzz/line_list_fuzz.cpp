@@ -9,11 +9,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const auto lines = platform::SplitLines(std::string_view(reinterpret_cast<const char*>(data), size));
+    const auto lines = platform::splitLines(std::string_view(reinterpret_cast<const char*>(data), size));
     for (const std::string& line : lines)
         if (line.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
             std::abort();
-    if (platform::SplitLines(platform::JoinLines(lines)) != lines)
+    if (platform::splitLines(platform::joinLines(lines)) != lines)
         std::abort();
     return 0;
 }

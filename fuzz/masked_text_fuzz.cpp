@@ -40,40 +40,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string typed = newline == std::string::npos ? std::string() : input.substr(newline + 1);
 
     platform::MaskedText text;
-    text.SetMask(mask);
+    text.setMask(mask);
     std::size_t inputs = 0;
-    for (const platform::MaskPosition& p : text.Mask().Positions())
+    for (const platform::MaskPosition& p : text.mask().positions())
         inputs += p.slot != platform::MaskSlot::Literal;
-    const std::size_t reported = text.Mask().KeepsLiterals() ? text.Mask().Positions().size() : inputs;
+    const std::size_t reported = text.mask().keepsLiterals() ? text.mask().positions().size() : inputs;
 
     const auto check = [&] {
-        const std::u32string shown = text.DisplayText();
-        Require(shown.size() == text.Mask().Positions().size());
-        Require(text.Cursor() >= 0 && text.Cursor() <= text.Length());
-        Require(CodePoints(text.Text()) == reported);
+        const std::u32string shown = text.displayText();
+        Require(shown.size() == text.mask().positions().size());
+        Require(text.cursor() >= 0 && text.cursor() <= text.length());
+        Require(CodePoints(text.text()) == reported);
         // Whatever was typed, an input position never holds a line break
         // or a control character.
         for (std::size_t i = 0; i < shown.size(); ++i)
-            if (text.Mask().Positions()[i].slot != platform::MaskSlot::Literal)
-                Require(!BreaksTheLine(shown[i]) || shown[i] == text.Mask().BlankChar());
+            if (text.mask().positions()[i].slot != platform::MaskSlot::Literal)
+                Require(!BreaksTheLine(shown[i]) || shown[i] == text.mask().blankChar());
     };
 
     check();
     for (std::size_t i = 0; i < typed.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(typed[i]);
         switch (c) {
-        case 0x01: text.Backspace(); break;
+        case 0x01: text.backspace(); break;
         case 0x02: text.Delete(); break;
-        case 0x03: text.SetCursor(static_cast<int>(i % 40) - 5); break;
-        case 0x04: text.ClearRange(static_cast<int>(i % 30) - 3, static_cast<int>(i % 17)); break;
-        default: text.Paste(typed.substr(i, 1 + i % 3)); break;
+        case 0x03: text.setCursor(static_cast<int>(i % 40) - 5); break;
+        case 0x04: text.clearRange(static_cast<int>(i % 30) - 3, static_cast<int>(i % 17)); break;
+        default: text.paste(typed.substr(i, 1 + i % 3)); break;
         }
         check();
     }
-    text.SetText(typed);
+    text.setText(typed);
     check();
-    const std::string once = text.Text();
-    text.SetText(once);
-    Require(text.Text() == once);
+    const std::string once = text.text();
+    text.setText(once);
+    Require(text.text() == once);
     return 0;
 }

@@ -33,7 +33,7 @@ const std::filesystem::path& Folder()
         auto f = std::filesystem::temp_directory_path() / ("tirzelya-fuzz-" + std::to_string(::getpid()));
         std::filesystem::create_directories(f);
         std::atexit([] { std::filesystem::remove_all(Folder()); });
-        platform::SetErrorBoxHandler([](const std::string&) {});
+        platform::setErrorBoxHandler([](const std::string&) {});
         return f;
     }();
     return folder;
@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < 4; ++i)
         if (lines[3 + i].rfind(*keys[i], 0) != 0)
             std::abort();
-    if (ReadAll(file) != platform::Utf8ToCp1251(platform::JoinLines(lines)))
+    if (ReadAll(file) != platform::utf8ToCp1251(platform::joinLines(lines)))
         std::abort();
     return 0;
 }

@@ -36,9 +36,9 @@ QRect DrawText(QImage& image, const ScreenText& text)
 {
     if (image.isNull())
         return {};
-    const QFont font = platform::SansFont(platform::PointsToPixels(text.size));
+    const QFont font = platform::sansFont(platform::pointsToPixels(text.size));
     const QFontMetrics metrics(font);
-    const QString q = platform::ToQt(text.text);
+    const QString q = platform::toQt(text.text);
     const QRect cell(text.x, text.y, metrics.horizontalAdvance(q), metrics.height());
     QPainter painter(&image);
     painter.fillRect(cell, text.brush);

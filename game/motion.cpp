@@ -32,15 +32,15 @@ int SquareRange(std::int32_t fieldSize)
 
 void NewRun(MovingSquare& square)
 {
-    square.RunTicksLeft = platform::RandomBelow(50) + 10;
-    square.DX = platform::RandomFraction() * 20 - 10;
-    square.DY = platform::RandomFraction() * 20 - 10;
+    square.RunTicksLeft = platform::randomBelow(50) + 10;
+    square.DX = platform::randomFraction() * 20 - 10;
+    square.DY = platform::randomFraction() * 20 - 10;
 }
 
 void PlaceSquare(MovingSquare& square, std::int32_t fieldWidth, std::int32_t fieldHeight)
 {
-    square.X = platform::RandomBelow(SquareRange(fieldWidth));
-    square.Y = platform::RandomBelow(SquareRange(fieldHeight));
+    square.X = platform::randomBelow(SquareRange(fieldWidth));
+    square.Y = platform::randomBelow(SquareRange(fieldHeight));
 }
 
 void MotionStep(MovingSquare& square, std::int32_t fieldWidth, std::int32_t fieldHeight)

@@ -14,14 +14,14 @@ namespace {
 
 // The fixed parts of the lines, as the file holds them (code page 1251).
 struct LineParts {
-    std::string Win = platform::Utf8ToCp1251(WinStart);
-    std::string Loss = platform::Utf8ToCp1251(LossStart);
-    std::string Milliseconds = platform::Utf8ToCp1251(ReactionEnd);
-    std::string Settings = platform::Utf8ToCp1251(SettingsStart);
-    std::string Height = platform::Utf8ToCp1251(FieldHeightPart);
-    std::string Delay = platform::Utf8ToCp1251(RecolorDelayPart);
-    std::string Limit = platform::Utf8ToCp1251(ReactionLimitPart);
-    std::string NameEnd = platform::Utf8ToCp1251(NameSeparator);
+    std::string Win = platform::utf8ToCp1251(WinStart);
+    std::string Loss = platform::utf8ToCp1251(LossStart);
+    std::string Milliseconds = platform::utf8ToCp1251(ReactionEnd);
+    std::string Settings = platform::utf8ToCp1251(SettingsStart);
+    std::string Height = platform::utf8ToCp1251(FieldHeightPart);
+    std::string Delay = platform::utf8ToCp1251(RecolorDelayPart);
+    std::string Limit = platform::utf8ToCp1251(ReactionLimitPart);
+    std::string NameEnd = platform::utf8ToCp1251(NameSeparator);
 };
 
 const LineParts& Parts()
@@ -90,7 +90,7 @@ bool ParseDateTime(const char* p, HistoryDateTime& t)
 
 struct ClosedAtEnd {
     int File;
-    ~ClosedAtEnd() { platform::CloseFile(File); }
+    ~ClosedAtEnd() { platform::closeFile(File); }
 };
 
 const char* EntryText(platform::EntryKind kind)
@@ -252,7 +252,7 @@ bool HistoryParser::TakeName(const char* line, std::size_t length)
         || !ParseDateTime(line + nameLength + separator.size(), started) || std::memchr(line, '\0', length))
         return false;
     m_session.Number += 1;
-    m_session.Player = platform::Cp1251ToUtf8(std::string_view(line, nameLength));
+    m_session.Player = platform::cp1251ToUtf8(std::string_view(line, nameLength));
     m_session.Started = started;
     m_visitor.OnSession(m_session);
     return true;
@@ -282,18 +282,18 @@ HistoryReadStatus ReadHistoryFile(const std::string& path, HistoryVisitor& visit
     using Outcome = HistoryReadStatus::Outcome;
     HistoryReadStatus status;
     platform::EntryKind refused = platform::EntryKind::RegularFile;
-    const int file = platform::OpenRegularForReading(path, &refused);
+    const int file = platform::openRegularForReading(path, &refused);
     if (file == platform::InvalidFile) {
         status.Entry = refused;
         if (refused != platform::EntryKind::RegularFile)
             status.Result = Outcome::NotAFile;
         else
-            status.Result = platform::LastFileError() == ENOENT ? Outcome::Missing : Outcome::NotReadable;
-        status.ErrorNumber = platform::LastFileError();
+            status.Result = platform::lastFileError() == ENOENT ? Outcome::Missing : Outcome::NotReadable;
+        status.ErrorNumber = platform::lastFileError();
         return status;
     }
     const ClosedAtEnd closer{file};
-    const long long size = platform::SizeOfFile(file);
+    const long long size = platform::sizeOfFile(file);
     const std::uint64_t total = size > 0 ? static_cast<std::uint64_t>(size) : 0;
 
     HistoryParser parser(visitor);
@@ -305,10 +305,10 @@ HistoryReadStatus ReadHistoryFile(const std::string& path, HistoryVisitor& visit
             status.Result = Outcome::Cancelled;
             break;
         }
-        const long long count = platform::ReadSome(file, piece.data(), piece.size());
+        const long long count = platform::readSome(file, piece.data(), piece.size());
         if (count < 0) {
             status.Result = Outcome::ReadError;
-            status.ErrorNumber = platform::LastFileError();
+            status.ErrorNumber = platform::lastFileError();
             break;
         }
         if (count == 0)

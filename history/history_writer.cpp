@@ -14,8 +14,8 @@ HistoryWriter::HistoryWriter(std::string path, WallClock wallClock)
 
 void HistoryWriter::CreateFileIfMissing() const
 {
-    if (!m_path.empty() && !platform::EntryExists(m_path))
-        platform::CloseFile(platform::CreateNewFile(m_path));
+    if (!m_path.empty() && !platform::entryExists(m_path))
+        platform::closeFile(platform::createNewFile(m_path));
 }
 
 void HistoryWriter::AppendName(std::string_view player) const

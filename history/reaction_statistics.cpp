@@ -181,7 +181,7 @@ std::string ShownPlayerName(const std::string& player)
 {
     if (player.empty())
         return "(без имени)";
-    return platform::CutToColumns(platform::VisibleControls(player), PlayerNameColumns);
+    return platform::cutToColumns(platform::visibleControls(player), PlayerNameColumns);
 }
 
 std::vector<ReactionBin> Histogram(const ReactionCounts& counts, std::size_t maxBins)

@@ -11,24 +11,24 @@
 namespace platform {
 namespace {
 // Empty: the real path.
-std::string& ExeNameForTest()
+std::string& exeNameForTest()
 {
     static std::string path;
     return path;
 }
 }  // namespace
 
-std::string ExeName()
+std::string exeName()
 {
-    if (!ExeNameForTest().empty())
-        return ExeNameForTest();
+    if (!exeNameForTest().empty())
+        return exeNameForTest();
     // The link's bytes as they are: a folder name that is not valid UTF-8
     // would not survive a text conversion.
     std::vector<char> buffer(256);
     for (;;) {
         const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
         if (length < 0) {
-            ReportOnce("program path", "the program's own path is unknown (/proc/self/exe: " + ErrorText(errno)
+            reportOnce("program path", "the program's own path is unknown (/proc/self/exe: " + errorText(errno)
                                            + "); no file is read or written");
             return {};
         }
@@ -38,8 +38,8 @@ std::string ExeName()
     }
 }
 
-ScopedExeName::ScopedExeName(std::string path) : m_previous(std::exchange(ExeNameForTest(), std::move(path))) {}
+ScopedExeName::ScopedExeName(std::string path) : m_previous(std::exchange(exeNameForTest(), std::move(path))) {}
 
-ScopedExeName::~ScopedExeName() { ExeNameForTest() = std::move(m_previous); }
+ScopedExeName::~ScopedExeName() { exeNameForTest() = std::move(m_previous); }
 
 }  // namespace platform

@@ -16,7 +16,7 @@ inline const std::string ApplicationTitle = "Кварлонная тирзеля
 // Full path of the running program's file as the system's bytes, which
 // need not be UTF-8; empty, with the reason on standard error, when the
 // system cannot tell it.
-std::string ExeName();
+std::string exeName();
 // Tests place the program elsewhere, so its files go to a folder of theirs,
 // for as long as the guard lives.
 class ScopedExeName {

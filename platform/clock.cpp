@@ -5,7 +5,7 @@
 namespace platform {
 namespace {
 
-std::function<SteadyTime()>& SteadySource()
+std::function<SteadyTime()>& steadySource()
 {
     // Process-wide: the program has one steady clock.
     static std::function<SteadyTime()> source = [] { return SteadyClock::now(); };
@@ -14,13 +14,13 @@ std::function<SteadyTime()>& SteadySource()
 
 }  // namespace
 
-SteadyTime SteadyNow() { return SteadySource()(); }
+SteadyTime steadyNow() { return steadySource()(); }
 
 ScopedSteadyClock::ScopedSteadyClock(std::function<SteadyTime()> source)
-    : m_replaced(std::exchange(SteadySource(), std::move(source)))
+    : m_replaced(std::exchange(steadySource(), std::move(source)))
 {
 }
 
-ScopedSteadyClock::~ScopedSteadyClock() { SteadySource() = std::move(m_replaced); }
+ScopedSteadyClock::~ScopedSteadyClock() { steadySource() = std::move(m_replaced); }
 
 }  // namespace platform

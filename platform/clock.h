@@ -14,7 +14,7 @@ using SteadyClock = std::chrono::steady_clock;
 using SteadyTime = SteadyClock::time_point;
 
 // Now on the steady clock, or on the source a ScopedSteadyClock has put in its place.
-SteadyTime SteadyNow();
+SteadyTime steadyNow();
 
 // Puts another source behind SteadyNow() for its lifetime; the source it
 // replaced comes back when it ends. Guards nest.

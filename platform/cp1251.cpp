@@ -19,7 +19,7 @@ constexpr std::array<char16_t, 64> UpperHalf = {
     0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
 };
 
-void PutUtf8(std::string& out, char32_t ch)
+void putUtf8(std::string& out, char32_t ch)
 {
     if (ch < 0x80) {
         out += static_cast<char>(ch);
@@ -35,7 +35,7 @@ void PutUtf8(std::string& out, char32_t ch)
 
 }  // namespace
 
-char32_t Cp1251ToUnicode(unsigned char byte)
+char32_t cp1251ToUnicode(unsigned char byte)
 {
     if (byte < 0x80)
         return byte;
@@ -44,7 +44,7 @@ char32_t Cp1251ToUnicode(unsigned char byte)
     return UpperHalf[byte - 0x80];
 }
 
-unsigned char UnicodeToCp1251(char32_t ch)
+unsigned char unicodeToCp1251(char32_t ch)
 {
     if (ch < 0x80)
         return static_cast<unsigned char>(ch);
@@ -57,22 +57,22 @@ unsigned char UnicodeToCp1251(char32_t ch)
     return '?';
 }
 
-std::string Cp1251ToUtf8(std::string_view bytes)
+std::string cp1251ToUtf8(std::string_view bytes)
 {
     std::string out;
     out.reserve(bytes.size() * 2);
     for (const char c : bytes)
-        PutUtf8(out, Cp1251ToUnicode(static_cast<unsigned char>(c)));
+        putUtf8(out, cp1251ToUnicode(static_cast<unsigned char>(c)));
     return out;
 }
 
-std::string Utf8ToCp1251(std::string_view text)
+std::string utf8ToCp1251(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
     std::size_t pos = 0;
     while (pos < text.size())
-        out += static_cast<char>(UnicodeToCp1251(NextUtf8(text, pos).value_or(U'\uFFFD')));
+        out += static_cast<char>(unicodeToCp1251(nextUtf8(text, pos).value_or(U'\uFFFD')));
     return out;
 }
 

@@ -8,14 +8,14 @@
 
 namespace platform {
 
-char32_t Cp1251ToUnicode(unsigned char byte);
+char32_t cp1251ToUnicode(unsigned char byte);
 
 // The byte of a character, or '?' when code page 1251 has no form for it.
-unsigned char UnicodeToCp1251(char32_t ch);
+unsigned char unicodeToCp1251(char32_t ch);
 
-std::string Cp1251ToUtf8(std::string_view bytes);
+std::string cp1251ToUtf8(std::string_view bytes);
 
 // Malformed UTF-8 counts as characters without a 1251 form: one '?' per bad byte.
-std::string Utf8ToCp1251(std::string_view text);
+std::string utf8ToCp1251(std::string_view text);
 
 }  // namespace platform

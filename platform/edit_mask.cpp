@@ -10,31 +10,31 @@
 namespace platform {
 namespace {
 
-std::u32string ToU32(const std::string& utf8)
+std::u32string toU32(const std::string& utf8)
 {
-    const QList<uint> ucs4 = ToQt(utf8).toUcs4();
+    const QList<uint> ucs4 = toQt(utf8).toUcs4();
     return std::u32string(ucs4.begin(), ucs4.end());
 }
 
-std::string FromU32(const std::u32string& text)
+std::string fromU32(const std::u32string& text)
 {
-    return FromQt(QString::fromUcs4(text.data(), static_cast<qsizetype>(text.size())));
+    return fromQt(QString::fromUcs4(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 // Characters that would break the text into lines or fields, or that a
 // terminal would act on when the text is printed, arrive as blanks.
-char32_t OneLine(char32_t ch)
+char32_t oneLine(char32_t ch)
 {
-    return IsControl(ch) || ch == U'\u2028' || ch == U'\u2029' ? U' ' : ch;
+    return isControl(ch) || ch == U'\u2028' || ch == U'\u2029' ? U' ' : ch;
 }
 
-bool IsAsciiDigit(char32_t ch) { return ch >= U'0' && ch <= U'9'; }
+bool isAsciiDigit(char32_t ch) { return ch >= U'0' && ch <= U'9'; }
 
 }  // namespace
 
 EditMask::EditMask(const std::string& mask) : m_masked(!mask.empty())
 {
-    const std::u32string m = ToU32(mask);
+    const std::u32string m = toU32(mask);
     MaskCase letterCase = MaskCase::AsTyped;
     const auto input = [&](MaskSlot slot, bool required) {
         m_positions.push_back({slot, required, letterCase, 0});
@@ -86,7 +86,7 @@ EditMask::EditMask(const std::string& mask) : m_masked(!mask.empty())
         m_blank = rest[second + 1];
 }
 
-char32_t EditMask::Accept(std::size_t i, char32_t ch) const
+char32_t EditMask::accept(std::size_t i, char32_t ch) const
 {
     if (i >= m_positions.size())
         return 0;
@@ -98,10 +98,10 @@ char32_t EditMask::Accept(std::size_t i, char32_t ch) const
     switch (p.slot) {
     case MaskSlot::Literal: fits = false; break;
     case MaskSlot::Letter: fits = QChar::isLetter(ch); break;
-    case MaskSlot::LetterOrDigit: fits = QChar::isLetter(ch) || IsAsciiDigit(ch); break;
+    case MaskSlot::LetterOrDigit: fits = QChar::isLetter(ch) || isAsciiDigit(ch); break;
     case MaskSlot::AnyChar: fits = true; break;
-    case MaskSlot::Digit: fits = IsAsciiDigit(ch); break;
-    case MaskSlot::DigitOrSign: fits = IsAsciiDigit(ch) || ch == U'+' || ch == U'-'; break;
+    case MaskSlot::Digit: fits = isAsciiDigit(ch); break;
+    case MaskSlot::DigitOrSign: fits = isAsciiDigit(ch) || ch == U'+' || ch == U'-'; break;
     }
     if (!fits)
         return 0;
@@ -113,58 +113,58 @@ char32_t EditMask::Accept(std::size_t i, char32_t ch) const
     return ch;
 }
 
-void MaskedText::SetMask(const std::string& mask)
+void MaskedText::setMask(const std::string& mask)
 {
     m_mask = EditMask(mask);
-    m_cells.assign(m_mask.Positions().size(), 0);
+    m_cells.assign(m_mask.positions().size(), 0);
     m_cursor = 0;
 }
 
-void MaskedText::SetCursor(int position) { m_cursor = std::clamp(position, 0, Length()); }
+void MaskedText::setCursor(int position) { m_cursor = std::clamp(position, 0, length()); }
 
-int MaskedText::NextInput(int from) const
+int MaskedText::nextInput(int from) const
 {
-    const auto& positions = m_mask.Positions();
-    for (int i = std::max(from, 0); i < Length(); ++i)
+    const auto& positions = m_mask.positions();
+    for (int i = std::max(from, 0); i < length(); ++i)
         if (positions[i].slot != MaskSlot::Literal)
             return i;
     return -1;
 }
 
-int MaskedText::PreviousInput(int before) const
+int MaskedText::previousInput(int before) const
 {
-    const auto& positions = m_mask.Positions();
-    for (int i = std::min(before, Length()) - 1; i >= 0; --i)
+    const auto& positions = m_mask.positions();
+    for (int i = std::min(before, length()) - 1; i >= 0; --i)
         if (positions[i].slot != MaskSlot::Literal)
             return i;
     return -1;
 }
 
-bool MaskedText::Type(char32_t ch)
+bool MaskedText::type(char32_t ch)
 {
-    const int p = NextInput(m_cursor);
+    const int p = nextInput(m_cursor);
     if (p < 0)
         return false;
-    const char32_t stored = m_mask.Accept(p, OneLine(ch));
+    const char32_t stored = m_mask.accept(p, oneLine(ch));
     if (stored == 0)
         return false;
     m_cells[p] = stored;
-    const int next = NextInput(p + 1);
-    m_cursor = next < 0 ? Length() : next;
+    const int next = nextInput(p + 1);
+    m_cursor = next < 0 ? length() : next;
     return true;
 }
 
-void MaskedText::Paste(std::u32string_view chars)
+void MaskedText::paste(std::u32string_view chars)
 {
     for (const char32_t ch : chars)
-        Type(ch);
+        type(ch);
 }
 
-void MaskedText::Paste(const std::string& utf8) { Paste(ToU32(utf8)); }
+void MaskedText::paste(const std::string& utf8) { paste(toU32(utf8)); }
 
-void MaskedText::Backspace()
+void MaskedText::backspace()
 {
-    const int p = PreviousInput(m_cursor);
+    const int p = previousInput(m_cursor);
     if (p < 0)
         return;
     m_cells[p] = 0;
@@ -173,66 +173,66 @@ void MaskedText::Backspace()
 
 void MaskedText::Delete()
 {
-    const int p = NextInput(m_cursor);
+    const int p = nextInput(m_cursor);
     if (p >= 0)
         m_cells[p] = 0;
 }
 
-void MaskedText::ClearRange(int from, int to)
+void MaskedText::clearRange(int from, int to)
 {
-    from = std::clamp(from, 0, Length());
-    to = std::clamp(to, from, Length());
+    from = std::clamp(from, 0, length());
+    to = std::clamp(to, from, length());
     for (int i = from; i < to; ++i)
         m_cells[i] = 0;
     m_cursor = from;
 }
 
-std::string MaskedText::Text() const
+std::string MaskedText::text() const
 {
-    const auto& positions = m_mask.Positions();
+    const auto& positions = m_mask.positions();
     std::u32string text;
-    for (int i = 0; i < Length(); ++i) {
+    for (int i = 0; i < length(); ++i) {
         if (positions[i].slot == MaskSlot::Literal) {
-            if (m_mask.KeepsLiterals())
+            if (m_mask.keepsLiterals())
                 text += positions[i].literal;
         } else {
             text += m_cells[i] ? m_cells[i] : U' ';
         }
     }
-    return FromU32(text);
+    return fromU32(text);
 }
 
-void MaskedText::SetText(const std::string& text)
+void MaskedText::setText(const std::string& text)
 {
-    const auto& positions = m_mask.Positions();
+    const auto& positions = m_mask.positions();
     std::vector<int> places;
-    for (int i = 0; i < Length(); ++i)
-        if (m_mask.KeepsLiterals() || positions[i].slot != MaskSlot::Literal)
+    for (int i = 0; i < length(); ++i)
+        if (m_mask.keepsLiterals() || positions[i].slot != MaskSlot::Literal)
             places.push_back(i);
 
-    std::u32string t = ToU32(text);
-    if (m_mask.RightAligned() && t.size() < places.size())
+    std::u32string t = toU32(text);
+    if (m_mask.rightAligned() && t.size() < places.size())
         t.insert(0, places.size() - t.size(), U' ');
 
     m_cells.assign(positions.size(), 0);
     for (std::size_t k = 0; k < std::min(t.size(), places.size()); ++k) {
         const int i = places[k];
-        const char32_t ch = OneLine(t[k]);
+        const char32_t ch = oneLine(t[k]);
         if (positions[i].slot != MaskSlot::Literal && ch != U' ')
-            m_cells[i] = m_mask.Accept(i, ch);
+            m_cells[i] = m_mask.accept(i, ch);
     }
     m_cursor = 0;
 }
 
-std::u32string MaskedText::DisplayText() const
+std::u32string MaskedText::displayText() const
 {
-    const auto& positions = m_mask.Positions();
+    const auto& positions = m_mask.positions();
     std::u32string shown;
-    for (int i = 0; i < Length(); ++i) {
+    for (int i = 0; i < length(); ++i) {
         if (positions[i].slot == MaskSlot::Literal)
             shown += positions[i].literal;
         else
-            shown += m_cells[i] ? m_cells[i] : m_mask.BlankChar();
+            shown += m_cells[i] ? m_cells[i] : m_mask.blankChar();
     }
     return shown;
 }

@@ -36,15 +36,15 @@ public:
     explicit EditMask(const std::string& mask);
 
     // An empty mask means a plain box.
-    bool IsMasked() const { return m_masked; }
-    const std::vector<MaskPosition>& Positions() const { return m_positions; }
-    bool KeepsLiterals() const { return m_keepLiterals; }
-    char32_t BlankChar() const { return m_blank; }
-    bool RightAligned() const { return m_rightAligned; }
+    bool isMasked() const { return m_masked; }
+    const std::vector<MaskPosition>& positions() const { return m_positions; }
+    bool keepsLiterals() const { return m_keepLiterals; }
+    char32_t blankChar() const { return m_blank; }
+    bool rightAligned() const { return m_rightAligned; }
 
     // What position i stores when ch is typed there (case applied), or 0 when
     // it refuses ch. A blank fits every optional position and 'C'.
-    char32_t Accept(std::size_t i, char32_t ch) const;
+    char32_t accept(std::size_t i, char32_t ch) const;
 
 private:
     std::vector<MaskPosition> m_positions;
@@ -60,41 +60,41 @@ private:
 // has positions.
 class MaskedText {
 public:
-    void SetMask(const std::string& mask);
-    const EditMask& Mask() const { return m_mask; }
+    void setMask(const std::string& mask);
+    const EditMask& mask() const { return m_mask; }
 
-    int Length() const { return static_cast<int>(m_cells.size()); }
-    int Cursor() const { return m_cursor; }
-    void SetCursor(int position);
+    int length() const { return static_cast<int>(m_cells.size()); }
+    int cursor() const { return m_cursor; }
+    void setCursor(int position);
 
     // Types one character at the cursor. Control characters (C0, DEL, C1)
     // and the line and paragraph separators count as blanks, so a pasted,
     // dropped or composed text always stays one harmless line. Returns false when
     // the character was refused or no input position is left.
-    bool Type(char32_t ch);
+    bool type(char32_t ch);
     // A paste: its characters typed one by one; refused ones are skipped.
-    void Paste(std::u32string_view chars);
-    void Paste(const std::string& utf8);
+    void paste(std::u32string_view chars);
+    void paste(const std::string& utf8);
 
     // Empties the input position before the cursor and moves onto it.
-    void Backspace();
+    void backspace();
     // Empties the input position at or after the cursor.
     void Delete();
     // Empties the input positions in [from, to); the cursor goes to from.
-    void ClearRange(int from, int to);
+    void clearRange(int from, int to);
 
     // The mask's full length: entries, blanks where nothing was entered,
     // literals in place unless the mask drops them.
-    std::string Text() const;
+    std::string text() const;
     // Lays a text over the positions; blanks and refused characters leave
     // positions empty. The cursor goes to the start.
-    void SetText(const std::string& text);
+    void setText(const std::string& text);
     // What the box shows: entries, literals, the blank character.
-    std::u32string DisplayText() const;
+    std::u32string displayText() const;
 
 private:
-    int NextInput(int from) const;
-    int PreviousInput(int before) const;
+    int nextInput(int from) const;
+    int previousInput(int before) const;
 
     EditMask m_mask;
     std::u32string m_cells;  // per position: the entry, or 0 when empty

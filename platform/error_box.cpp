@@ -5,29 +5,29 @@
 
 namespace platform {
 namespace {
-std::function<void(const std::string&)>& Handler()
+std::function<void(const std::string&)>& installedHandler()
 {
     static std::function<void(const std::string&)> handler;
     return handler;
 }
 }  // namespace
 
-void ShowErrorBox(const std::string& message)
+void showErrorBox(const std::string& message)
 {
-    if (Handler()) {
-        Handler()(message);
+    if (installedHandler()) {
+        installedHandler()(message);
         return;
     }
     std::fprintf(stderr, "%s\n", message.c_str());
 }
 
-void SetErrorBoxHandler(std::function<void(const std::string&)> handler) { Handler() = std::move(handler); }
+void setErrorBoxHandler(std::function<void(const std::string&)> handler) { installedHandler() = std::move(handler); }
 
 ScopedErrorBoxHandler::ScopedErrorBoxHandler(std::function<void(const std::string&)> handler)
-    : m_previous(std::exchange(Handler(), std::move(handler)))
+    : m_previous(std::exchange(installedHandler(), std::move(handler)))
 {
 }
 
-ScopedErrorBoxHandler::~ScopedErrorBoxHandler() { Handler() = std::move(m_previous); }
+ScopedErrorBoxHandler::~ScopedErrorBoxHandler() { installedHandler() = std::move(m_previous); }
 
 }  // namespace platform

@@ -9,10 +9,10 @@
 
 namespace platform {
 
-void ShowErrorBox(const std::string& message);
+void showErrorBox(const std::string& message);
 
 // Who shows the messages: the window layer installs the box at start.
-void SetErrorBoxHandler(std::function<void(const std::string&)> handler);
+void setErrorBoxHandler(std::function<void(const std::string&)> handler);
 
 // Tests take the messages for as long as the guard lives.
 class ScopedErrorBoxHandler {

@@ -2,7 +2,7 @@
 
 namespace platform {
 
-std::optional<SteadyTime> SteadyOfStamp(std::uint32_t stampMs, SteadyTime now, SteadyTime notBefore)
+std::optional<SteadyTime> steadyOfStamp(std::uint32_t stampMs, SteadyTime now, SteadyTime notBefore)
 {
     using std::chrono::milliseconds;
     if (stampMs == 0)
@@ -21,10 +21,10 @@ std::optional<SteadyTime> SteadyOfStamp(std::uint32_t stampMs, SteadyTime now, S
     return at;
 }
 
-StampedMoment MomentOfStamp(std::uint32_t stampMs, SteadyTime notBefore)
+StampedMoment momentOfStamp(std::uint32_t stampMs, SteadyTime notBefore)
 {
-    const SteadyTime now = SteadyNow();
-    if (const std::optional<SteadyTime> at = SteadyOfStamp(stampMs, now, notBefore))
+    const SteadyTime now = steadyNow();
+    if (const std::optional<SteadyTime> at = steadyOfStamp(stampMs, now, notBefore))
         return {*at, true};
     return {now, false};
 }

@@ -20,7 +20,7 @@ inline constexpr std::chrono::seconds MaxStampAge{10};
 // unwrapped against `now`, or nothing when it is implausible: ahead of
 // `now` by a millisecond or more, older than MaxStampAge, or before
 // `notBefore`. Zero is no stamp (synthetic events carry it). A stamp ahead by less than a millisecond is taken as `now`.
-std::optional<SteadyTime> SteadyOfStamp(std::uint32_t stampMs, SteadyTime now, SteadyTime notBefore);
+std::optional<SteadyTime> steadyOfStamp(std::uint32_t stampMs, SteadyTime now, SteadyTime notBefore);
 
 // A moment read from a stamp, or the moment of reading when the stamp was
 // not plausible.
@@ -30,6 +30,6 @@ struct StampedMoment {
 };
 
 // SteadyOfStamp at SteadyNow(), falling back to that reading.
-StampedMoment MomentOfStamp(std::uint32_t stampMs, SteadyTime notBefore);
+StampedMoment momentOfStamp(std::uint32_t stampMs, SteadyTime notBefore);
 
 }  // namespace platform

@@ -21,13 +21,13 @@
 namespace platform {
 namespace {
 
-std::function<void(int)>& RetryPause()
+std::function<void(int)>& retryPause()
 {
     static std::function<void(int)> pause;
     return pause;
 }
 
-std::function<void(const std::string&)>& BeforeHold()
+std::function<void(const std::string&)>& beforeHold()
 {
     static std::function<void(const std::string&)> action;
     return action;
@@ -42,22 +42,22 @@ thread_local std::string t_failure;
 thread_local int t_error = 0;
 thread_local bool t_mayPass = false;
 
-void Fail(int error, bool mayPass)
+void fail(int error, bool mayPass)
 {
-    t_failure = ErrorText(error);
+    t_failure = errorText(error);
     t_error = error;
     t_mayPass = mayPass;
     errno = error;
 }
 
-void FailAs(const std::string& what, bool mayPass)
+void failAs(const std::string& what, bool mayPass)
 {
     t_failure = what;
     t_error = 0;
     t_mayPass = mayPass;
 }
 
-bool MayPass(int error)
+bool mayPass(int error)
 {
     switch (error) {
     case EWOULDBLOCK:
@@ -75,31 +75,31 @@ bool MayPass(int error)
 
 // File systems without locks (some network and virtual shares) say so in
 // one of these ways; the files are then used without a hold.
-bool LocksUnsupported(int error)
+bool locksUnsupported(int error)
 {
     return error == ENOLCK || error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS || error == EINVAL;
 }
 
 // An empty folder part with a leading slash is what an unknown folder
 // joined with a name gives; no file goes into / that way.
-bool DirectlyInRootByAccident(const std::string& path)
+bool directlyInRootByAccident(const std::string& path)
 {
-    return !path.empty() && path[0] == '/' && SplitPath(path).Folder.empty();
+    return !path.empty() && path[0] == '/' && splitPath(path).folder.empty();
 }
 
-std::string JoinPath(const std::string& folder, const std::string& name) { return folder + "/" + name; }
+std::string joinPath(const std::string& folder, const std::string& name) { return folder + "/" + name; }
 
-std::string FolderToOpen(const std::string& folder) { return folder.empty() ? "/" : folder; }
+std::string folderToOpen(const std::string& folder) { return folder.empty() ? "/" : folder; }
 
 // Root may write anything; a file without any write bit still counts as read-only.
-bool Writable(const struct stat& st, const std::string& path)
+bool writable(const struct stat& st, const std::string& path)
 {
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && ::access(path.c_str(), W_OK) == 0;
 }
 
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-int OpenRaw(const std::string& path, int flags, mode_t mode = 0666)
+int openRaw(const std::string& path, int flags, mode_t mode = 0666)
 {
     int fd;
     do {
@@ -108,7 +108,7 @@ int OpenRaw(const std::string& path, int flags, mode_t mode = 0666)
     return fd;
 }
 
-EntryKind KindOf(const struct stat& st)
+EntryKind kindOf(const struct stat& st)
 {
     if (S_ISREG(st.st_mode))
         return EntryKind::RegularFile;
@@ -122,7 +122,7 @@ EntryKind KindOf(const struct stat& st)
 }
 
 // The reason for an entry that is not a regular file.
-const char* NotAFileReason(EntryKind kind)
+const char* notAFileReason(EntryKind kind)
 {
     switch (kind) {
     case EntryKind::Folder:
@@ -140,16 +140,16 @@ const char* NotAFileReason(EntryKind kind)
 
 // Takes the hold without waiting. True when it is held, or when the file
 // system has no locks at all.
-bool TakeHold(int fd, int lockMode)
+bool takeHold(int fd, int lockMode)
 {
     int result;
     do {
         result = ::flock(fd, lockMode | LOCK_NB);
     } while (result != 0 && errno == EINTR);
-    if (result == 0 || LocksUnsupported(errno))
+    if (result == 0 || locksUnsupported(errno))
         return true;
     // Only another process's hold passes by waiting.
-    Fail(errno, errno == EWOULDBLOCK);
+    fail(errno, errno == EWOULDBLOCK);
     return false;
 }
 
@@ -158,69 +158,69 @@ bool TakeHold(int fd, int lockMode)
 constexpr int OpenRounds = 100;
 
 struct OpenWay {
-    int Access = O_RDONLY;         // O_RDONLY, O_RDWR, O_RDWR | O_APPEND
-    bool Create = false;           // created when nothing has the name
-    bool FollowLink = true;        // false: the path itself must be the file
-    bool NeedWritable = false;
-    int Hold = LOCK_SH;
+    int access = O_RDONLY;         // O_RDONLY, O_RDWR, O_RDWR | O_APPEND
+    bool create = false;           // created when nothing has the name
+    bool followLink = true;        // false: the path itself must be the file
+    bool needWritable = false;
+    int hold = LOCK_SH;
 };
 
 // The regular file at path, held as asked and checked to be the file now
 // at the path after the hold was taken.
-int OpenHeld(const std::string& path, const OpenWay& way, bool* created)
+int openHeld(const std::string& path, const OpenWay& way, bool* created)
 {
     if (created)
         *created = false;
-    if (DirectlyInRootByAccident(path)) {
-        FailAs("a file directly in / is never used: the folder is unknown", false);
+    if (directlyInRootByAccident(path)) {
+        failAs("a file directly in / is never used: the folder is unknown", false);
         return InvalidFile;
     }
     for (int round = 0; round < OpenRounds; ++round) {
         // Pipes and devices are never opened: opening alone can block or act.
-        const std::string kind = NotAFile(path);
+        const std::string kind = notAFile(path);
         if (!kind.empty()) {
-            FailAs(kind, false);
+            failAs(kind, false);
             return InvalidFile;
         }
         bool made = false;
-        int fd = OpenRaw(path, way.Access | (way.FollowLink ? 0 : O_NOFOLLOW));
-        if (fd < 0 && errno == ENOENT && way.Create) {
+        int fd = openRaw(path, way.access | (way.followLink ? 0 : O_NOFOLLOW));
+        if (fd < 0 && errno == ENOENT && way.create) {
             // O_EXCL never follows a link, so a link that leads nowhere is
             // not created through; something that appeared meanwhile is
             // looked at again.
-            fd = OpenRaw(path, way.Access | O_CREAT | O_EXCL);
+            fd = openRaw(path, way.access | O_CREAT | O_EXCL);
             if (fd < 0 && errno == EEXIST)
                 continue;
             made = fd >= 0;
         }
         if (fd < 0) {
-            if (errno == ELOOP && !way.FollowLink) {
+            if (errno == ELOOP && !way.followLink) {
                 // A link put in the file's place since the caller resolved
                 // the path: the caller resolves it again.
-                FailAs("a symbolic link in place of the file", true);
+                failAs("a symbolic link in place of the file", true);
                 return InvalidFile;
             }
-            Fail(errno, MayPass(errno));
+            fail(errno, mayPass(errno));
             return InvalidFile;
         }
         struct stat opened {};
         if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
             ::close(fd);
-            FailAs("not a regular file", false);
+            failAs("not a regular file", false);
             return InvalidFile;
         }
-        if (way.NeedWritable && !Writable(opened, path)) {
+        if (way.needWritable && !writable(opened, path)) {
             ::close(fd);
-            Fail(EACCES, false);
+            fail(EACCES, false);
             return InvalidFile;
         }
-        if (BeforeHold())
-            BeforeHold()(path);
-        if (!TakeHold(fd, way.Hold)) {
+        if (beforeHold())
+            beforeHold()(path);
+        if (!takeHold(fd, way.hold)) {
             const int error = errno;
             // A file made here and held by nobody else is not left behind empty.
             if (made && error != EWOULDBLOCK)
-                DeleteFileIfSame(path, fd);
+                deleteFileIfSame(path, fd);
             ::close(fd);
             errno = error;
             return InvalidFile;
@@ -228,7 +228,7 @@ int OpenHeld(const std::string& path, const OpenWay& way, bool* created)
         // A save of another copy may have put a new file at the path while
         // this one was opened; the hold on the old one protects nothing.
         struct stat now {};
-        if (::stat(path.c_str(), &now) != 0 || !SameFile(now, opened)) {
+        if (::stat(path.c_str(), &now) != 0 || !sameFile(now, opened)) {
             ::close(fd);
             continue;
         }
@@ -238,13 +238,13 @@ int OpenHeld(const std::string& path, const OpenWay& way, bool* created)
             *created = made;
         return fd;
     }
-    FailAs("the file kept being replaced", true);
+    failAs("the file kept being replaced", true);
     return InvalidFile;
 }
 
 }  // namespace
 
-PathParts SplitPath(const std::string& path)
+PathParts splitPath(const std::string& path)
 {
     const auto slash = path.rfind('/');
     if (slash == std::string::npos)
@@ -252,18 +252,18 @@ PathParts SplitPath(const std::string& path)
     return {path.substr(0, slash), path.substr(slash + 1)};
 }
 
-int OpenSharedForReading(const std::string& path)
+int openSharedForReading(const std::string& path)
 {
-    return OpenHeld(path, {O_RDONLY, false, true, false, LOCK_SH}, nullptr);
+    return openHeld(path, {O_RDONLY, false, true, false, LOCK_SH}, nullptr);
 }
 
-int OpenRegularForReading(const std::string& path, EntryKind* refused)
+int openRegularForReading(const std::string& path, EntryKind* refused)
 {
     const auto refuse = [&](const struct stat& st) {
-        const EntryKind kind = KindOf(st);
+        const EntryKind kind = kindOf(st);
         if (refused)
             *refused = kind;
-        FailAs(NotAFileReason(kind), false);
+        failAs(notAFileReason(kind), false);
         return InvalidFile;
     };
     if (refused)
@@ -272,9 +272,9 @@ int OpenRegularForReading(const std::string& path, EntryKind* refused)
     struct stat before {};
     if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode))
         return refuse(before);
-    const int fd = OpenRaw(path, O_RDONLY);
+    const int fd = openRaw(path, O_RDONLY);
     if (fd < 0) {
-        Fail(errno, false);
+        fail(errno, false);
         return InvalidFile;
     }
     // Checked again on what was opened: the entry may have changed meanwhile.
@@ -282,7 +282,7 @@ int OpenRegularForReading(const std::string& path, EntryKind* refused)
     if (::fstat(fd, &opened) != 0) {
         const int error = errno;
         ::close(fd);
-        Fail(error, false);
+        fail(error, false);
         return InvalidFile;
     }
     if (!S_ISREG(opened.st_mode)) {
@@ -293,23 +293,23 @@ int OpenRegularForReading(const std::string& path, EntryKind* refused)
     return fd;
 }
 
-int CreateOrOpenExclusive(const std::string& path, bool* created)
+int createOrOpenExclusive(const std::string& path, bool* created)
 {
-    return OpenHeld(path, {O_RDWR, true, false, true, LOCK_EX}, created);
+    return openHeld(path, {O_RDWR, true, false, true, LOCK_EX}, created);
 }
 
-int CreateNewFile(const std::string& path)
+int createNewFile(const std::string& path)
 {
-    if (DirectlyInRootByAccident(path)) {
-        FailAs("a file directly in / is never used: the folder is unknown", false);
+    if (directlyInRootByAccident(path)) {
+        failAs("a file directly in / is never used: the folder is unknown", false);
         return InvalidFile;
     }
-    const int fd = OpenRaw(path, O_RDWR | O_CREAT | O_EXCL);
+    const int fd = openRaw(path, O_RDWR | O_CREAT | O_EXCL);
     if (fd < 0) {
-        Fail(errno, MayPass(errno));
+        fail(errno, mayPass(errno));
         return InvalidFile;
     }
-    if (!TakeHold(fd, LOCK_EX)) {
+    if (!takeHold(fd, LOCK_EX)) {
         const int error = errno;
         ::close(fd);
         errno = error;
@@ -319,12 +319,12 @@ int CreateNewFile(const std::string& path)
     return fd;
 }
 
-int OpenForAppending(const std::string& path)
+int openForAppending(const std::string& path)
 {
-    return OpenHeld(path, {O_RDWR | O_APPEND, true, true, true, LOCK_EX}, nullptr);
+    return openHeld(path, {O_RDWR | O_APPEND, true, true, true, LOCK_EX}, nullptr);
 }
 
-std::optional<std::string> FileBehindPath(const std::string& path)
+std::optional<std::string> fileBehindPath(const std::string& path)
 {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
@@ -332,9 +332,9 @@ std::optional<std::string> FileBehindPath(const std::string& path)
     char* resolved = ::realpath(path.c_str(), nullptr);
     if (!resolved) {
         if (errno == ENOENT || errno == ENOTDIR)
-            FailAs("a symbolic link that leads nowhere", false);
+            failAs("a symbolic link that leads nowhere", false);
         else
-            Fail(errno, false);
+            fail(errno, false);
         return std::nullopt;
     }
     std::string target = resolved;
@@ -342,36 +342,36 @@ std::optional<std::string> FileBehindPath(const std::string& path)
     return target;
 }
 
-int CreateTempFileBeside(const std::string& path, std::string& tempPath)
+int createTempFileBeside(const std::string& path, std::string& tempPath)
 {
-    const PathParts parts = SplitPath(path);
+    const PathParts parts = splitPath(path);
     struct stat target {};
     const bool targetExists = ::stat(path.c_str(), &target) == 0;
     static unsigned serial = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         // Unique among processes by the id, within one by the serial; the
         // game's random sequence is left alone.
-        tempPath = JoinPath(parts.Folder,
-                            "." + parts.Name + "." + std::to_string(::getpid()) + "." + std::to_string(++serial));
-        const int fd = CreateNewFile(tempPath);
+        tempPath = joinPath(parts.folder,
+                            "." + parts.name + "." + std::to_string(::getpid()) + "." + std::to_string(++serial));
+        const int fd = createNewFile(tempPath);
         if (fd != InvalidFile) {
             if (targetExists)
                 ::fchmod(fd, target.st_mode & 07777);
             return fd;
         }
-        if (LastFileError() != EEXIST)
+        if (lastFileError() != EEXIST)
             break;
     }
     tempPath.clear();
     return InvalidFile;
 }
 
-void RemoveStaleTempFiles(const std::string& path)
+void removeStaleTempFiles(const std::string& path)
 {
-    const PathParts parts = SplitPath(path);
-    const std::string prefix = "." + parts.Name + ".";
+    const PathParts parts = splitPath(path);
+    const std::string prefix = "." + parts.name + ".";
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(FolderToOpen(parts.Folder), error)) {
+    for (const auto& entry : std::filesystem::directory_iterator(folderToOpen(parts.folder), error)) {
         const std::string name = entry.path().filename().string();
         if (name.rfind(prefix, 0) != 0)
             continue;
@@ -383,22 +383,22 @@ void RemoveStaleTempFiles(const std::string& path)
             continue;
         const long pid = std::strtol(rest.substr(0, dot).c_str(), nullptr, 10);
         if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-            ::unlink(JoinPath(parts.Folder, name).c_str());
+            ::unlink(joinPath(parts.folder, name).c_str());
     }
 }
 
-long long ReadSome(int file, char* buffer, std::size_t count)
+long long readSome(int file, char* buffer, std::size_t count)
 {
     ssize_t n;
     do {
         n = ::read(file, buffer, count);
     } while (n < 0 && errno == EINTR);
     if (n < 0)
-        Fail(errno, false);
+        fail(errno, false);
     return n;
 }
 
-int ReadByteAt(int file, long long offset)
+int readByteAt(int file, long long offset)
 {
     unsigned char byte = 0;
     ssize_t n;
@@ -413,7 +413,7 @@ namespace {
 // Repeats a transfer until count bytes have moved; one that moves nothing
 // fails as errorWhenNone.
 template <class Transfer>
-bool TransferAll(std::size_t count, int errorWhenNone, Transfer transfer)
+bool transferAll(std::size_t count, int errorWhenNone, Transfer transfer)
 {
     std::size_t done = 0;
     while (done < count) {
@@ -421,7 +421,7 @@ bool TransferAll(std::size_t count, int errorWhenNone, Transfer transfer)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            Fail(n < 0 ? errno : errorWhenNone, false);
+            fail(n < 0 ? errno : errorWhenNone, false);
             return false;
         }
         done += static_cast<std::size_t>(n);
@@ -431,64 +431,64 @@ bool TransferAll(std::size_t count, int errorWhenNone, Transfer transfer)
 
 }  // namespace
 
-bool ReadExactlyAt(int file, long long offset, char* buffer, std::size_t count)
+bool readExactlyAt(int file, long long offset, char* buffer, std::size_t count)
 {
-    return TransferAll(count, EIO, [&](std::size_t done) {
+    return transferAll(count, EIO, [&](std::size_t done) {
         return ::pread(file, buffer + done, count - done, static_cast<off_t>(offset + static_cast<long long>(done)));
     });
 }
 
-bool WriteAll(int file, const char* data, std::size_t count)
+bool writeAll(int file, const char* data, std::size_t count)
 {
-    return TransferAll(count, ENOSPC, [&](std::size_t done) { return ::write(file, data + done, count - done); });
+    return transferAll(count, ENOSPC, [&](std::size_t done) { return ::write(file, data + done, count - done); });
 }
 
-bool WriteAllAt(int file, long long offset, const char* data, std::size_t count)
+bool writeAllAt(int file, long long offset, const char* data, std::size_t count)
 {
-    return TransferAll(count, ENOSPC, [&](std::size_t done) {
+    return transferAll(count, ENOSPC, [&](std::size_t done) {
         return ::pwrite(file, data + done, count - done, static_cast<off_t>(offset + static_cast<long long>(done)));
     });
 }
 
-long long SizeOfFile(int file)
+long long sizeOfFile(int file)
 {
     struct stat st {};
     return ::fstat(file, &st) == 0 ? static_cast<long long>(st.st_size) : -1;
 }
 
-bool TruncateFile(int file, long long size)
+bool truncateFile(int file, long long size)
 {
     int result;
     do {
         result = ::ftruncate(file, static_cast<off_t>(size));
     } while (result != 0 && errno == EINTR);
     if (result != 0)
-        Fail(errno, false);
+        fail(errno, false);
     return result == 0;
 }
 
-bool SyncFile(int file)
+bool syncFile(int file)
 {
     if (::fsync(file) == 0)
         return true;
-    Fail(errno, false);
+    fail(errno, false);
     return false;
 }
 
-void CloseFile(int file)
+void closeFile(int file)
 {
     if (file != InvalidFile)
         ::close(file);
 }
 
-bool ReplaceFile(const std::string& tempPath, const std::string& path)
+bool replaceFile(const std::string& tempPath, const std::string& path)
 {
     if (::rename(tempPath.c_str(), path.c_str()) != 0) {
-        Fail(errno, false);
+        fail(errno, false);
         return false;
     }
     // The rename itself reaches the disk with its folder.
-    const int folder = ::open(FolderToOpen(SplitPath(path).Folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder = ::open(folderToOpen(splitPath(path).folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         ::fsync(folder);
         ::close(folder);
@@ -496,23 +496,23 @@ bool ReplaceFile(const std::string& tempPath, const std::string& path)
     return true;
 }
 
-void DeleteFile(const std::string& path) { ::unlink(path.c_str()); }
+void deleteFile(const std::string& path) { ::unlink(path.c_str()); }
 
-void DeleteFileIfSame(const std::string& path, int file)
+void deleteFileIfSame(const std::string& path, int file)
 {
     struct stat atPath {};
     struct stat open {};
-    if (::lstat(path.c_str(), &atPath) == 0 && ::fstat(file, &open) == 0 && SameFile(atPath, open))
+    if (::lstat(path.c_str(), &atPath) == 0 && ::fstat(file, &open) == 0 && sameFile(atPath, open))
         ::unlink(path.c_str());
 }
 
-bool EntryExists(const std::string& path)
+bool entryExists(const std::string& path)
 {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-std::string NotAFile(const std::string& path)
+std::string notAFile(const std::string& path)
 {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
@@ -523,14 +523,14 @@ std::string NotAFile(const std::string& path)
             return "a symbolic link that leads nowhere";
         return {};
     }
-    const EntryKind kind = KindOf(st);
-    return kind == EntryKind::RegularFile ? std::string() : NotAFileReason(kind);
+    const EntryKind kind = kindOf(st);
+    return kind == EntryKind::RegularFile ? std::string() : notAFileReason(kind);
 }
 
-const std::string& LastFileFailure() { return t_failure; }
-int LastFileError() { return t_error; }
+const std::string& lastFileFailure() { return t_failure; }
+int lastFileError() { return t_error; }
 
-int OpenWithRetries(const std::function<int()>& open)
+int openWithRetries(const std::function<int()>& open)
 {
     for (int failed = 0; failed < OpenAttempts;) {
         // An open that fails without saying why is tried again.
@@ -541,9 +541,9 @@ int OpenWithRetries(const std::function<int()>& open)
         if (!t_mayPass)
             return InvalidFile;
         ++failed;
-        const int ms = RandomBelow(MaxRetryPauseMs + 1);
-        if (RetryPause())
-            RetryPause()(ms);
+        const int ms = randomBelow(MaxRetryPauseMs + 1);
+        if (retryPause())
+            retryPause()(ms);
         else
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     }
@@ -551,17 +551,17 @@ int OpenWithRetries(const std::function<int()>& open)
 }
 
 ScopedRetryPause::ScopedRetryPause(std::function<void(int ms)> pause)
-    : m_previous(std::exchange(RetryPause(), std::move(pause)))
+    : m_previous(std::exchange(retryPause(), std::move(pause)))
 {
 }
 
-ScopedRetryPause::~ScopedRetryPause() { RetryPause() = std::move(m_previous); }
+ScopedRetryPause::~ScopedRetryPause() { retryPause() = std::move(m_previous); }
 
 ScopedBeforeHold::ScopedBeforeHold(std::function<void(const std::string& path)> action)
-    : m_previous(std::exchange(BeforeHold(), std::move(action)))
+    : m_previous(std::exchange(beforeHold(), std::move(action)))
 {
 }
 
-ScopedBeforeHold::~ScopedBeforeHold() { BeforeHold() = std::move(m_previous); }
+ScopedBeforeHold::~ScopedBeforeHold() { beforeHold() = std::move(m_previous); }
 
 }  // namespace platform

@@ -26,13 +26,13 @@ constexpr int InvalidFile = -1;
 // A path cut at its last "/": the folder before it (empty for a name in the
 // root folder, "." for a bare name) and the name after it.
 struct PathParts {
-    std::string Folder;
-    std::string Name;
+    std::string folder;
+    std::string name;
 };
-PathParts SplitPath(const std::string& path);
+PathParts splitPath(const std::string& path);
 
 // An existing regular file, for reading, held shared.
-int OpenSharedForReading(const std::string& path);
+int openSharedForReading(const std::string& path);
 
 // What stood at a path that was not opened as a regular file.
 enum class EntryKind { RegularFile, Folder, Pipe, Device, Other };
@@ -42,68 +42,68 @@ enum class EntryKind { RegularFile, Folder, Pipe, Device, Other };
 // folder is refused before and after a non-blocking open, so neither the
 // open nor a read can block or act on a device; refused tells what it was.
 // The file is open in blocking mode once accepted.
-int OpenRegularForReading(const std::string& path, EntryKind* refused = nullptr);
+int openRegularForReading(const std::string& path, EntryKind* refused = nullptr);
 
 // A writable regular file, for reading and writing, held exclusively; its
 // content is left as it was. Created when nothing has its name, never
 // through a symbolic link: the path itself must be the file (see
 // FileBehindPath). created tells whether this call made the file.
-int CreateOrOpenExclusive(const std::string& path, bool* created = nullptr);
+int createOrOpenExclusive(const std::string& path, bool* created = nullptr);
 
 // A new empty file, only when no entry of that name exists at all.
-int CreateNewFile(const std::string& path);
+int createNewFile(const std::string& path);
 
 // A writable regular file, created when nothing has its name, for appending
 // at its end, held exclusively.
-int OpenForAppending(const std::string& path);
+int openForAppending(const std::string& path);
 
 // The path a save must replace so that path shows the new text: path itself,
 // or the file a symbolic link at path leads to. Empty for a link that leads
 // nowhere (LastFileFailure says so).
-std::optional<std::string> FileBehindPath(const std::string& path);
+std::optional<std::string> fileBehindPath(const std::string& path);
 
 // A new file with a unique hidden name in the folder of path, with the
 // access mode of path when it exists. Its name is stored in tempPath.
-int CreateTempFileBeside(const std::string& path, std::string& tempPath);
+int createTempFileBeside(const std::string& path, std::string& tempPath);
 
 // Removes the temporary files of path left by copies of the program that
 // ended during a save: those whose process no longer runs.
-void RemoveStaleTempFiles(const std::string& path);
+void removeStaleTempFiles(const std::string& path);
 
 // Count bytes or fewer; 0 at the end, negative on an error.
-long long ReadSome(int file, char* buffer, std::size_t count);
+long long readSome(int file, char* buffer, std::size_t count);
 // One byte at offset; -1 when there is none or on an error.
-int ReadByteAt(int file, long long offset);
+int readByteAt(int file, long long offset);
 // Writes all bytes; false when any of them could not be written.
-bool WriteAll(int file, const char* data, std::size_t count);
+bool writeAll(int file, const char* data, std::size_t count);
 // Count bytes from offset, all of them or false.
-bool ReadExactlyAt(int file, long long offset, char* buffer, std::size_t count);
-bool WriteAllAt(int file, long long offset, const char* data, std::size_t count);
-long long SizeOfFile(int file);
+bool readExactlyAt(int file, long long offset, char* buffer, std::size_t count);
+bool writeAllAt(int file, long long offset, const char* data, std::size_t count);
+long long sizeOfFile(int file);
 // Cuts the file back to size bytes.
-bool TruncateFile(int file, long long size);
+bool truncateFile(int file, long long size);
 // Puts the written bytes on the disk.
-bool SyncFile(int file);
-void CloseFile(int file);
+bool syncFile(int file);
+void closeFile(int file);
 
 // Moves tempPath over path in one step, so a reader sees the old or the new file.
-bool ReplaceFile(const std::string& tempPath, const std::string& path);
-void DeleteFile(const std::string& path);
+bool replaceFile(const std::string& tempPath, const std::string& path);
+void deleteFile(const std::string& path);
 // Deletes path only while it is still the file open as file.
-void DeleteFileIfSame(const std::string& path, int file);
+void deleteFileIfSame(const std::string& path, int file);
 
 // True when any entry of that name exists, whatever its kind.
-bool EntryExists(const std::string& path);
+bool entryExists(const std::string& path);
 // What stands at path when it is not a regular file or a link to one, in
 // words for a message ("a symbolic link that leads nowhere", "a folder"...);
 // empty for a regular file and for nothing at all.
-std::string NotAFile(const std::string& path);
+std::string notAFile(const std::string& path);
 
 // Why the last failed open, read, write or replace of this thread failed:
 // in words for a message, and as the system's error number (0 when the
 // entry in the file's place was of the wrong kind).
-const std::string& LastFileFailure();
-int LastFileError();
+const std::string& lastFileFailure();
+int lastFileError();
 
 // Up to OpenAttempts attempts of open, with a random pause of 0 ... 9 ms
 // after each failure (the last one included). InvalidFile when all failed.
@@ -112,7 +112,7 @@ constexpr int MaxRetryPauseMs = 9;
 // Only a hold of another process is waited for; a failure that waiting
 // cannot mend (a folder in the file's place, a read-only file or disk, a
 // missing folder) ends the attempts at once.
-int OpenWithRetries(const std::function<int()>& open);
+int openWithRetries(const std::function<int()>& open);
 
 // Tests replace the pause for as long as the guard lives; the pause in
 // force before comes back with its end.

@@ -4,7 +4,7 @@
 
 namespace platform {
 
-QFont SansFont(int pixelHeight, bool bold)
+QFont sansFont(int pixelHeight, bool bold)
 {
     QFont font;
     // Liberation Sans keeps Arial's narrow widths, so captions fit the
@@ -17,7 +17,7 @@ QFont SansFont(int pixelHeight, bool bold)
     return font;
 }
 
-int PointsToPixels(int points)
+int pointsToPixels(int points)
 {
     // MulDiv(points, 96, 72): rounded half away from zero.
     const long long num = static_cast<long long>(points) * 96;

@@ -9,9 +9,9 @@ inline constexpr int WindowFontPixels = 11;
 
 // "MS Sans Serif" is asked for; where it is missing a Cyrillic sans-serif
 // face stands in.
-QFont SansFont(int pixelHeight, bool bold = false);
+QFont sansFont(int pixelHeight, bool bold = false);
 
 // Point sizes become pixels at 96 dpi, rounded as the desktop does.
-int PointsToPixels(int points);
+int pointsToPixels(int points);
 
 }  // namespace platform

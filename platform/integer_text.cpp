@@ -4,7 +4,7 @@
 
 namespace platform {
 
-std::string QuotedPart(const std::string& text)
+std::string quotedPart(const std::string& text)
 {
     std::size_t characters = 0;
     for (std::size_t at = 0; at < text.size(); ++at) {
@@ -15,10 +15,10 @@ std::string QuotedPart(const std::string& text)
     return text;
 }
 
-std::int64_t ParseInt64(const std::string& text)
+std::int64_t parseInt64(const std::string& text)
 {
     const auto fail = [&]() -> std::int64_t {
-        throw InvalidInteger("'" + QuotedPart(text) + "' is not a valid integer value");
+        throw InvalidInteger("'" + quotedPart(text) + "' is not a valid integer value");
     };
     const bool negative = !text.empty() && text[0] == '-';
     const std::size_t first = negative ? 1 : 0;

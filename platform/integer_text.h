@@ -13,7 +13,7 @@ namespace platform {
 constexpr std::size_t QuotedCharacters = 64;
 
 // The first QuotedCharacters characters of UTF-8 text, then "…" when some were left out.
-std::string QuotedPart(const std::string& text);
+std::string quotedPart(const std::string& text);
 
 // A text that is no signed 64-bit decimal, or one beyond 64 bits.
 class InvalidInteger : public std::runtime_error {
@@ -25,6 +25,6 @@ public:
 // Anything else, or a value beyond 64 bits, throws InvalidInteger with the
 // message "'<text>' is not a valid integer value", the text cut after
 // QuotedCharacters characters and ended by "…" when it is longer.
-std::int64_t ParseInt64(const std::string& text);
+std::int64_t parseInt64(const std::string& text);
 
 }  // namespace platform

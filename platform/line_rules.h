@@ -11,16 +11,16 @@ namespace platform {
 
 // The characters that end a line of text: CR, LF, and NUL, which ends the
 // text itself. Whatever must stay one line has them as blanks.
-constexpr bool EndsLine(char32_t ch) { return ch == U'\r' || ch == U'\n' || ch == 0; }
+constexpr bool endsLine(char32_t ch) { return ch == U'\r' || ch == U'\n' || ch == 0; }
 
 // The control characters, C0 with DEL and C1: a terminal acts on them
 // (ESC, BEL, BS ...) instead of showing them. The line ends are among them.
-constexpr bool IsControl(char32_t ch) { return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F); }
+constexpr bool isControl(char32_t ch) { return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F); }
 
 // Every line followed by CR LF; no lines give an empty text.
-std::string JoinLines(const std::vector<std::string>& lines);
+std::string joinLines(const std::vector<std::string>& lines);
 
 // The lines of a text; an empty text gives none.
-std::vector<std::string> SplitLines(std::string_view text);
+std::vector<std::string> splitLines(std::string_view text);
 
 }  // namespace platform

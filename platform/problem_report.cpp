@@ -10,11 +10,11 @@ namespace platform {
 namespace {
 
 struct Reports {
-    std::set<std::string> Seen;
-    std::function<void(const std::string&)> Sink;
+    std::set<std::string> seen;
+    std::function<void(const std::string&)> sink;
 };
 
-Reports& State()
+Reports& state()
 {
     static Reports reports;
     return reports;
@@ -22,20 +22,20 @@ Reports& State()
 
 }  // namespace
 
-void ReportOnce(const std::string& kind, const std::string& message)
+void reportOnce(const std::string& kind, const std::string& message)
 {
-    if (!State().Seen.insert(kind).second)
+    if (!state().seen.insert(kind).second)
         return;
     const std::string line = "tirzelya: " + message + "\n";
-    if (State().Sink) {
-        State().Sink(line);
+    if (state().sink) {
+        state().sink(line);
         return;
     }
     // One write, so lines of two copies sharing a terminal stay whole.
     [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
 }
 
-std::string ErrorText(int error)
+std::string errorText(int error)
 {
     char buffer[256] = {};
     // The GNU form returns the text, which need not be the buffer.
@@ -43,15 +43,15 @@ std::string ErrorText(int error)
 }
 
 ScopedReportSink::ScopedReportSink(std::function<void(const std::string& line)> sink)
-    : m_previous(std::exchange(State().Sink, std::move(sink)))
+    : m_previous(std::exchange(state().sink, std::move(sink)))
 {
-    State().Seen.clear();
+    state().seen.clear();
 }
 
 ScopedReportSink::~ScopedReportSink()
 {
-    State().Sink = std::move(m_previous);
-    State().Seen.clear();
+    state().sink = std::move(m_previous);
+    state().seen.clear();
 }
 
 }  // namespace platform

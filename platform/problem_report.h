@@ -10,10 +10,10 @@
 namespace platform {
 
 // Writes the message unless a message of this kind was written before.
-void ReportOnce(const std::string& kind, const std::string& message);
+void reportOnce(const std::string& kind, const std::string& message);
 
 // The system's text for an errno value.
-std::string ErrorText(int error);
+std::string errorText(int error);
 
 // Tests take the lines instead of standard error for as long as the guard
 // lives; the kinds reported so far are forgotten at its start and its end.

@@ -7,13 +7,13 @@
 
 namespace platform {
 
-inline QString ToQt(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-inline std::string FromQt(const QString& s) { return s.toStdString(); }
+inline QString toQt(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+inline std::string fromQt(const QString& s) { return s.toStdString(); }
 
 // Status texts break lines with a lone CR; a label wants a line feed.
-inline QString ToQtLines(const std::string& s)
+inline QString toQtLines(const std::string& s)
 {
-    QString q = ToQt(s);
+    QString q = toQt(s);
     q.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     q.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return q;

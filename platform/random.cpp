@@ -5,32 +5,32 @@
 
 namespace platform {
 namespace {
-std::mt19937_64& Generator()
+std::mt19937_64& generator()
 {
     static std::mt19937_64 generator;
     return generator;
 }
 }  // namespace
 
-void SeedRandomFromClock()
+void seedRandomFromClock()
 {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
-    SeedRandom(static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+    seedRandom(static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
 }
 
-void SeedRandom(std::uint64_t seed) { Generator().seed(seed); }
+void seedRandom(std::uint64_t seed) { generator().seed(seed); }
 
-int RandomBelow(int n)
+int randomBelow(int n)
 {
     if (n <= 0)
         return 0;
-    return std::uniform_int_distribution<int>(0, n - 1)(Generator());
+    return std::uniform_int_distribution<int>(0, n - 1)(generator());
 }
 
-double RandomFraction()
+double randomFraction()
 {
     // 53 random bits give every double in [0, 1) on a 2^-53 grid; never 1.0.
-    return static_cast<double>(Generator()() >> 11) * 0x1.0p-53;
+    return static_cast<double>(generator()() >> 11) * 0x1.0p-53;
 }
 
 }  // namespace platform

@@ -6,13 +6,13 @@
 namespace platform {
 
 // Seeds from the clock; done once at start.
-void SeedRandomFromClock();
-void SeedRandom(std::uint64_t seed);
+void seedRandomFromClock();
+void seedRandom(std::uint64_t seed);
 
 // A whole number in 0 ... n - 1; 0 when n is not positive.
-int RandomBelow(int n);
+int randomBelow(int n);
 
 // A real in [0, 1).
-double RandomFraction();
+double randomFraction();
 
 }  // namespace platform

@@ -14,18 +14,18 @@ namespace {
 // One character of UTF-8 text: its code, or nothing for a byte that does
 // not start a well-formed character, and its length in bytes.
 struct Decoded {
-    std::optional<char32_t> Code;
-    std::size_t Bytes;
+    std::optional<char32_t> code;
+    std::size_t bytes;
 };
 
-Decoded DecodeAt(std::string_view text, std::size_t at)
+Decoded decodeAt(std::string_view text, std::size_t at)
 {
     std::size_t next = at;
-    const std::optional<char32_t> code = NextUtf8(text, next);
+    const std::optional<char32_t> code = nextUtf8(text, next);
     return {code, next - at};
 }
 
-void AppendHexEscape(std::string& out, unsigned value)
+void appendHexEscape(std::string& out, unsigned value)
 {
     static constexpr char Digits[] = "0123456789abcdef";
     out += "\\x";
@@ -35,7 +35,7 @@ void AppendHexEscape(std::string& out, unsigned value)
 
 // Columns of one character, by the C library's tables for UTF-8 text
 // whatever the program's own locale.
-int CharacterColumns(char32_t code)
+int characterColumns(char32_t code)
 {
     if (code < 0x7F)
         return 1;
@@ -50,41 +50,41 @@ int CharacterColumns(char32_t code)
 
 }  // namespace
 
-std::string VisibleControls(std::string_view utf8)
+std::string visibleControls(std::string_view utf8)
 {
     std::string out;
     out.reserve(utf8.size());
     for (std::size_t at = 0; at < utf8.size();) {
-        const Decoded d = DecodeAt(utf8, at);
-        if (!d.Code)
-            AppendHexEscape(out, static_cast<unsigned char>(utf8[at]));
-        else if (*d.Code == U'\\')
+        const Decoded d = decodeAt(utf8, at);
+        if (!d.code)
+            appendHexEscape(out, static_cast<unsigned char>(utf8[at]));
+        else if (*d.code == U'\\')
             out += "\\\\";
-        else if (*d.Code == 0x1B)
+        else if (*d.code == 0x1B)
             out += "\\e";
-        else if (IsControl(*d.Code))
-            AppendHexEscape(out, static_cast<unsigned>(*d.Code));
+        else if (isControl(*d.code))
+            appendHexEscape(out, static_cast<unsigned>(*d.code));
         else
-            out.append(utf8.substr(at, d.Bytes));
-        at += d.Bytes;
+            out.append(utf8.substr(at, d.bytes));
+        at += d.bytes;
     }
     return out;
 }
 
-std::size_t TerminalColumns(std::string_view utf8)
+std::size_t terminalColumns(std::string_view utf8)
 {
     std::size_t columns = 0;
     for (std::size_t at = 0; at < utf8.size();) {
-        const Decoded d = DecodeAt(utf8, at);
-        columns += d.Code ? static_cast<std::size_t>(CharacterColumns(*d.Code)) : 1;
-        at += d.Bytes;
+        const Decoded d = decodeAt(utf8, at);
+        columns += d.code ? static_cast<std::size_t>(characterColumns(*d.code)) : 1;
+        at += d.bytes;
     }
     return columns;
 }
 
-std::string CutToColumns(std::string_view utf8, std::size_t columns)
+std::string cutToColumns(std::string_view utf8, std::size_t columns)
 {
-    if (TerminalColumns(utf8) <= columns)
+    if (terminalColumns(utf8) <= columns)
         return std::string(utf8);
     if (columns == 0)
         return {};
@@ -93,12 +93,12 @@ std::string CutToColumns(std::string_view utf8, std::size_t columns)
     std::size_t used = 0;
     std::size_t at = 0;
     while (at < utf8.size()) {
-        const Decoded d = DecodeAt(utf8, at);
-        const std::size_t width = d.Code ? static_cast<std::size_t>(CharacterColumns(*d.Code)) : 1;
+        const Decoded d = decodeAt(utf8, at);
+        const std::size_t width = d.code ? static_cast<std::size_t>(characterColumns(*d.code)) : 1;
         if (used + width > room)
             break;
         used += width;
-        at += d.Bytes;
+        at += d.bytes;
     }
     return std::string(utf8.substr(0, at)) + "…";
 }

@@ -2,7 +2,7 @@
 
 namespace platform {
 
-std::optional<char32_t> NextUtf8(std::string_view text, std::size_t& pos)
+std::optional<char32_t> nextUtf8(std::string_view text, std::size_t& pos)
 {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(pos);

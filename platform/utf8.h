@@ -11,6 +11,6 @@ namespace platform {
 // The character at pos, with pos moved past it; for a byte that does not
 // start a well-formed character (overlong, a surrogate, past U+10FFFF, cut
 // short), nothing, with pos moved past that one byte.
-std::optional<char32_t> NextUtf8(std::string_view text, std::size_t& pos);
+std::optional<char32_t> nextUtf8(std::string_view text, std::size_t& pos);
 
 }  // namespace platform

@@ -20,11 +20,11 @@ namespace {
 bool TakesNewFile(const std::string& folder)
 {
     std::string probe;
-    const int file = platform::CreateTempFileBeside(folder + "/" + SettingsFileName, probe);
+    const int file = platform::createTempFileBeside(folder + "/" + SettingsFileName, probe);
     if (file == platform::InvalidFile)
         return false;
-    platform::CloseFile(file);
-    platform::DeleteFile(probe);
+    platform::closeFile(file);
+    platform::deleteFile(probe);
     return true;
 }
 
@@ -61,16 +61,16 @@ std::string FilesFolder(const std::string& programFolder, const std::string& dat
     if (installed) {
         // Never beside an installed program: no package owns files there.
         if (dataFolder.empty()) {
-            platform::ReportOnce("files folder", "the settings and history files are not saved: " + NoHome);
+            platform::reportOnce("files folder", "the settings and history files are not saved: " + NoHome);
             return {};
         }
-        platform::ReportOnce("files folder", cannot + "\"" + dataFolder + "\" takes no new file");
+        platform::reportOnce("files folder", cannot + "\"" + dataFolder + "\" takes no new file");
         return dataFolder;
     }
     if (dataFolder.empty()) {
-        platform::ReportOnce("files folder", cannot + "\"" + programFolder + "\" takes no new file, and " + NoHome);
+        platform::reportOnce("files folder", cannot + "\"" + programFolder + "\" takes no new file, and " + NoHome);
     } else {
-        platform::ReportOnce("files folder", cannot + "neither \"" + programFolder + "\" nor \"" + dataFolder
+        platform::reportOnce("files folder", cannot + "neither \"" + programFolder + "\" nor \"" + dataFolder
                                                  + "\" takes a new file");
     }
     return programFolder;

@@ -11,7 +11,7 @@ std::int64_t ParseIntDigits(const std::string& text)
     }
     if (kept.empty() || kept == "-")
         return 0;
-    return platform::ParseInt64(kept);
+    return platform::parseInt64(kept);
 }
 
 std::int32_t LowBits32(std::int64_t value)

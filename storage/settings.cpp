@@ -27,7 +27,7 @@ const Parameter ParameterKeys[] = {
 void Settings::rebuild()
 {
     std::vector<std::string> stored;
-    const bool present = platform::EntryExists(m_path);
+    const bool present = platform::entryExists(m_path);
     const bool loaded = LoadTextFile(stored, m_path);
 
     std::vector<std::string> rebuilt{
@@ -53,7 +53,7 @@ void Settings::readParameters()
             const std::string text = KeyValueGet(m_lines, p.Key, std::to_string(fallback));
             m_parameters.*p.Field = LowBits32(ParseIntDigits(text));
         } catch (const platform::InvalidInteger& error) {
-            platform::ShowErrorBox(error.what());
+            platform::showErrorBox(error.what());
             m_parameters.*p.Field = fallback;
         }
     }

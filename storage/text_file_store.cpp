@@ -19,7 +19,7 @@ std::string FileBytes(const std::vector<std::string>& lines)
 {
     std::string bytes;
     for (const std::string& line : lines) {
-        bytes += platform::Utf8ToCp1251(OneLine(line));
+        bytes += platform::utf8ToCp1251(OneLine(line));
         bytes += "\r\n";
     }
     return bytes;
@@ -29,7 +29,7 @@ bool WriteInPieces(int file, const std::string& bytes)
 {
     for (std::size_t at = 0; at < bytes.size(); at += FilePieceBytes) {
         const std::size_t count = std::min(FilePieceBytes, bytes.size() - at);
-        if (!platform::WriteAllAt(file, static_cast<long long>(at), bytes.data() + at, count))
+        if (!platform::writeAllAt(file, static_cast<long long>(at), bytes.data() + at, count))
             return false;
     }
     return true;
@@ -37,12 +37,12 @@ bool WriteInPieces(int file, const std::string& bytes)
 
 void ReportSaveFailure(const std::string& path, const std::string& reason)
 {
-    platform::ReportOnce("save", "could not save " + path + ": " + reason + "; the file stays as it was");
+    platform::reportOnce("save", "could not save " + path + ": " + reason + "; the file stays as it was");
 }
 
 void ReportReadFailure(const std::string& path, const std::string& reason)
 {
-    platform::ReportOnce("read", "could not read " + path + ": " + reason + "; it is left as it is");
+    platform::reportOnce("read", "could not read " + path + ": " + reason + "; it is left as it is");
 }
 
 // A folder that takes no new file, unlike a full disk: a file that is
@@ -53,18 +53,18 @@ bool FolderRefusesNewFiles(int error) { return error == EACCES || error == EPERM
 // puts the old bytes back as far as the disk allows.
 bool RewriteInPlace(int file, const std::string& bytes, std::string& reason)
 {
-    const long long oldSize = platform::SizeOfFile(file);
+    const long long oldSize = platform::sizeOfFile(file);
     std::string old(static_cast<std::size_t>(std::max(oldSize, 0LL)), '\0');
-    if (oldSize < 0 || !platform::ReadExactlyAt(file, 0, old.data(), old.size())) {
-        reason = platform::LastFileFailure();
+    if (oldSize < 0 || !platform::readExactlyAt(file, 0, old.data(), old.size())) {
+        reason = platform::lastFileFailure();
         return false;
     }
-    if (platform::TruncateFile(file, 0) && WriteInPieces(file, bytes) && platform::SyncFile(file))
+    if (platform::truncateFile(file, 0) && WriteInPieces(file, bytes) && platform::syncFile(file))
         return true;
-    reason = platform::LastFileFailure();
-    platform::TruncateFile(file, 0);
+    reason = platform::lastFileFailure();
+    platform::truncateFile(file, 0);
     WriteInPieces(file, old);
-    platform::SyncFile(file);
+    platform::syncFile(file);
     return false;
 }
 
@@ -78,25 +78,25 @@ bool LoadTextFile(std::vector<std::string>& lines, const std::string& path)
         return false;
     }
     if (!FileExistsInFolder(path)) {
-        const std::string kind = platform::NotAFile(path);
+        const std::string kind = platform::notAFile(path);
         if (!kind.empty())
-            platform::ReportOnce("absent " + path, path + " is " + kind + "; it is taken as missing and not written");
+            platform::reportOnce("absent " + path, path + " is " + kind + "; it is taken as missing and not written");
         lines.clear();
         return false;
     }
-    const int file = platform::OpenWithRetries([&] { return platform::OpenSharedForReading(path); });
+    const int file = platform::openWithRetries([&] { return platform::openSharedForReading(path); });
     if (file == platform::InvalidFile) {
-        ReportReadFailure(path, platform::LastFileFailure());
+        ReportReadFailure(path, platform::lastFileFailure());
         return false;
     }
     std::string bytes;
     std::vector<char> piece(FilePieceBytes);
     for (;;) {
-        const long long count = platform::ReadSome(file, piece.data(), piece.size());
+        const long long count = platform::readSome(file, piece.data(), piece.size());
         if (count < 0) {
             // Part of a file is no file: the caller keeps what it had.
-            ReportReadFailure(path, platform::LastFileFailure());
-            platform::CloseFile(file);
+            ReportReadFailure(path, platform::lastFileFailure());
+            platform::closeFile(file);
             return false;
         }
         if (count == 0)
@@ -104,8 +104,8 @@ bool LoadTextFile(std::vector<std::string>& lines, const std::string& path)
         const auto end = piece.begin() + count;
         bytes.append(piece.begin(), std::find(piece.begin(), end, '\0'));
     }
-    platform::CloseFile(file);
-    lines = platform::SplitLines(platform::Cp1251ToUtf8(bytes));
+    platform::closeFile(file);
+    lines = platform::splitLines(platform::cp1251ToUtf8(bytes));
     return true;
 }
 
@@ -118,42 +118,42 @@ bool SaveTextFile(const std::vector<std::string>& lines, const std::string& path
     // decided under the hold, so a failure never deletes another's file.
     std::string target;
     bool created = false;
-    const int hold = platform::OpenWithRetries([&] {
-        const auto behind = platform::FileBehindPath(path);
+    const int hold = platform::openWithRetries([&] {
+        const auto behind = platform::fileBehindPath(path);
         if (!behind)
             return platform::InvalidFile;
         target = *behind;
-        return platform::CreateOrOpenExclusive(target, &created);
+        return platform::createOrOpenExclusive(target, &created);
     });
     if (hold == platform::InvalidFile) {
-        ReportSaveFailure(path, platform::LastFileFailure());
+        ReportSaveFailure(path, platform::lastFileFailure());
         return false;
     }
-    platform::RemoveStaleTempFiles(target);
+    platform::removeStaleTempFiles(target);
     const std::string bytes = FileBytes(lines);
     std::string reason;
     std::string tempPath;
-    const int file = platform::CreateTempFileBeside(target, tempPath);
+    const int file = platform::createTempFileBeside(target, tempPath);
     bool saved = false;
     if (file != platform::InvalidFile) {
-        saved = WriteInPieces(file, bytes) && platform::SyncFile(file);
+        saved = WriteInPieces(file, bytes) && platform::syncFile(file);
         if (!saved)
-            reason = platform::LastFileFailure();
-        platform::CloseFile(file);
-        if (saved && !platform::ReplaceFile(tempPath, target)) {
+            reason = platform::lastFileFailure();
+        platform::closeFile(file);
+        if (saved && !platform::replaceFile(tempPath, target)) {
             saved = false;
-            reason = platform::LastFileFailure();
+            reason = platform::lastFileFailure();
         }
         if (!saved)
-            platform::DeleteFile(tempPath);
-    } else if (!created && FolderRefusesNewFiles(platform::LastFileError())) {
+            platform::deleteFile(tempPath);
+    } else if (!created && FolderRefusesNewFiles(platform::lastFileError())) {
         saved = RewriteInPlace(hold, bytes, reason);
     } else {
-        reason = platform::LastFileFailure();
+        reason = platform::lastFileFailure();
     }
     if (!saved && created)
-        platform::DeleteFileIfSame(target, hold);
-    platform::CloseFile(hold);
+        platform::deleteFileIfSame(target, hold);
+    platform::closeFile(hold);
     if (!saved)
         ReportSaveFailure(path, reason);
     return saved;
@@ -164,45 +164,45 @@ void AppendLine(const std::string& path, const std::string& line)
     if (path.empty())
         return;
     const auto lost = [&](const std::string& reason) {
-        platform::ReportOnce("append", "could not add a line to " + path + ": " + reason + "; the line is lost");
+        platform::reportOnce("append", "could not add a line to " + path + ": " + reason + "; the line is lost");
     };
-    const int file = platform::OpenWithRetries([&] { return platform::OpenForAppending(path); });
+    const int file = platform::openWithRetries([&] { return platform::openForAppending(path); });
     if (file == platform::InvalidFile) {
-        lost(platform::LastFileFailure());
+        lost(platform::lastFileFailure());
         return;
     }
     std::string bytes;
-    const long long size = platform::SizeOfFile(file);
+    const long long size = platform::sizeOfFile(file);
     if (size > 0) {
-        const int last = platform::ReadByteAt(file, size - 1);
+        const int last = platform::readByteAt(file, size - 1);
         if (last != '\r' && last != '\n')
             bytes = "\r\n";
     }
-    bytes += platform::Utf8ToCp1251(OneLine(line));
+    bytes += platform::utf8ToCp1251(OneLine(line));
     bytes += "\r\n";
     // A full disk can take part of the line; the file then goes back to
     // its old end, so no part of a line stays in it.
-    if (!platform::WriteAll(file, bytes.data(), bytes.size())) {
-        lost(platform::LastFileFailure());
+    if (!platform::writeAll(file, bytes.data(), bytes.size())) {
+        lost(platform::lastFileFailure());
         if (size >= 0)
-            platform::TruncateFile(file, size);
+            platform::truncateFile(file, size);
     }
-    platform::CloseFile(file);
+    platform::closeFile(file);
 }
 
 std::string OneLine(std::string line)
 {
-    const auto endsLine = [](char c) { return platform::EndsLine(static_cast<unsigned char>(c)); };
+    const auto endsLine = [](char c) { return platform::endsLine(static_cast<unsigned char>(c)); };
     std::replace_if(line.begin(), line.end(), endsLine, ' ');
     return line;
 }
 
 bool FileExistsInFolder(const std::string& path)
 {
-    const platform::PathParts parts = platform::SplitPath(path);
-    const std::string target = FoldLatinCyrillicCase(parts.Name);
+    const platform::PathParts parts = platform::splitPath(path);
+    const std::string target = FoldLatinCyrillicCase(parts.name);
     std::error_code error;
-    std::filesystem::directory_iterator entries(parts.Folder.empty() ? "/" : parts.Folder, error);
+    std::filesystem::directory_iterator entries(parts.folder.empty() ? "/" : parts.folder, error);
     if (error)
         return false;
     for (const std::filesystem::directory_entry& entry : entries) {
@@ -219,10 +219,10 @@ bool FileExistsInFolder(const std::string& path)
 
 std::string ProgramFolder()
 {
-    const std::string program = platform::ExeName();
+    const std::string program = platform::exeName();
     if (program.empty())
         return {};
-    const std::string folder = platform::SplitPath(program).Folder;
+    const std::string folder = platform::splitPath(program).folder;
     return folder.empty() ? "/" : folder;
 }
 

@@ -153,7 +153,7 @@ platform::SteadyTime DisplayTime::shown()
                 connection, xcb_sync_query_counter(connection, *m_serverTimeCounter), nullptr));
             if (value) {
                 // The low 32 bits are the server's millisecond clock itself.
-                const platform::StampedMoment at = platform::MomentOfStamp(value->counter_value.lo, m_roundStart);
+                const platform::StampedMoment at = platform::momentOfStamp(value->counter_value.lo, m_roundStart);
                 m_shownSource = at.fromStamp ? ShownSource::ServerTime : ShownSource::RoundTrip;
                 return at.at;
             }
@@ -162,7 +162,7 @@ platform::SteadyTime DisplayTime::shown()
             xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
         if (focus) {
             m_shownSource = ShownSource::RoundTrip;
-            return platform::SteadyNow();
+            return platform::steadyNow();
         }
     }
 #endif
@@ -170,7 +170,7 @@ platform::SteadyTime DisplayTime::shown()
     // moment the platform's public interface gives, since the frame
     // presentation feedback is not exposed through Qt.
     m_shownSource = ShownSource::Handed;
-    return platform::SteadyNow();
+    return platform::steadyNow();
 }
 
 std::optional<platform::SteadyTime> DisplayTime::drawnAt(platform::SteadyTime roundStart)
@@ -199,7 +199,7 @@ bool DisplayTime::nativeEventFilter(const QByteArray& eventType, void* message, 
         || !m_areaInWindow.intersects(QRect(notify->area.x, notify->area.y, notify->area.width, notify->area.height)))
         return true;
     // The server stamps the report with its clock as it draws.
-    const platform::StampedMoment at = platform::MomentOfStamp(notify->timestamp, m_roundStart);
+    const platform::StampedMoment at = platform::momentOfStamp(notify->timestamp, m_roundStart);
     if (at.fromStamp) {
         m_drawn = at.at;
         m_drawnRoundStart = m_roundStart;
@@ -227,7 +227,7 @@ void DisplayTime::stopWatching()
 platform::SteadyTime DisplayTime::pressed(std::uint64_t stamp, platform::SteadyTime notBefore)
 {
     // Qt widens the 32-bit stamps of X11 and Wayland; the low bits are the stamp.
-    const platform::StampedMoment at = platform::MomentOfStamp(static_cast<std::uint32_t>(stamp), notBefore);
+    const platform::StampedMoment at = platform::momentOfStamp(static_cast<std::uint32_t>(stamp), notBefore);
     m_pressStamped = at.fromStamp;
     return at.at;
 }

@@ -52,7 +52,7 @@ void FieldView::drawScreen(const std::vector<game::ScreenText>& texts)
     record(game::DrawScreen(m_image, texts));
     QStringList lines;
     for (const game::ScreenText& text : texts)
-        lines << platform::ToQt(text.text);
+        lines << platform::toQt(text.text);
     describe(lines.join(u'\n'));
 }
 

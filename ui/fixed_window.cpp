@@ -22,7 +22,7 @@ FixedWindow::FixedWindow(QWidget* parent) : QDialog(parent), m_client(new QWidge
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(m_client);
     setFrame(WindowFrame::Dialog);
-    setFont(platform::SansFont(platform::WindowFontPixels));
+    setFont(platform::sansFont(platform::WindowFontPixels));
 }
 
 QMenuBar* FixedWindow::createMenuBar()

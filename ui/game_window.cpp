@@ -34,7 +34,7 @@ QLabel* StatusLabel(QWidget* parent, const QString& name, int top, const QColor&
     label->setObjectName(name);
     // The player's name is shown as typed, never as markup.
     label->setTextFormat(Qt::PlainText);
-    label->setFont(platform::SansFont(19));
+    label->setFont(platform::sansFont(19));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
@@ -97,7 +97,7 @@ GameWindow::GameWindow(storage::Settings& settings, std::string historyPath, QWi
     m_hintLabel = StatusLabel(clientArea(), QStringLiteral("hintLabel"), 64, game::colors::Red);
     m_nameLabel = StatusLabel(clientArea(), QStringLiteral("nameLabel"), 8, game::colors::Green);
 
-    setWindowTitle(platform::ToQt(platform::ApplicationTitle));
+    setWindowTitle(platform::toQt(platform::ApplicationTitle));
     setStatus(m_nameLabel, "Нет имени игрока!");
     setStatus(m_hintLabel, "");
     applyLayout();
@@ -119,7 +119,7 @@ void GameWindow::applyLayout()
 
 void GameWindow::setStatus(QLabel* label, const std::string& text)
 {
-    const QString q = platform::ToQtLines(text);
+    const QString q = platform::toQtLines(text);
     if (label->text() == q)
         return;
     label->setText(q);
@@ -155,7 +155,7 @@ void GameWindow::showEvent(QShowEvent* event)
 void GameWindow::startRound()
 {
     m_field->clear();
-    m_round.start(parameters(), platform::SteadyNow());
+    m_round.start(parameters(), platform::steadyNow());
     setStatus(m_nameLabel, statusText("Ждите красного квадрата!"));
     m_field->describe(QStringLiteral("Ждите красного квадрата!"));
     wake();
@@ -224,7 +224,7 @@ void GameWindow::tick()
     if (m_round.state() == game::RoundState::Playing) {
         const game::MovingSquare& square = m_round.square();
         m_field->drawSquare(game::PixelOf(square.X), game::PixelOf(square.Y), game::FieldColor);
-        const bool recoloured = m_round.tick(platform::SteadyNow());
+        const bool recoloured = m_round.tick(platform::steadyNow());
         if (recoloured) {
             setStatus(m_nameLabel, statusText("Нажимайте!"));
             m_field->describe(QStringLiteral("Нажимайте!"));

@@ -78,7 +78,7 @@ HelpWindow::HelpWindow(QWidget* parent) : FixedWindow(parent)
     m_helpText = new QPlainTextEdit(clientArea());
     m_helpText->setObjectName(QStringLiteral("helpText"));
     m_helpText->setGeometry(96, 0, 404, 399);
-    m_helpText->setFont(platform::SansFont(16, true));
+    m_helpText->setFont(platform::sansFont(16, true));
     m_helpText->setReadOnly(true);
     m_helpText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_helpText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -91,15 +91,15 @@ HelpWindow::HelpWindow(QWidget* parent) : FixedWindow(parent)
     // button while the text has the focus, and Enter there leaves it alone.
     m_closeButton->setDefault(false);
     m_closeButton->setAutoDefault(false);
-    m_closeButton->setToolTip(platform::ToQt(ButtonHint));
+    m_closeButton->setToolTip(platform::toQt(ButtonHint));
     m_closeButton->setToolTipDuration(TooltipMs);
     connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
 
     m_helpText->setFocus();
     // The caption and text name the application title of this moment.
     const std::string& title = platform::ApplicationTitle;
-    setWindowTitle(platform::ToQt(FormatOne(CaptionPattern, title)));
-    m_helpText->setPlainText(platform::ToQtLines(FormatOne(TextPattern, title)));
+    setWindowTitle(platform::toQt(FormatOne(CaptionPattern, title)));
+    m_helpText->setPlainText(platform::toQtLines(FormatOne(TextPattern, title)));
 }
 
 void HelpWindow::keyPressEvent(QKeyEvent* event)

@@ -36,7 +36,7 @@ struct FittedText {
 // line and the height that of all lines. An empty text is one blank line high.
 FittedText FitText(const QFont& font, const std::string& utf8, int maxWidth)
 {
-    QString source = platform::ToQtLines(utf8);
+    QString source = platform::toQtLines(utf8);
     source.replace(QLatin1Char('\n'), QChar::LineSeparator);
     if (source.isEmpty())
         source = QStringLiteral(" ");
@@ -99,7 +99,7 @@ void InputDialog(const std::string& title, const std::vector<std::string>& promp
     auto window = std::make_unique<FixedWindow>();
     window->setObjectName(QLatin1String(InputDialogName));
     window->setFrame(WindowFrame::Dialog);
-    window->setWindowTitle(platform::ToQt(caption));
+    window->setWindowTitle(platform::toQt(caption));
     QWidget* client = window->clientArea();
 
     for (std::size_t i = 0; i < rows; ++i) {

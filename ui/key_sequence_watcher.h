@@ -39,7 +39,7 @@ public:
         // Shows the maker window and returns once it has closed.
         std::function<void()> openMakerWindow = ShowMakerWindow;
         // The moment of an event that carries no timestamp.
-        SteadyClock steadyNow = platform::SteadyNow;
+        SteadyClock steadyNow = platform::steadyNow;
         bool keycodesAreXkb = KeycodesAreXkb();
     };
 

@@ -42,14 +42,14 @@ MakerWindow::MakerWindow(QWidget* parent)
     setFrame(WindowFrame::Dialog);
     const QPixmap picture = QPixmap::fromImage(MakerPortrait());
     setClientHeight(picture.height());
-    setWindowTitle(platform::ToQt(MakerName));
+    setWindowTitle(platform::toQt(MakerName));
     m_portrait->setPixmap(picture);
     m_portrait->resize(picture.size());
     connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
     m_closeButton->setText(QStringLiteral("Исчезни!"));
     m_aboutText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_aboutText->setWordWrap(true);
-    m_aboutText->setText(platform::ToQtLines(MakerAboutText));
+    m_aboutText->setText(platform::toQtLines(MakerAboutText));
     layOut();
 }
 

@@ -29,7 +29,7 @@ void MaskedLineEdit::setEditMask(const std::string& mask)
 {
     const std::string old = value();
     m_editMask = mask;
-    m_engine.SetMask(mask);
+    m_engine.setMask(mask);
     setAcceptDrops(!isMasked());
     setValue(old);
 }
@@ -48,31 +48,31 @@ void MaskedLineEdit::setPasswordCharacter(char32_t ch)
 
 std::string MaskedLineEdit::value() const
 {
-    return isMasked() ? m_engine.Text() : platform::FromQt(QLineEdit::text());
+    return isMasked() ? m_engine.text() : platform::fromQt(QLineEdit::text());
 }
 
 void MaskedLineEdit::setValue(const std::string& text)
 {
     if (!isMasked()) {
-        QLineEdit::setText(platform::ToQt(text));
+        QLineEdit::setText(platform::toQt(text));
         return;
     }
-    m_engine.SetText(text);
+    m_engine.setText(text);
     render();
 }
 
 void MaskedLineEdit::render()
 {
-    const std::u32string display = m_engine.DisplayText();
+    const std::u32string display = m_engine.displayText();
     const QString shown = QString::fromUcs4(display.data(), static_cast<qsizetype>(display.size()));
     if (QLineEdit::text() != shown)
         QLineEdit::setText(shown);
-    setCursorPosition(offsetOf(m_engine.Cursor()));
+    setCursorPosition(offsetOf(m_engine.cursor()));
 }
 
 int MaskedLineEdit::offsetOf(int position) const
 {
-    const std::u32string display = m_engine.DisplayText();
+    const std::u32string display = m_engine.displayText();
     int offset = 0;
     for (int i = 0; i < position && i < static_cast<int>(display.size()); ++i)
         offset += QChar::requiresSurrogates(display[i]) ? 2 : 1;
@@ -81,7 +81,7 @@ int MaskedLineEdit::offsetOf(int position) const
 
 int MaskedLineEdit::positionAt(int offset) const
 {
-    const std::u32string display = m_engine.DisplayText();
+    const std::u32string display = m_engine.displayText();
     int position = 0;
     for (int at = 0; position < static_cast<int>(display.size()) && at < offset; ++position)
         at += QChar::requiresSurrogates(display[position]) ? 2 : 1;
@@ -90,7 +90,7 @@ int MaskedLineEdit::positionAt(int offset) const
 
 void MaskedLineEdit::clearMaskedSelection()
 {
-    m_engine.ClearRange(positionAt(selectionStart()), positionAt(selectionEnd()));
+    m_engine.clearRange(positionAt(selectionStart()), positionAt(selectionEnd()));
 }
 
 void MaskedLineEdit::typeText(const QString& text)
@@ -98,9 +98,9 @@ void MaskedLineEdit::typeText(const QString& text)
     if (hasSelectedText())
         clearMaskedSelection();
     else
-        m_engine.SetCursor(positionAt(cursorPosition()));
+        m_engine.setCursor(positionAt(cursorPosition()));
     for (const uint ch : text.toUcs4())
-        m_engine.Type(ch);
+        m_engine.type(ch);
     render();
 }
 
@@ -142,9 +142,9 @@ void MaskedLineEdit::keyPressEvent(QKeyEvent* event)
         if (hasSelectedText()) {
             clearMaskedSelection();
         } else {
-            m_engine.SetCursor(positionAt(cursorPosition()));
+            m_engine.setCursor(positionAt(cursorPosition()));
             if (event->key() == Qt::Key_Backspace)
-                m_engine.Backspace();
+                m_engine.backspace();
             else
                 m_engine.Delete();
         }

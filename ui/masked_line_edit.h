@@ -18,7 +18,7 @@ public:
 
     void setEditMask(const std::string& mask);
     const std::string& editMask() const { return m_editMask; }
-    bool isMasked() const { return m_engine.Mask().IsMasked(); }
+    bool isMasked() const { return m_engine.mask().isMasked(); }
 
     // Character shown in place of each character; 0 shows the text.
     void setPasswordCharacter(char32_t ch);

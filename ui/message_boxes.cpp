@@ -12,9 +12,9 @@ namespace ui {
 
 void InstallErrorBox()
 {
-    platform::SetErrorBoxHandler([](const std::string& message) {
-        QMessageBox::critical(QApplication::activeWindow(), platform::ToQt(platform::ApplicationTitle),
-                              platform::ToQt(message));
+    platform::setErrorBoxHandler([](const std::string& message) {
+        QMessageBox::critical(QApplication::activeWindow(), platform::toQt(platform::ApplicationTitle),
+                              platform::toQt(message));
     });
 }
 
@@ -22,9 +22,9 @@ void ShowMessageBox(const std::string& title, const std::string& text)
 {
     QMessageBox box;
     box.setIcon(QMessageBox::NoIcon);
-    box.setWindowTitle(platform::ToQt(title.empty() ? platform::ApplicationTitle : title));
+    box.setWindowTitle(platform::toQt(title.empty() ? platform::ApplicationTitle : title));
     box.setTextFormat(Qt::PlainText);
-    box.setText(platform::ToQt(text));
+    box.setText(platform::toQt(text));
     box.setStandardButtons(QMessageBox::Ok);
     KeepOverOwner(&box);
     box.exec();

@@ -72,7 +72,7 @@ QLineEdit* Edit(QLabel* caption, const char* name, const char* accessibleName, i
 
 std::int32_t Parsed(const QLineEdit* edit)
 {
-    return storage::LowBits32(storage::ParseIntDigits(platform::FromQt(edit->text())));
+    return storage::LowBits32(storage::ParseIntDigits(platform::fromQt(edit->text())));
 }
 
 }  // namespace
@@ -139,7 +139,7 @@ bool SettingsDialog::apply()
         p.RecolorDelayMs = Parsed(m_delayEdit);
         p.ReactionLimitMs = Parsed(m_limitEdit);
     } catch (const platform::InvalidInteger& error) {
-        platform::ShowErrorBox(error.what());
+        platform::showErrorBox(error.what());
         return false;
     }
     p = storage::Bounded(p);

@@ -86,7 +86,7 @@ QStringList FigureCells(const history::ReactionFigures& f)
 }
 
 // A name from the file as one visible line: control characters as escapes.
-QString ShownText(const std::string& text) { return QString::fromStdString(platform::VisibleControls(text)); }
+QString ShownText(const std::string& text) { return QString::fromStdString(platform::visibleControls(text)); }
 
 QString PlayerTitle(const std::string& player) { return QString::fromStdString(history::ShownPlayerName(player)); }
 
@@ -217,7 +217,7 @@ StatisticsWindow::~StatisticsWindow()
     cancelReading();
     if (m_saving) {
         m_saving->Cancel = true;
-        platform::ReportOnce("csv-cut-short", "the CSV being saved was not saved: the program ended first");
+        platform::reportOnce("csv-cut-short", "the CSV being saved was not saved: the program ended first");
     }
 }
 

@@ -25,7 +25,7 @@ struct RoundTest : testing::Test {
     Round round;
     PressResult lastPress;
 
-    void SetUp() override { platform::SeedRandom(1); }
+    void SetUp() override { platform::seedRandom(1); }
 
     void Advance(double ms) { now += Ms(ms); }
 
@@ -246,7 +246,7 @@ struct MotionTest : testing::Test {
     MovingSquare square;
     std::int32_t fieldWidth = 600;
     std::int32_t fieldHeight = 500;
-    void SetUp() override { platform::SeedRandom(3); }
+    void SetUp() override { platform::seedRandom(3); }
 };
 
 TEST_F(MotionTest, BouncesAreStrictAndLeaveTheSquareOnTheBound)

@@ -20,7 +20,7 @@ using namespace std::string_literals;
 using Events = std::vector<std::string>;
 
 // History text as the file holds it: the test writes UTF-8.
-std::string Cp(const std::string& utf8) { return platform::Utf8ToCp1251(utf8); }
+std::string Cp(const std::string& utf8) { return platform::utf8ToCp1251(utf8); }
 
 // Everything the reader reports, one short text an event.
 class Recorder : public history::HistoryVisitor {

@@ -60,7 +60,7 @@ protected:
     // The file's last line, as UTF-8.
     std::string LastLine() const
     {
-        std::string text = platform::Cp1251ToUtf8(Read("История.txt").value_or(""));
+        std::string text = platform::cp1251ToUtf8(Read("История.txt").value_or(""));
         if (text.size() >= 2 && text.ends_with("\r\n"))
             text.resize(text.size() - 2);
         return text.substr(text.rfind("\r\n") == std::string::npos ? 0 : text.rfind("\r\n") + 2);
@@ -87,7 +87,7 @@ TEST_F(HistoryWriterTest, TheFileIsCreatedEmptyOnlyWhenNoEntryHasItsName)
     struct stat st {};
     ASSERT_EQ(::lstat(Path("История.txt").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
-    EXPECT_FALSE(platform::EntryExists(Path("elsewhere")));
+    EXPECT_FALSE(platform::entryExists(Path("elsewhere")));
 }
 
 TEST_F(HistoryWriterTest, EveryLineKindAsCodePageBytes)

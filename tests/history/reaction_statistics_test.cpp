@@ -144,7 +144,7 @@ history::ReactionStatistics Read(const std::string& utf8, std::size_t recent = h
 {
     history::ReactionStatistics statistics(recent);
     history::HistoryParser parser(statistics);
-    parser.Feed(platform::Utf8ToCp1251(utf8));
+    parser.Feed(platform::utf8ToCp1251(utf8));
     parser.Finish();
     return statistics;
 }

@@ -55,7 +55,7 @@ std::string CsvOf(const std::string& historyUtf8, std::vector<std::size_t>* bloc
         return true;
     });
     history::HistoryParser parser(writer);
-    parser.Feed(platform::Utf8ToCp1251(historyUtf8));
+    parser.Feed(platform::utf8ToCp1251(historyUtf8));
     parser.Finish();
     EXPECT_TRUE(writer.Finish());
     return csv;
@@ -95,7 +95,7 @@ TEST(RoundsCsv, ALongHistoryGoesOutInBlocksAndAFailedWriteStopsTheRest)
         return false;
     });
     history::HistoryParser parser(failing);
-    parser.Feed(platform::Utf8ToCp1251(history));
+    parser.Feed(platform::utf8ToCp1251(history));
     parser.Finish();
     EXPECT_TRUE(failing.Failed());
     EXPECT_FALSE(failing.Finish());

@@ -34,7 +34,7 @@ TEST(Cp1251, EveryByteDecodesAsIconvDoesAndEncodesBack)
     for (int b = 0; b < 256; ++b) {
         SCOPED_TRACE(b);
         const std::string byte(1, static_cast<char>(b));
-        const std::string ours = platform::Cp1251ToUtf8(byte);
+        const std::string ours = platform::cp1251ToUtf8(byte);
         const auto theirs = Iconv("CP1251", "UTF-8", byte);
         if (b == 0x98) {
             // Unassigned in the code page: glibc refuses it, we keep it as U+0098.
@@ -45,7 +45,7 @@ TEST(Cp1251, EveryByteDecodesAsIconvDoesAndEncodesBack)
             EXPECT_EQ(ours, *theirs);
             EXPECT_EQ(Iconv("UTF-8", "CP1251", ours), byte);
         }
-        EXPECT_EQ(platform::Utf8ToCp1251(ours), byte);
+        EXPECT_EQ(platform::utf8ToCp1251(ours), byte);
     }
 }
 
@@ -54,7 +54,7 @@ TEST(Cp1251, AllBytesTogetherSurviveTheRoundTrip)
     std::string all;
     for (int b = 0; b < 256; ++b)
         all += static_cast<char>(b);
-    EXPECT_EQ(platform::Utf8ToCp1251(platform::Cp1251ToUtf8(all)), all);
+    EXPECT_EQ(platform::utf8ToCp1251(platform::cp1251ToUtf8(all)), all);
 }
 
 TEST(Cp1251, TextWithoutAFormBecomesQuestionMarks)
@@ -75,7 +75,7 @@ TEST(Cp1251, TextWithoutAFormBecomesQuestionMarks)
         {"\xED\xA0\x80", "???"},  // a surrogate half
     };
     for (const Case& c : cases)
-        EXPECT_EQ(platform::Utf8ToCp1251(c.utf8), c.bytes) << c.utf8;
+        EXPECT_EQ(platform::utf8ToCp1251(c.utf8), c.bytes) << c.utf8;
 }
 
 }  // namespace

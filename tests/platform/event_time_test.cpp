@@ -34,7 +34,7 @@ class StampMapping : public testing::TestWithParam<StampCase> {};
 TEST_P(StampMapping, GivesThePlausibleMomentOrNothing)
 {
     const StampCase& c = GetParam();
-    EXPECT_EQ(SteadyOfStamp(c.stampMs, c.now, c.notBefore), c.expected);
+    EXPECT_EQ(steadyOfStamp(c.stampMs, c.now, c.notBefore), c.expected);
 }
 
 // Now is 5000.4 ms past the clock's start, unless a row says otherwise.
@@ -70,13 +70,13 @@ TEST(EventTime, AnImplausibleStampFallsBackToTheMomentOfHandling)
     SteadyTime now = Now;
     const ScopedSteadyClock clock([&now] { return now; });
 
-    const StampedMoment stamped = MomentOfStamp(4990, Start);
+    const StampedMoment stamped = momentOfStamp(4990, Start);
     EXPECT_TRUE(stamped.fromStamp);
     EXPECT_EQ(stamped.at, AtUs(4'990'000));
 
     for (const std::uint32_t stamp : {900'000u, 999u, 0u}) {
         SCOPED_TRACE(stamp);
-        const StampedMoment handled = MomentOfStamp(stamp, Start);
+        const StampedMoment handled = momentOfStamp(stamp, Start);
         EXPECT_FALSE(handled.fromStamp);
         EXPECT_EQ(handled.at, Now);
     }

@@ -53,9 +53,9 @@ struct Opener {
     int (*open)(const std::string&);
 };
 const Opener Openers[] = {
-    {"shared", platform::OpenSharedForReading},
-    {"exclusive", [](const std::string& path) { return platform::CreateOrOpenExclusive(path); }},
-    {"append", platform::OpenForAppending},
+    {"shared", platform::openSharedForReading},
+    {"exclusive", [](const std::string& path) { return platform::createOrOpenExclusive(path); }},
+    {"append", platform::openForAppending},
 };
 
 TEST_F(FilesTest, HoldsOfAnotherKeepOutWhatTheyMust)
@@ -78,7 +78,7 @@ TEST_F(FilesTest, HoldsOfAnotherKeepOutWhatTheyMust)
         for (int i = 0; i < 3; ++i) {
             const int fd = Openers[i].open(Path("f"));
             EXPECT_EQ(fd != platform::InvalidFile, expected[i]) << Openers[i].name << " held " << c.held;
-            platform::CloseFile(fd);
+            platform::closeFile(fd);
         }
     }
 }
@@ -101,9 +101,9 @@ TEST(SplitPath, FolderAndNameAtTheLastSlash)
         {"/tmp/\xff\xfe\\dir/a\\b", "/tmp/\xff\xfe\\dir", "a\\b"},
     };
     for (const Case& c : cases) {
-        const platform::PathParts parts = platform::SplitPath(c.path);
-        EXPECT_EQ(parts.Folder, c.folder) << c.path;
-        EXPECT_EQ(parts.Name, c.name) << c.path;
+        const platform::PathParts parts = platform::splitPath(c.path);
+        EXPECT_EQ(parts.folder, c.folder) << c.path;
+        EXPECT_EQ(parts.name, c.name) << c.path;
     }
 }
 
@@ -114,40 +114,40 @@ TEST_F(FilesTest, ReadOnlyFilesAndOtherKindsAreNotWritten)
     ::mkdir(Path("dir").c_str(), 0755);
     ::mkfifo(Path("fifo").c_str(), 0644);
 
-    const int reader = platform::OpenSharedForReading(Path("ro"));
+    const int reader = platform::openSharedForReading(Path("ro"));
     EXPECT_NE(reader, platform::InvalidFile);
-    platform::CloseFile(reader);
+    platform::closeFile(reader);
     for (const char* name : {"ro", "dir", "fifo"}) {
-        EXPECT_EQ(platform::CreateOrOpenExclusive(Path(name)), platform::InvalidFile) << name;
-        EXPECT_EQ(platform::OpenForAppending(Path(name)), platform::InvalidFile) << name;
+        EXPECT_EQ(platform::createOrOpenExclusive(Path(name)), platform::InvalidFile) << name;
+        EXPECT_EQ(platform::openForAppending(Path(name)), platform::InvalidFile) << name;
     }
     // A pipe without a writer must not stall the reader either.
-    EXPECT_EQ(platform::OpenSharedForReading(Path("fifo")), platform::InvalidFile);
+    EXPECT_EQ(platform::openSharedForReading(Path("fifo")), platform::InvalidFile);
 }
 
 TEST_F(FilesTest, CreatingExclusivelyKeepsTheContentAndNewOnlyCreatesNew)
 {
     Write("f", "content");
-    const int fd = platform::CreateOrOpenExclusive(Path("f"));
+    const int fd = platform::createOrOpenExclusive(Path("f"));
     ASSERT_NE(fd, platform::InvalidFile);
-    EXPECT_EQ(platform::SizeOfFile(fd), 7);
-    platform::CloseFile(fd);
+    EXPECT_EQ(platform::sizeOfFile(fd), 7);
+    platform::closeFile(fd);
 
     ::mkdir(Path("dir").c_str(), 0755);
     ::symlink("nowhere", Path("dangling").c_str());
     for (const char* name : {"f", "dir", "dangling"})
-        EXPECT_EQ(platform::CreateNewFile(Path(name)), platform::InvalidFile) << name;
-    const int created = platform::CreateNewFile(Path("new"));
+        EXPECT_EQ(platform::createNewFile(Path(name)), platform::InvalidFile) << name;
+    const int created = platform::createNewFile(Path("new"));
     EXPECT_NE(created, platform::InvalidFile);
-    platform::CloseFile(created);
-    EXPECT_TRUE(platform::EntryExists(Path("new")));
-    EXPECT_TRUE(platform::EntryExists(Path("dangling")));
+    platform::closeFile(created);
+    EXPECT_TRUE(platform::entryExists(Path("new")));
+    EXPECT_TRUE(platform::entryExists(Path("dangling")));
 }
 
 std::string Content(int fd)
 {
-    std::string bytes(static_cast<std::size_t>(std::max(platform::SizeOfFile(fd), 0LL)), '\0');
-    EXPECT_TRUE(platform::ReadExactlyAt(fd, 0, bytes.data(), bytes.size()));
+    std::string bytes(static_cast<std::size_t>(std::max(platform::sizeOfFile(fd), 0LL)), '\0');
+    EXPECT_TRUE(platform::readExactlyAt(fd, 0, bytes.data(), bytes.size()));
     return bytes;
 }
 
@@ -168,19 +168,19 @@ TEST_F(FilesTest, AHoldIsOnTheFileNowAtThePath)
         ASSERT_NE(fd, platform::InvalidFile) << opener.name;
         EXPECT_EQ(opens, 2) << opener.name;
         EXPECT_EQ(Content(fd), "new") << opener.name;
-        platform::CloseFile(fd);
+        platform::closeFile(fd);
     }
 }
 
 TEST_F(FilesTest, WhetherTheFileWasMadeIsDecidedUnderTheHold)
 {
     bool created = false;
-    int fd = platform::CreateOrOpenExclusive(Path("a"), &created);
+    int fd = platform::createOrOpenExclusive(Path("a"), &created);
     EXPECT_TRUE(created);
-    platform::CloseFile(fd);
-    fd = platform::CreateOrOpenExclusive(Path("a"), &created);
+    platform::closeFile(fd);
+    fd = platform::createOrOpenExclusive(Path("a"), &created);
     EXPECT_FALSE(created);
-    platform::CloseFile(fd);
+    platform::closeFile(fd);
 
     // Made here, then replaced by another copy's whole file before the hold:
     // the file at the path is the other's, and a failure here must not delete it.
@@ -191,11 +191,11 @@ TEST_F(FilesTest, WhetherTheFileWasMadeIsDecidedUnderTheHold)
             ASSERT_EQ(::rename(Path("theirs").c_str(), path.c_str()), 0);
         }
     });
-    fd = platform::CreateOrOpenExclusive(Path("b"), &created);
+    fd = platform::createOrOpenExclusive(Path("b"), &created);
     ASSERT_NE(fd, platform::InvalidFile);
     EXPECT_FALSE(created);
     EXPECT_EQ(Content(fd), "theirs");
-    platform::CloseFile(fd);
+    platform::closeFile(fd);
 }
 
 TEST_F(FilesTest, ALinkStandsForItsFileAndForNothingElse)
@@ -217,50 +217,50 @@ TEST_F(FilesTest, ALinkStandsForItsFileAndForNothingElse)
     };
     for (const Case& c : cases) {
         ASSERT_EQ(::symlink(c.to, Path(c.link).c_str()), 0);
-        EXPECT_EQ(platform::NotAFile(Path(c.link)), c.kind) << c.link;
+        EXPECT_EQ(platform::notAFile(Path(c.link)), c.kind) << c.link;
 
         // Read and appended through; a pipe must not stall either.
-        const int reader = platform::OpenSharedForReading(Path(c.link));
+        const int reader = platform::openSharedForReading(Path(c.link));
         EXPECT_EQ(reader != platform::InvalidFile, c.aFile) << c.link;
         if (reader != platform::InvalidFile) {
             EXPECT_EQ(Content(reader), "content");
         }
-        platform::CloseFile(reader);
-        const int appender = platform::OpenForAppending(Path(c.link));
+        platform::closeFile(reader);
+        const int appender = platform::openForAppending(Path(c.link));
         EXPECT_EQ(appender != platform::InvalidFile, c.aFile) << c.link;
-        platform::CloseFile(appender);
+        platform::closeFile(appender);
 
         // A save replaces the file behind the link; the link itself is never opened to write.
-        const std::optional<std::string> behind = platform::FileBehindPath(Path(c.link));
+        const std::optional<std::string> behind = platform::fileBehindPath(Path(c.link));
         EXPECT_EQ(behind.has_value(), std::string(c.to) != "missing/gone") << c.link;
-        EXPECT_EQ(platform::CreateOrOpenExclusive(Path(c.link)), platform::InvalidFile) << c.link;
+        EXPECT_EQ(platform::createOrOpenExclusive(Path(c.link)), platform::InvalidFile) << c.link;
         if (c.aFile) {
             char* real = ::realpath(Path("target").c_str(), nullptr);
             EXPECT_EQ(behind, std::string(real));
             std::free(real);
         }
     }
-    EXPECT_FALSE(platform::EntryExists(Path("missing"))) << "nothing is made through a link to nowhere";
-    EXPECT_EQ(platform::FileBehindPath(Path("target")), Path("target"));
-    EXPECT_EQ(platform::FileBehindPath(Path("absent")), Path("absent"));
+    EXPECT_FALSE(platform::entryExists(Path("missing"))) << "nothing is made through a link to nowhere";
+    EXPECT_EQ(platform::fileBehindPath(Path("target")), Path("target"));
+    EXPECT_EQ(platform::fileBehindPath(Path("absent")), Path("absent"));
 }
 
 TEST_F(FilesTest, NoFileIsMadeDirectlyInTheRootByAccident)
 {
     // An unknown folder joined with a name gives "/name".
     const std::string stray = "/tirzelya-stray-" + std::to_string(::getpid()) + ".txt";
-    EXPECT_EQ(platform::CreateNewFile(stray), platform::InvalidFile);
-    EXPECT_EQ(platform::OpenForAppending(stray), platform::InvalidFile);
-    EXPECT_EQ(platform::CreateOrOpenExclusive(stray), platform::InvalidFile);
-    EXPECT_FALSE(platform::EntryExists(stray));
+    EXPECT_EQ(platform::createNewFile(stray), platform::InvalidFile);
+    EXPECT_EQ(platform::openForAppending(stray), platform::InvalidFile);
+    EXPECT_EQ(platform::createOrOpenExclusive(stray), platform::InvalidFile);
+    EXPECT_FALSE(platform::entryExists(stray));
     EXPECT_TRUE(pauses.empty());
 }
 
 TEST_F(FilesTest, RetriesThreeHundredTimesWithShortRandomPauses)
 {
-    platform::SeedRandom(7);
+    platform::seedRandom(7);
     int attempts = 0;
-    EXPECT_EQ(platform::OpenWithRetries([&] { ++attempts; return platform::InvalidFile; }), platform::InvalidFile);
+    EXPECT_EQ(platform::openWithRetries([&] { ++attempts; return platform::InvalidFile; }), platform::InvalidFile);
     EXPECT_EQ(attempts, 300);
     ASSERT_EQ(pauses.size(), 300u);
     std::vector<int> seen(10, 0);
@@ -283,10 +283,10 @@ TEST_F(FilesTest, RetriesEndWhenTheOtherLetsGo)
         if (pauses.size() == 4)
             holder.reset();
     });
-    const int fd = platform::OpenWithRetries([&] { return platform::OpenSharedForReading(Path("f")); });
+    const int fd = platform::openWithRetries([&] { return platform::openSharedForReading(Path("f")); });
     EXPECT_NE(fd, platform::InvalidFile);
     EXPECT_EQ(pauses.size(), 4u);
-    platform::CloseFile(fd);
+    platform::closeFile(fd);
 }
 
 }  // namespace

@@ -15,17 +15,17 @@ TEST(Fonts, PointsBecomePixelsAt96Dpi)
     } cases[] = {{8, 11}, {14, 19}, {18, 24}, {20, 27}, {40, 53}, {60, 80}, {0, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.points);
-        EXPECT_EQ(PointsToPixels(c.points), c.pixels);
+        EXPECT_EQ(pointsToPixels(c.points), c.pixels);
     }
 }
 
 TEST(Fonts, TheSansFaceAtAPixelHeight)
 {
-    const QFont font = SansFont(19, true);
+    const QFont font = sansFont(19, true);
     EXPECT_EQ(font.pixelSize(), 19);
     EXPECT_TRUE(font.bold());
     EXPECT_EQ(font.families().value(0), QStringLiteral("MS Sans Serif"));
-    EXPECT_EQ(SansFont(0).pixelSize(), 1) << "never below one pixel";
+    EXPECT_EQ(sansFont(0).pixelSize(), 1) << "never below one pixel";
 }
 
 }  // namespace

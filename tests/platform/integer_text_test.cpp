@@ -9,7 +9,7 @@ namespace {
 std::string MessageFor(const std::string& text)
 {
     try {
-        platform::ParseInt64(text);
+        platform::parseInt64(text);
     } catch (const platform::InvalidInteger& error) {
         return error.what();
     }

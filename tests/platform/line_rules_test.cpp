@@ -32,15 +32,15 @@ TEST(LineRules, SplitsAtEveryKindOfLineEnd)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(platform::SplitLines(c.text), c.lines) << testing::PrintToString(c.text);
+        EXPECT_EQ(platform::splitLines(c.text), c.lines) << testing::PrintToString(c.text);
     }
 }
 
 TEST(LineRules, JoinsEveryLineWithCrLf)
 {
-    EXPECT_EQ(platform::JoinLines({}), "");
-    EXPECT_EQ(platform::JoinLines({"a", "", "б"}), "a\r\n\r\nб\r\n");
-    EXPECT_EQ(platform::SplitLines(platform::JoinLines({"a", "", "б"})), (Lines{"a", "", "б"}));
+    EXPECT_EQ(platform::joinLines({}), "");
+    EXPECT_EQ(platform::joinLines({"a", "", "б"}), "a\r\n\r\nб\r\n");
+    EXPECT_EQ(platform::splitLines(platform::joinLines({"a", "", "б"})), (Lines{"a", "", "б"}));
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ TEST(VisibleControls, ControlCharactersBecomeEscapesAndTheRestStays)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(platform::VisibleControls(c.text), c.shown);
+        EXPECT_EQ(platform::visibleControls(c.text), c.shown);
     }
 }
 
@@ -46,7 +46,7 @@ TEST(TerminalColumns, WideCharactersTakeTwoAndCombiningOnesNone)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(platform::TerminalColumns(c.text), c.columns);
+        EXPECT_EQ(platform::terminalColumns(c.text), c.columns);
     }
 }
 
@@ -66,9 +66,9 @@ TEST(CutToColumns, LongTextEndsInAnEllipsisWithinTheColumns)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string cut = platform::CutToColumns(c.text, c.columns);
+        const std::string cut = platform::cutToColumns(c.text, c.columns);
         EXPECT_EQ(cut, c.cut);
-        EXPECT_LE(platform::TerminalColumns(cut), c.columns);
+        EXPECT_LE(platform::terminalColumns(cut), c.columns);
     }
 }
 

@@ -39,7 +39,7 @@ TEST_F(FilesFolderTest, AWritableProgramFolderKeepsTheFilesAndTheProbeLeavesNoth
     EXPECT_EQ(said, "");
     EXPECT_EQ(Read("program/Программа.ini"), "dlinax=700\r\n");
     EXPECT_EQ(storage_test::EntriesIn(Path("program")), 1u) << "the settings file only";
-    EXPECT_FALSE(platform::EntryExists(Path("data"))) << "the fallback is made only when needed";
+    EXPECT_FALSE(platform::entryExists(Path("data"))) << "the fallback is made only when needed";
 }
 
 TEST_F(FilesFolderTest, AProgramFolderThatTakesNoFileSendsBothFilesToTheDataFolder)

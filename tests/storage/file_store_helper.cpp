@@ -29,7 +29,7 @@ int main(int argc, char** argv)
 {
     if (argc < 3 || argc > 5)
         return 2;
-    platform::SeedRandomFromClock();
+    platform::seedRandomFromClock();
     const std::string mode = argv[1];
     const std::string path = argv[2];
     if (mode == "append" && argc == 5) {

@@ -106,8 +106,8 @@ TEST_F(FolderTest, TwoProcessesAppendingLoseAndInterleaveNoLine)
 TEST_F(FolderTest, AProcessKilledWhileSavingLeavesAWholeFile)
 {
     constexpr int Lines = 20000;
-    const std::string versionA = platform::JoinLines(storage_test::Version('A', Lines));
-    const std::string versionB = platform::JoinLines(storage_test::Version('B', Lines));
+    const std::string versionA = platform::joinLines(storage_test::Version('A', Lines));
+    const std::string versionB = platform::joinLines(storage_test::Version('B', Lines));
     std::mt19937 random(12345);
     for (int round = 0; round < 12; ++round) {
         KillWhileSaving({"save", Path("Программа.ini"), std::to_string(Lines)}, random);
@@ -123,7 +123,7 @@ TEST_F(FolderTest, AProcessKilledWhileSavingLeavesAWholeFile)
 TEST_F(FolderTest, AProcessKilledWhileStoringSettingsLeavesOneWholeSetForTheNextStart)
 {
     const auto fileBytes = [](const storage_test::SettingsValues& v) {
-        return platform::Utf8ToCp1251("[Программа: Кварлонная тирзеля]\r\n\r\n[Настройки пользователя программы]\r\n"
+        return platform::utf8ToCp1251("[Программа: Кварлонная тирзеля]\r\n\r\n[Настройки пользователя программы]\r\n"
                                       "dlinax=" + v[0] + "\r\ndlinay=" + v[1] + "\r\ntim=" + v[2] + "\r\nms=" + v[3]
                                       + "\r\n");
     };

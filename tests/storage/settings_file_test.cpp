@@ -25,7 +25,7 @@ class SettingsFileTest : public FolderTest {
 protected:
     Lines FileLines() const
     {
-        return platform::SplitLines(platform::Cp1251ToUtf8(Read(storage::SettingsFileName).value_or("")));
+        return platform::splitLines(platform::cp1251ToUtf8(Read(storage::SettingsFileName).value_or("")));
     }
     // As at a program's start: the settings of the folder, rebuilt and read.
     void Start(const std::string& filesFolder)
@@ -81,7 +81,7 @@ TEST_F(SettingsFileTest, RebuildKeepsStoredValueTextsAndDropsEverythingElse)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.stored));
-        Write(storage::SettingsFileName, platform::Utf8ToCp1251(c.stored));
+        Write(storage::SettingsFileName, platform::utf8ToCp1251(c.stored));
         Start();
         Lines expected = {Header, "", Section};
         expected.insert(expected.end(), c.keyLines.begin(), c.keyLines.end());

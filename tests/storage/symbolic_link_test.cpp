@@ -46,10 +46,10 @@ const LinkCase LinkCases[] = {
 };
 
 const std::string Stored = "dlinax=700\r\nms=200\r\n";
-const std::string SevenLines = platform::Utf8ToCp1251(
+const std::string SevenLines = platform::utf8ToCp1251(
     "[Программа: Кварлонная тирзеля]\r\n\r\n[Настройки пользователя программы]\r\n"
     "dlinax=700\r\ndlinay=500\r\ntim=7000\r\nms=200\r\n");
-const std::string OldHistory = platform::Utf8ToCp1251("Игрок :> 01.02.2024 10:15:07\r\n");
+const std::string OldHistory = platform::utf8ToCp1251("Игрок :> 01.02.2024 10:15:07\r\n");
 
 class SymbolicLinkTest : public FolderTest {
 protected:
@@ -177,7 +177,7 @@ TEST_F(SymbolicLinkTest, TheHistoryFile)
         writer.AppendResult(history::RoundResult::Win, 287);
         ExpectLinkAndTargetKept(name, c.kind);
         if (c.kind == Kind::File) {
-            EXPECT_EQ(TargetBytes(), OldHistory + platform::Utf8ToCp1251("   Победа! 287 миллисекунд!\r\n"));
+            EXPECT_EQ(TargetBytes(), OldHistory + platform::utf8ToCp1251("   Победа! 287 миллисекунд!\r\n"));
             EXPECT_TRUE(reports.empty()) << testing::PrintToString(reports);
         } else {
             EXPECT_TRUE(Said(c.reason)) << testing::PrintToString(reports);

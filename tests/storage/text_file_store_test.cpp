@@ -260,7 +260,7 @@ TEST_F(FolderTest, SaveThatCannotWriteSaysSoAndLeavesTheOldFile)
     // Told once a run, with the path and the reason.
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_NE(reports[0].find(Path("held.txt")), std::string::npos) << reports[0];
-    EXPECT_NE(reports[0].find(platform::ErrorText(EWOULDBLOCK)), std::string::npos) << reports[0];
+    EXPECT_NE(reports[0].find(platform::errorText(EWOULDBLOCK)), std::string::npos) << reports[0];
 }
 
 TEST_F(FolderTest, AReadErrorIsAFailedLoadThatKeepsTheList)
@@ -273,7 +273,7 @@ TEST_F(FolderTest, AReadErrorIsAFailedLoadThatKeepsTheList)
     EXPECT_TRUE(pauses.empty());
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_NE(reports[0].find(Path("f.txt")), std::string::npos) << reports[0];
-    EXPECT_NE(reports[0].find(platform::ErrorText(EIO)), std::string::npos) << reports[0];
+    EXPECT_NE(reports[0].find(platform::errorText(EIO)), std::string::npos) << reports[0];
 }
 
 TEST_F(FolderTest, AFailedSaveNeverDeletesAFileAnotherCopyJustWrote)
@@ -407,7 +407,7 @@ TEST_F(FolderTest, AppendThatCannotOpenLosesTheLineAndNothingElse)
     pauses.clear();
     storage::AppendLine(Path("dir.txt"), "line");
     storage::AppendLine(Path("no/h.txt"), "line");
-    EXPECT_FALSE(platform::EntryExists(Path("no")));
+    EXPECT_FALSE(platform::entryExists(Path("no")));
     EXPECT_TRUE(pauses.empty()) << "a folder in the way is no reason to wait";
 }
 

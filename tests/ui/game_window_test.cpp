@@ -92,7 +92,7 @@ struct GameWindowTest : testing::Test {
         historyWriter.emplace(files->historyPath());
         historyWriter->CreateFileIfMissing();
         settings->readParameters();
-        platform::SeedRandom(5);
+        platform::seedRandom(5);
         form = std::make_unique<ui::GameWindow>(*settings, files->historyPath());
         app::RecordRounds(*historyWriter, *form);
     }
@@ -115,7 +115,7 @@ struct GameWindowTest : testing::Test {
     std::vector<std::string> HistoryLines() const
     {
         std::ifstream in(files->historyPath(), std::ios::binary);
-        return platform::SplitLines(platform::Cp1251ToUtf8(std::string(std::istreambuf_iterator<char>(in), {})));
+        return platform::splitLines(platform::cp1251ToUtf8(std::string(std::istreambuf_iterator<char>(in), {})));
     }
 
     // The first welcome tick of a shown window asks the name: typed and

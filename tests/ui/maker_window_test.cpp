@@ -65,14 +65,14 @@ TEST(MakerWindow, TextsAreTheMakersAndTheTextFitsItsBounds)
     auto* closeButton = Child<QPushButton>(m, "closeButton");
     auto* aboutText = Child<QLabel>(m, "aboutText");
     ASSERT_TRUE(closeButton && aboutText);
-    EXPECT_EQ(m.windowTitle(), platform::ToQt(ui::MakerName));
+    EXPECT_EQ(m.windowTitle(), platform::toQt(ui::MakerName));
     EXPECT_EQ(closeButton->text(), QStringLiteral("Исчезни!"));
 
     const QString text = aboutText->text();
-    EXPECT_EQ(text, platform::ToQtLines(ui::MakerAboutText));
+    EXPECT_EQ(text, platform::toQtLines(ui::MakerAboutText));
     const QString firstSentence = text.left(text.indexOf(QLatin1Char('.')));
     EXPECT_TRUE(firstSentence.contains(QStringLiteral("фотографи"))) << firstSentence.toStdString();
-    EXPECT_TRUE(firstSentence.contains(platform::ToQt(ui::MakerName)));
+    EXPECT_TRUE(firstSentence.contains(platform::toQt(ui::MakerName)));
     EXPECT_TRUE(text.contains(QLatin1Char('\n')));
     EXPECT_TRUE(aboutText->wordWrap());
     EXPECT_EQ(aboutText->alignment(), Qt::AlignHCenter | Qt::AlignTop);

@@ -26,23 +26,23 @@ std::string Blanks(std::size_t n) { return std::string(n, ' '); }
 
 std::string Display(const MaskedText& t)
 {
-    const std::u32string d = t.DisplayText();
-    return FromQt(QString::fromUcs4(d.data(), static_cast<qsizetype>(d.size())));
+    const std::u32string d = t.displayText();
+    return fromQt(QString::fromUcs4(d.data(), static_cast<qsizetype>(d.size())));
 }
 
 TEST(EditMask, NameMaskHasEighteenOptionalPositions)
 {
     const EditMask mask(NameMask);
-    ASSERT_EQ(mask.Positions().size(), 18u);
-    EXPECT_EQ(mask.Positions()[0].letterCase, MaskCase::Upper);
-    for (const MaskPosition& p : mask.Positions()) {
+    ASSERT_EQ(mask.positions().size(), 18u);
+    EXPECT_EQ(mask.positions()[0].letterCase, MaskCase::Upper);
+    for (const MaskPosition& p : mask.positions()) {
         EXPECT_EQ(p.slot, MaskSlot::AnyChar);
         EXPECT_FALSE(p.required);
     }
-    EXPECT_EQ(mask.Positions()[1].letterCase, MaskCase::Lower);
-    EXPECT_EQ(mask.Positions()[17].letterCase, MaskCase::Lower);
-    EXPECT_TRUE(mask.KeepsLiterals());
-    EXPECT_EQ(mask.BlankChar(), U'_');
+    EXPECT_EQ(mask.positions()[1].letterCase, MaskCase::Lower);
+    EXPECT_EQ(mask.positions()[17].letterCase, MaskCase::Lower);
+    EXPECT_TRUE(mask.keepsLiterals());
+    EXPECT_EQ(mask.blankChar(), U'_');
 }
 
 TEST(EditMask, Fields)
@@ -64,10 +64,10 @@ TEST(EditMask, Fields)
     };
     for (const auto& c : cases) {
         const EditMask mask(c.mask);
-        EXPECT_EQ(mask.IsMasked(), c.masked) << c.mask;
-        EXPECT_EQ(mask.KeepsLiterals(), c.keeps) << c.mask;
-        EXPECT_EQ(mask.BlankChar(), c.blank) << c.mask;
-        EXPECT_EQ(mask.Positions().size(), c.positions) << c.mask;
+        EXPECT_EQ(mask.isMasked(), c.masked) << c.mask;
+        EXPECT_EQ(mask.keepsLiterals(), c.keeps) << c.mask;
+        EXPECT_EQ(mask.blankChar(), c.blank) << c.mask;
+        EXPECT_EQ(mask.positions().size(), c.positions) << c.mask;
     }
 }
 
@@ -108,9 +108,9 @@ TEST(MaskedText, TypingTable)
     };
     for (const auto& c : cases) {
         MaskedText t;
-        t.SetMask(c.mask);
-        t.Paste(std::string(c.typed));
-        EXPECT_EQ(t.Text(), c.text) << c.mask << " / " << c.typed;
+        t.setMask(c.mask);
+        t.paste(std::string(c.typed));
+        EXPECT_EQ(t.text(), c.text) << c.mask << " / " << c.typed;
         EXPECT_EQ(Display(t), c.shown) << c.mask << " / " << c.typed;
     }
 }
@@ -118,14 +118,14 @@ TEST(MaskedText, TypingTable)
 TEST(MaskedText, LineBreaksTabsAndNulArriveAsBlanks)
 {
     MaskedText t;
-    t.SetMask(NameMask);
-    t.Paste(std::u32string(U"аня\r\nи\tоля\0!", 12));
-    EXPECT_EQ(t.Text(), "Аня  и оля !" + Blanks(6));
+    t.setMask(NameMask);
+    t.paste(std::u32string(U"аня\r\nи\tоля\0!", 12));
+    EXPECT_EQ(t.text(), "Аня  и оля !" + Blanks(6));
 
     MaskedText digits;
-    digits.SetMask("0000");
-    digits.Paste(std::u32string(U"1\n2\t3", 5));
-    EXPECT_EQ(digits.Text(), "123 ") << "a required digit takes no blank";
+    digits.setMask("0000");
+    digits.paste(std::u32string(U"1\n2\t3", 5));
+    EXPECT_EQ(digits.text(), "123 ") << "a required digit takes no blank";
 }
 
 // A name from the clipboard may carry what a terminal acts on: every
@@ -149,54 +149,54 @@ TEST(MaskedText, ControlCharactersArriveAsBlanks)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         MaskedText pasted;
-        pasted.SetMask(NameMask);
-        pasted.Paste(c.typed);
-        EXPECT_EQ(pasted.Text(), c.text);
+        pasted.setMask(NameMask);
+        pasted.paste(c.typed);
+        EXPECT_EQ(pasted.text(), c.text);
         MaskedText assigned;
-        assigned.SetMask(NameMask);
-        assigned.SetText(FromQt(QString::fromUcs4(c.typed.data(), static_cast<qsizetype>(c.typed.size()))));
-        EXPECT_EQ(assigned.Text(), c.text);
+        assigned.setMask(NameMask);
+        assigned.setText(fromQt(QString::fromUcs4(c.typed.data(), static_cast<qsizetype>(c.typed.size()))));
+        EXPECT_EQ(assigned.text(), c.text);
     }
 }
 
 TEST(MaskedText, CharactersBeyondTheBasicPlaneFillOnePosition)
 {
     MaskedText t;
-    t.SetMask("cc;1;_");
-    t.Paste(std::string("😀x"));
-    EXPECT_EQ(t.Text(), "😀x");
+    t.setMask("cc;1;_");
+    t.paste(std::string("😀x"));
+    EXPECT_EQ(t.text(), "😀x");
 }
 
 TEST(MaskedText, BackspaceDeleteAndRangesEmptyPositions)
 {
     MaskedText t;
-    t.SetMask("000-00");
-    t.Paste(std::string("1234"));
-    EXPECT_EQ(t.Cursor(), 5);
-    t.Backspace();
-    EXPECT_EQ(t.Text(), "123-  ");
-    t.Backspace();
-    EXPECT_EQ(t.Text(), "12 -  ") << "the literal is stepped over";
-    EXPECT_EQ(t.Cursor(), 2);
-    t.Paste(std::string("9"));
-    EXPECT_EQ(t.Text(), "129-  ");
+    t.setMask("000-00");
+    t.paste(std::string("1234"));
+    EXPECT_EQ(t.cursor(), 5);
+    t.backspace();
+    EXPECT_EQ(t.text(), "123-  ");
+    t.backspace();
+    EXPECT_EQ(t.text(), "12 -  ") << "the literal is stepped over";
+    EXPECT_EQ(t.cursor(), 2);
+    t.paste(std::string("9"));
+    EXPECT_EQ(t.text(), "129-  ");
 
-    t.SetCursor(0);
+    t.setCursor(0);
     t.Delete();
-    EXPECT_EQ(t.Text(), " 29-  ");
-    EXPECT_EQ(t.Cursor(), 0);
-    t.Type(U'7');
-    EXPECT_EQ(t.Text(), "729-  ") << "typing overwrites";
+    EXPECT_EQ(t.text(), " 29-  ");
+    EXPECT_EQ(t.cursor(), 0);
+    t.type(U'7');
+    EXPECT_EQ(t.text(), "729-  ") << "typing overwrites";
 
-    t.ClearRange(1, 5);
-    EXPECT_EQ(t.Text(), "7  -  ");
-    EXPECT_EQ(t.Cursor(), 1);
+    t.clearRange(1, 5);
+    EXPECT_EQ(t.text(), "7  -  ");
+    EXPECT_EQ(t.cursor(), 1);
 
-    t.SetCursor(0);
-    t.Backspace();
-    EXPECT_EQ(t.Text(), "7  -  ") << "nothing before the first position";
-    t.SetCursor(6);
-    EXPECT_FALSE(t.Type(U'1')) << "no position left";
+    t.setCursor(0);
+    t.backspace();
+    EXPECT_EQ(t.text(), "7  -  ") << "nothing before the first position";
+    t.setCursor(6);
+    EXPECT_FALSE(t.type(U'1')) << "no position left";
 }
 
 TEST(MaskedText, AssignedText)
@@ -217,13 +217,13 @@ TEST(MaskedText, AssignedText)
     };
     for (const auto& c : cases) {
         MaskedText t;
-        t.SetMask(c.mask);
-        t.SetText(c.assigned);
-        EXPECT_EQ(t.Text(), c.text) << c.mask << " / " << c.assigned;
+        t.setMask(c.mask);
+        t.setText(c.assigned);
+        EXPECT_EQ(t.text(), c.text) << c.mask << " / " << c.assigned;
         MaskedText again;
-        again.SetMask(c.mask);
-        again.SetText(t.Text());
-        EXPECT_EQ(again.Text(), t.Text()) << "the reported text assigns back unchanged: " << c.mask;
+        again.setMask(c.mask);
+        again.setText(t.text());
+        EXPECT_EQ(again.text(), t.text()) << "the reported text assigns back unchanged: " << c.mask;
     }
 }
 

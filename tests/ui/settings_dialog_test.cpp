@@ -82,7 +82,7 @@ protected:
     }
     Lines FileLines(const std::string& name) const
     {
-        return platform::SplitLines(platform::Cp1251ToUtf8(Read(name).value_or("")));
+        return platform::splitLines(platform::cp1251ToUtf8(Read(name).value_or("")));
     }
     Lines SettingsKeyLines() const
     {
@@ -145,9 +145,9 @@ TEST_F(SettingsDialogTest, ControlsSitWhereTheyAreDesigned)
             text = label->text();
         else if (auto* edit = qobject_cast<QLineEdit*>(c.widget))
             text = edit->text();
-        EXPECT_EQ(platform::FromQt(text), c.text);
+        EXPECT_EQ(platform::fromQt(text), c.text);
     }
-    EXPECT_EQ(platform::FromQt(form->windowTitle()), "Параметры игры (настройки игры)");
+    EXPECT_EQ(platform::fromQt(form->windowTitle()), "Параметры игры (настройки игры)");
     EXPECT_EQ(form->clientWidth(), 348);
     EXPECT_EQ(form->clientHeight(), 114);
     EXPECT_TRUE(okButton->isDefault());
@@ -251,7 +251,7 @@ TEST_F(SettingsDialogTest, ApplyBoundsStoresAndRecordsTheValues)
                   "   Параметры: dlinax = " + std::to_string(v[0]) + "; dlinay = " + std::to_string(v[1])
                       + "; tim = " + std::to_string(v[2]) + "; ms = " + std::to_string(v[3]));
         // The boxes keep the text as typed.
-        EXPECT_EQ(platform::FromQt(widthEdit->text()), c.typed[0]);
+        EXPECT_EQ(platform::fromQt(widthEdit->text()), c.typed[0]);
     }
     EXPECT_EQ(FileLines(storage::HistoryFileName).size(), std::size(cases));
     EXPECT_TRUE(errors.empty());

@@ -56,7 +56,7 @@ std::string HistoryOf(const std::string& player, const std::vector<int>& wins)
     std::string text = player + " :> 01.02.2024 10:15:07\r\n";
     for (const int ms : wins)
         text += "   Победа! " + std::to_string(ms) + " миллисекунд!\r\n";
-    return platform::Utf8ToCp1251(text);
+    return platform::utf8ToCp1251(text);
 }
 
 // A reading that can be held at its start, as a file on a hung share
@@ -297,9 +297,9 @@ TEST_F(StatisticsWindowTest, ALargeHistoryIsReadInTheBackgroundWithProgress)
     // About 8 MB of rounds.
     const std::string path = dir.filePath("big.txt").toStdString();
     {
-        std::string block = platform::Utf8ToCp1251("Игрок :> 01.02.2024 10:15:07\r\n");
+        std::string block = platform::utf8ToCp1251("Игрок :> 01.02.2024 10:15:07\r\n");
         for (int i = 0; i < 1000; ++i)
-            block += platform::Utf8ToCp1251("   Победа! " + std::to_string(150 + i % 300) + " миллисекунд!\r\n");
+            block += platform::utf8ToCp1251("   Победа! " + std::to_string(150 + i % 300) + " миллисекунд!\r\n");
         std::ofstream out(path, std::ios::binary);
         for (int i = 0; i < 300; ++i)
             out << block;
