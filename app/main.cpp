@@ -43,7 +43,7 @@ int main(int, char* argv[])
     // Where the two files live is decided once, for the whole run. The
     // settings file is rebuilt and the history file made before the game
     // window exists, which reads the one and announces what goes to the other.
-    const storage::FileLocations files = storage::FileLocations::ForThisProgram();
+    const storage::FileLocations files = storage::FileLocations::forThisProgram();
     storage::Settings settings(files.settingsPath());
     settings.rebuild();
     const history::HistoryWriter historyWriter(files.historyPath());

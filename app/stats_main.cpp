@@ -200,7 +200,7 @@ int main(int argc, char* argv[])
     if (options->Path && !options->Help) {
         path = *options->Path;
     } else {
-        path = storage::HistoryFilePath();
+        path = storage::historyFilePath();
     }
     if (options->Help) {
         if (!PrintHelp(path))

@@ -70,7 +70,7 @@ int main(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     app::StartUp(application);
-    const storage::FileLocations files = storage::FileLocations::ForThisProgram();
+    const storage::FileLocations files = storage::FileLocations::forThisProgram();
     storage::Settings settings(files.settingsPath());
     // Decided rounds go to the history file, as in the program.
     const history::HistoryWriter historyWriter(files.historyPath());
@@ -78,7 +78,7 @@ int main(int argc, char* argv[])
     app::RecordRounds(historyWriter, form);
     // A name already given: the first welcome tick asks nothing.
     form.setPlayerName("Bench");
-    settings.parameters().RecolorDelayMs = RecolorDelayMs;
+    settings.parameters().recolorDelayMs = RecolorDelayMs;
 
     QTimer* tickTimer = form.findChild<QTimer*>(QStringLiteral("tickTimer"));
     TickRecorder ticks;

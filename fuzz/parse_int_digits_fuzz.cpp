@@ -16,12 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if ((c >= '0' && c <= '9') || (c == '-' && kept.empty()))
             kept += c;
     try {
-        const std::int64_t value = storage::ParseIntDigits(text);
+        const std::int64_t value = storage::parseIntDigits(text);
         // Up to 18 digits always fit, and then the value is what they say.
         const std::size_t digits = kept.size() - (!kept.empty() && kept[0] == '-');
         if (digits > 0 && digits <= 18 && std::strtoll(kept.c_str(), nullptr, 10) != value)
             std::abort();
-        if (storage::LowBits32(value) != static_cast<std::int32_t>(static_cast<std::uint32_t>(value)))
+        if (storage::lowBits32(value) != static_cast<std::int32_t>(static_cast<std::uint32_t>(value)))
             std::abort();
     } catch (const platform::InvalidInteger& error) {
         if (kept.size() < 19)

@@ -13,11 +13,11 @@ void Round::start(const storage::GameParameters& parameters, platform::SteadyTim
     m_state = RoundState::Playing;
     NewRun(m_square);
     m_red = false;
-    m_fieldWidth = parameters.FieldWidth;
-    m_fieldHeight = parameters.FieldHeight;
+    m_fieldWidth = parameters.fieldWidth;
+    m_fieldHeight = parameters.fieldHeight;
     PlaceSquare(m_square, m_fieldWidth, m_fieldHeight);
     m_startedAt = now;
-    m_recolourAt = now + std::chrono::milliseconds(parameters.RecolorDelayMs);
+    m_recolourAt = now + std::chrono::milliseconds(parameters.recolorDelayMs);
 }
 
 bool Round::tick(platform::SteadyTime now)

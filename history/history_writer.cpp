@@ -31,13 +31,13 @@ void HistoryWriter::AppendResult(RoundResult result, std::int32_t reactionMs) co
 void HistoryWriter::AppendSettings(const storage::GameParameters& parameters) const
 {
     Append(SettingsLine(
-        {parameters.FieldWidth, parameters.FieldHeight, parameters.RecolorDelayMs, parameters.ReactionLimitMs}));
+        {parameters.fieldWidth, parameters.fieldHeight, parameters.recolorDelayMs, parameters.reactionLimitMs}));
 }
 
 void HistoryWriter::Append(const std::string& line) const
 {
     if (!m_path.empty())
-        storage::AppendLine(m_path, line);
+        storage::appendLine(m_path, line);
 }
 
 }  // namespace history

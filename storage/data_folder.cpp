@@ -13,7 +13,7 @@
 namespace storage {
 namespace {
 
-std::optional<std::string> Variable(const char* name)
+std::optional<std::string> variable(const char* name)
 {
     const char* value = std::getenv(name);
     if (value == nullptr)
@@ -21,18 +21,18 @@ std::optional<std::string> Variable(const char* name)
     return std::string(value);
 }
 
-bool IsAbsolute(const std::optional<std::string>& path) { return path && !path->empty() && path->front() == '/'; }
+bool isAbsolute(const std::optional<std::string>& path) { return path && !path->empty() && path->front() == '/'; }
 
 // "/a/b/" and "/a/b" name one folder; "/" becomes empty, so that joining
 // gives "/x" rather than "//x".
-std::string WithoutTrailingSlashes(std::string path)
+std::string withoutTrailingSlashes(std::string path)
 {
     while (!path.empty() && path.back() == '/')
         path.pop_back();
     return path;
 }
 
-std::optional<std::string> PasswordDatabaseHome()
+std::optional<std::string> passwordDatabaseHome()
 {
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
@@ -52,32 +52,32 @@ std::optional<std::string> PasswordDatabaseHome()
 
 }  // namespace
 
-UserEnvironment ThisProcessEnvironment()
+UserEnvironment thisProcessEnvironment()
 {
     UserEnvironment environment;
-    environment.DataHome = Variable("XDG_DATA_HOME");
-    environment.Home = Variable("HOME");
-    if (!IsAbsolute(environment.Home))
-        environment.PasswordHome = PasswordDatabaseHome();
+    environment.dataHome = variable("XDG_DATA_HOME");
+    environment.home = variable("HOME");
+    if (!isAbsolute(environment.home))
+        environment.passwordHome = passwordDatabaseHome();
     return environment;
 }
 
-std::string UserDataFolder(const UserEnvironment& environment)
+std::string userDataFolder(const UserEnvironment& environment)
 {
-    if (IsAbsolute(environment.DataHome))
-        return WithoutTrailingSlashes(*environment.DataHome) + "/" + ApplicationId;
-    const std::optional<std::string>& home = IsAbsolute(environment.Home) ? environment.Home : environment.PasswordHome;
-    if (!IsAbsolute(home))
+    if (isAbsolute(environment.dataHome))
+        return withoutTrailingSlashes(*environment.dataHome) + "/" + ApplicationId;
+    const std::optional<std::string>& home = isAbsolute(environment.home) ? environment.home : environment.passwordHome;
+    if (!isAbsolute(home))
         return {};
-    return WithoutTrailingSlashes(*home) + "/.local/share/" + ApplicationId;
+    return withoutTrailingSlashes(*home) + "/.local/share/" + ApplicationId;
 }
 
-bool IsInstalledCopy(const std::string& programFolder)
+bool isInstalledCopy(const std::string& programFolder)
 {
     if (programFolder.empty())
         return false;
     const std::string entry =
-        WithoutTrailingSlashes(programFolder) + "/../share/applications/" + ApplicationId + ".desktop";
+        withoutTrailingSlashes(programFolder) + "/../share/applications/" + ApplicationId + ".desktop";
     struct stat status {};
     return ::stat(entry.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }

@@ -17,7 +17,7 @@ namespace {
 // Makes a file the way a save does and removes it again. Permission bits
 // alone do not tell: root writes anywhere but on a read-only mount, and
 // ACLs grant what the bits deny.
-bool TakesNewFile(const std::string& folder)
+bool takesNewFile(const std::string& folder)
 {
     std::string probe;
     const int file = platform::createTempFileBeside(folder + "/" + SettingsFileName, probe);
@@ -28,13 +28,13 @@ bool TakesNewFile(const std::string& folder)
     return true;
 }
 
-bool MakeFolder(const std::filesystem::path& folder)
+bool makeFolder(const std::filesystem::path& folder)
 {
     std::error_code error;
     if (std::filesystem::is_directory(folder, error))
         return true;
     const std::filesystem::path parent = folder.parent_path();
-    if (!parent.empty() && parent != folder && !MakeFolder(parent))
+    if (!parent.empty() && parent != folder && !makeFolder(parent))
         return false;
     if (!std::filesystem::create_directory(folder, error))
         return std::filesystem::is_directory(folder, error);
@@ -47,15 +47,15 @@ const std::string NoHome = "there is no data folder, as neither HOME nor the pas
 
 }  // namespace
 
-std::string FilesFolder(const std::string& programFolder, const std::string& dataFolder)
+std::string filesFolder(const std::string& programFolder, const std::string& dataFolder)
 {
     // Without the program's own folder nothing is written anywhere.
     if (programFolder.empty())
         return programFolder;
-    const bool installed = IsInstalledCopy(programFolder);
-    if (!installed && TakesNewFile(programFolder))
+    const bool installed = isInstalledCopy(programFolder);
+    if (!installed && takesNewFile(programFolder))
         return programFolder;
-    if (!dataFolder.empty() && MakeFolder(dataFolder) && TakesNewFile(dataFolder))
+    if (!dataFolder.empty() && makeFolder(dataFolder) && takesNewFile(dataFolder))
         return dataFolder;
     const std::string cannot = "the settings and history files cannot be written: ";
     if (installed) {
@@ -76,11 +76,11 @@ std::string FilesFolder(const std::string& programFolder, const std::string& dat
     return programFolder;
 }
 
-std::string FilesFolderToRead(const std::string& programFolder, const std::string& dataFolder)
+std::string filesFolderToRead(const std::string& programFolder, const std::string& dataFolder)
 {
     if (programFolder.empty())
         return programFolder;
-    const bool installed = IsInstalledCopy(programFolder);
+    const bool installed = isInstalledCopy(programFolder);
     if (!installed && ::faccessat(AT_FDCWD, programFolder.c_str(), W_OK | X_OK, AT_EACCESS) == 0)
         return programFolder;
     if (installed || !dataFolder.empty())
@@ -88,16 +88,16 @@ std::string FilesFolderToRead(const std::string& programFolder, const std::strin
     return programFolder;
 }
 
-FileLocations FileLocations::ForThisProgram()
+FileLocations FileLocations::forThisProgram()
 {
-    return FileLocations(FilesFolder(ProgramFolder(), UserDataFolder()));
+    return FileLocations(filesFolder(programFolder(), userDataFolder()));
 }
 
-std::string UserDataFolder() { return UserDataFolder(ThisProcessEnvironment()); }
+std::string userDataFolder() { return userDataFolder(thisProcessEnvironment()); }
 
-std::string HistoryFilePath()
+std::string historyFilePath()
 {
-    return FileLocations(FilesFolderToRead(ProgramFolder(), UserDataFolder())).historyPath();
+    return FileLocations(filesFolderToRead(programFolder(), userDataFolder())).historyPath();
 }
 
 }  // namespace storage

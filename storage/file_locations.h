@@ -22,7 +22,7 @@ inline constexpr char ApplicationId[] = "org.tirzelya.Tirzelya";
 class FileLocations {
 public:
     // Beside the running program, or among the user's data (FilesFolder).
-    static FileLocations ForThisProgram();
+    static FileLocations forThisProgram();
     // Both files in folder, as given.
     explicit FileLocations(std::string folder) : m_folder(std::move(folder)) {}
 
@@ -43,19 +43,19 @@ private:
 // copy programFolder, where the saves will fail as they would have anyway;
 // for an installed copy dataFolder, or empty (nothing is read or written)
 // when there is no data folder. An empty dataFolder means no home is known.
-std::string FilesFolder(const std::string& programFolder, const std::string& dataFolder);
+std::string filesFolder(const std::string& programFolder, const std::string& dataFolder);
 
 // The folder FilesFolder would choose, told without creating anything: a
 // portable copy's folder counts as taking a new file when its permissions
 // allow one. For readers such as tirzelya-stats.
-std::string FilesFolderToRead(const std::string& programFolder, const std::string& dataFolder);
+std::string filesFolderToRead(const std::string& programFolder, const std::string& dataFolder);
 
 // The user's data folder for this program from the process's environment
 // (see UserDataFolder(const UserEnvironment&)); empty when no home is known.
-std::string UserDataFolder();
+std::string userDataFolder();
 
 // The history file the game of this program's folder writes, found without
 // creating anything; empty when there is none to read.
-std::string HistoryFilePath();
+std::string historyFilePath();
 
 }  // namespace storage

@@ -4,13 +4,13 @@
 
 namespace storage {
 
-GameParameters Bounded(GameParameters p)
+GameParameters bounded(GameParameters p)
 {
-    const auto bound = [](std::int32_t& value, Bounds bounds) { value = std::clamp(value, bounds.Lower, bounds.Upper); };
-    bound(p.FieldWidth, FieldWidthBounds);
-    bound(p.FieldHeight, FieldHeightBounds);
-    bound(p.RecolorDelayMs, RecolorDelayBounds);
-    bound(p.ReactionLimitMs, ReactionLimitBounds);
+    const auto bound = [](std::int32_t& value, Bounds bounds) { value = std::clamp(value, bounds.lower, bounds.upper); };
+    bound(p.fieldWidth, FieldWidthBounds);
+    bound(p.fieldHeight, FieldHeightBounds);
+    bound(p.recolorDelayMs, RecolorDelayBounds);
+    bound(p.reactionLimitMs, ReactionLimitBounds);
     return p;
 }
 

@@ -8,10 +8,10 @@
 namespace storage {
 
 struct GameParameters {
-    std::int32_t FieldWidth = 0;  // pixels
-    std::int32_t FieldHeight = 0;
-    std::int32_t RecolorDelayMs = 0;
-    std::int32_t ReactionLimitMs = 0;
+    std::int32_t fieldWidth = 0;  // pixels
+    std::int32_t fieldHeight = 0;
+    std::int32_t recolorDelayMs = 0;
+    std::int32_t reactionLimitMs = 0;
 };
 
 inline constexpr GameParameters DefaultParameters{600, 500, 7000, 350};
@@ -19,8 +19,8 @@ inline constexpr GameParameters DefaultParameters{600, 500, 7000, 350};
 // Only the settings dialog applies these; a value read from the file is
 // taken as it stands.
 struct Bounds {
-    std::int32_t Lower;
-    std::int32_t Upper;
+    std::int32_t lower;
+    std::int32_t upper;
 };
 inline constexpr Bounds FieldWidthBounds{400, 1200};
 inline constexpr Bounds FieldHeightBounds{400, 1200};
@@ -28,6 +28,6 @@ inline constexpr Bounds RecolorDelayBounds{3000, 20000};
 inline constexpr Bounds ReactionLimitBounds{100, 500};
 
 // Every value moved into its bounds.
-GameParameters Bounded(GameParameters parameters);
+GameParameters bounded(GameParameters parameters);
 
 }  // namespace storage

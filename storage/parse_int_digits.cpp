@@ -2,7 +2,7 @@
 
 namespace storage {
 
-std::int64_t ParseIntDigits(const std::string& text)
+std::int64_t parseIntDigits(const std::string& text)
 {
     std::string kept;
     for (const char c : text) {
@@ -14,7 +14,7 @@ std::int64_t ParseIntDigits(const std::string& text)
     return platform::parseInt64(kept);
 }
 
-std::int32_t LowBits32(std::int64_t value)
+std::int32_t lowBits32(std::int64_t value)
 {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
 }

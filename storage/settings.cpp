@@ -11,15 +11,15 @@ namespace storage {
 namespace {
 
 struct Parameter {
-    std::int32_t GameParameters::*Field;
-    const std::string& Key;
+    std::int32_t GameParameters::*field;
+    const std::string& key;
 };
 
 const Parameter ParameterKeys[] = {
-    {&GameParameters::FieldWidth, KeyFieldWidth},
-    {&GameParameters::FieldHeight, KeyFieldHeight},
-    {&GameParameters::RecolorDelayMs, KeyRecolorDelay},
-    {&GameParameters::ReactionLimitMs, KeyReactionLimit},
+    {&GameParameters::fieldWidth, KeyFieldWidth},
+    {&GameParameters::fieldHeight, KeyFieldHeight},
+    {&GameParameters::recolorDelayMs, KeyRecolorDelay},
+    {&GameParameters::reactionLimitMs, KeyReactionLimit},
 };
 
 }  // namespace
@@ -28,7 +28,7 @@ void Settings::rebuild()
 {
     std::vector<std::string> stored;
     const bool present = platform::entryExists(m_path);
-    const bool loaded = LoadTextFile(stored, m_path);
+    const bool loaded = loadTextFile(stored, m_path);
 
     std::vector<std::string> rebuilt{
         "[Программа: " + platform::ApplicationTitle + "]",
@@ -36,25 +36,25 @@ void Settings::rebuild()
         "[Настройки пользователя программы]",
     };
     for (const Parameter& p : ParameterKeys)
-        rebuilt.push_back(KeyValueLine(stored, p.Key, std::to_string(DefaultParameters.*p.Field)));
+        rebuilt.push_back(keyValueLine(stored, p.key, std::to_string(DefaultParameters.*p.field)));
     m_lines = std::move(rebuilt);
 
     // A file that is there but could not be read keeps its values for the
     // next start; this run goes on with the defaults.
     if (loaded || !present)
-        SaveTextFile(m_lines, m_path);
+        saveTextFile(m_lines, m_path);
 }
 
 void Settings::readParameters()
 {
     for (const Parameter& p : ParameterKeys) {
-        const std::int32_t fallback = DefaultParameters.*p.Field;
+        const std::int32_t fallback = DefaultParameters.*p.field;
         try {
-            const std::string text = KeyValueGet(m_lines, p.Key, std::to_string(fallback));
-            m_parameters.*p.Field = LowBits32(ParseIntDigits(text));
+            const std::string text = keyValueGet(m_lines, p.key, std::to_string(fallback));
+            m_parameters.*p.field = lowBits32(parseIntDigits(text));
         } catch (const platform::InvalidInteger& error) {
             platform::showErrorBox(error.what());
-            m_parameters.*p.Field = fallback;
+            m_parameters.*p.field = fallback;
         }
     }
 }
@@ -62,8 +62,8 @@ void Settings::readParameters()
 bool Settings::saveParameters()
 {
     for (const Parameter& p : ParameterKeys)
-        KeyValueSet(m_lines, p.Key, std::to_string(m_parameters.*p.Field));
-    return SaveTextFile(m_lines, m_path);
+        keyValueSet(m_lines, p.key, std::to_string(m_parameters.*p.field));
+    return saveTextFile(m_lines, m_path);
 }
 
 }  // namespace storage

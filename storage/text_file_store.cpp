@@ -15,17 +15,17 @@
 namespace storage {
 namespace {
 
-std::string FileBytes(const std::vector<std::string>& lines)
+std::string fileBytes(const std::vector<std::string>& lines)
 {
     std::string bytes;
     for (const std::string& line : lines) {
-        bytes += platform::utf8ToCp1251(OneLine(line));
+        bytes += platform::utf8ToCp1251(oneLine(line));
         bytes += "\r\n";
     }
     return bytes;
 }
 
-bool WriteInPieces(int file, const std::string& bytes)
+bool writeInPieces(int file, const std::string& bytes)
 {
     for (std::size_t at = 0; at < bytes.size(); at += FilePieceBytes) {
         const std::size_t count = std::min(FilePieceBytes, bytes.size() - at);
@@ -35,23 +35,23 @@ bool WriteInPieces(int file, const std::string& bytes)
     return true;
 }
 
-void ReportSaveFailure(const std::string& path, const std::string& reason)
+void reportSaveFailure(const std::string& path, const std::string& reason)
 {
     platform::reportOnce("save", "could not save " + path + ": " + reason + "; the file stays as it was");
 }
 
-void ReportReadFailure(const std::string& path, const std::string& reason)
+void reportReadFailure(const std::string& path, const std::string& reason)
 {
     platform::reportOnce("read", "could not read " + path + ": " + reason + "; it is left as it is");
 }
 
 // A folder that takes no new file, unlike a full disk: a file that is
 // writable itself can still be rewritten in place.
-bool FolderRefusesNewFiles(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+bool folderRefusesNewFiles(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
 // Truncate, write, sync, all under the caller's exclusive hold. A failure
 // puts the old bytes back as far as the disk allows.
-bool RewriteInPlace(int file, const std::string& bytes, std::string& reason)
+bool rewriteInPlace(int file, const std::string& bytes, std::string& reason)
 {
     const long long oldSize = platform::sizeOfFile(file);
     std::string old(static_cast<std::size_t>(std::max(oldSize, 0LL)), '\0');
@@ -59,25 +59,25 @@ bool RewriteInPlace(int file, const std::string& bytes, std::string& reason)
         reason = platform::lastFileFailure();
         return false;
     }
-    if (platform::truncateFile(file, 0) && WriteInPieces(file, bytes) && platform::syncFile(file))
+    if (platform::truncateFile(file, 0) && writeInPieces(file, bytes) && platform::syncFile(file))
         return true;
     reason = platform::lastFileFailure();
     platform::truncateFile(file, 0);
-    WriteInPieces(file, old);
+    writeInPieces(file, old);
     platform::syncFile(file);
     return false;
 }
 
 }  // namespace
 
-bool LoadTextFile(std::vector<std::string>& lines, const std::string& path)
+bool loadTextFile(std::vector<std::string>& lines, const std::string& path)
 {
     // An empty path names no file: a run without a files folder.
     if (path.empty()) {
         lines.clear();
         return false;
     }
-    if (!FileExistsInFolder(path)) {
+    if (!fileExistsInFolder(path)) {
         const std::string kind = platform::notAFile(path);
         if (!kind.empty())
             platform::reportOnce("absent " + path, path + " is " + kind + "; it is taken as missing and not written");
@@ -86,7 +86,7 @@ bool LoadTextFile(std::vector<std::string>& lines, const std::string& path)
     }
     const int file = platform::openWithRetries([&] { return platform::openSharedForReading(path); });
     if (file == platform::InvalidFile) {
-        ReportReadFailure(path, platform::lastFileFailure());
+        reportReadFailure(path, platform::lastFileFailure());
         return false;
     }
     std::string bytes;
@@ -95,7 +95,7 @@ bool LoadTextFile(std::vector<std::string>& lines, const std::string& path)
         const long long count = platform::readSome(file, piece.data(), piece.size());
         if (count < 0) {
             // Part of a file is no file: the caller keeps what it had.
-            ReportReadFailure(path, platform::lastFileFailure());
+            reportReadFailure(path, platform::lastFileFailure());
             platform::closeFile(file);
             return false;
         }
@@ -109,7 +109,7 @@ bool LoadTextFile(std::vector<std::string>& lines, const std::string& path)
     return true;
 }
 
-bool SaveTextFile(const std::vector<std::string>& lines, const std::string& path)
+bool saveTextFile(const std::vector<std::string>& lines, const std::string& path)
 {
     if (path.empty())
         return false;
@@ -126,17 +126,17 @@ bool SaveTextFile(const std::vector<std::string>& lines, const std::string& path
         return platform::createOrOpenExclusive(target, &created);
     });
     if (hold == platform::InvalidFile) {
-        ReportSaveFailure(path, platform::lastFileFailure());
+        reportSaveFailure(path, platform::lastFileFailure());
         return false;
     }
     platform::removeStaleTempFiles(target);
-    const std::string bytes = FileBytes(lines);
+    const std::string bytes = fileBytes(lines);
     std::string reason;
     std::string tempPath;
     const int file = platform::createTempFileBeside(target, tempPath);
     bool saved = false;
     if (file != platform::InvalidFile) {
-        saved = WriteInPieces(file, bytes) && platform::syncFile(file);
+        saved = writeInPieces(file, bytes) && platform::syncFile(file);
         if (!saved)
             reason = platform::lastFileFailure();
         platform::closeFile(file);
@@ -146,8 +146,8 @@ bool SaveTextFile(const std::vector<std::string>& lines, const std::string& path
         }
         if (!saved)
             platform::deleteFile(tempPath);
-    } else if (!created && FolderRefusesNewFiles(platform::lastFileError())) {
-        saved = RewriteInPlace(hold, bytes, reason);
+    } else if (!created && folderRefusesNewFiles(platform::lastFileError())) {
+        saved = rewriteInPlace(hold, bytes, reason);
     } else {
         reason = platform::lastFileFailure();
     }
@@ -155,11 +155,11 @@ bool SaveTextFile(const std::vector<std::string>& lines, const std::string& path
         platform::deleteFileIfSame(target, hold);
     platform::closeFile(hold);
     if (!saved)
-        ReportSaveFailure(path, reason);
+        reportSaveFailure(path, reason);
     return saved;
 }
 
-void AppendLine(const std::string& path, const std::string& line)
+void appendLine(const std::string& path, const std::string& line)
 {
     if (path.empty())
         return;
@@ -178,7 +178,7 @@ void AppendLine(const std::string& path, const std::string& line)
         if (last != '\r' && last != '\n')
             bytes = "\r\n";
     }
-    bytes += platform::utf8ToCp1251(OneLine(line));
+    bytes += platform::utf8ToCp1251(oneLine(line));
     bytes += "\r\n";
     // A full disk can take part of the line; the file then goes back to
     // its old end, so no part of a line stays in it.
@@ -190,17 +190,17 @@ void AppendLine(const std::string& path, const std::string& line)
     platform::closeFile(file);
 }
 
-std::string OneLine(std::string line)
+std::string oneLine(std::string line)
 {
     const auto endsLine = [](char c) { return platform::endsLine(static_cast<unsigned char>(c)); };
     std::replace_if(line.begin(), line.end(), endsLine, ' ');
     return line;
 }
 
-bool FileExistsInFolder(const std::string& path)
+bool fileExistsInFolder(const std::string& path)
 {
     const platform::PathParts parts = platform::splitPath(path);
-    const std::string target = FoldLatinCyrillicCase(parts.name);
+    const std::string target = foldLatinCyrillicCase(parts.name);
     std::error_code error;
     std::filesystem::directory_iterator entries(parts.folder.empty() ? "/" : parts.folder, error);
     if (error)
@@ -211,13 +211,13 @@ bool FileExistsInFolder(const std::string& path)
         std::error_code kindError;
         if (!std::filesystem::is_regular_file(entry.status(kindError)) || kindError)
             continue;
-        if (FoldLatinCyrillicCase(entry.path().filename().string()) == target)
+        if (foldLatinCyrillicCase(entry.path().filename().string()) == target)
             return true;
     }
     return false;
 }
 
-std::string ProgramFolder()
+std::string programFolder()
 {
     const std::string program = platform::exeName();
     if (program.empty())
@@ -226,7 +226,7 @@ std::string ProgramFolder()
     return folder.empty() ? "/" : folder;
 }
 
-std::string FoldLatinCyrillicCase(const std::string& text)
+std::string foldLatinCyrillicCase(const std::string& text)
 {
     std::string lower = text;
     for (std::size_t i = 0; i < lower.size(); ++i) {

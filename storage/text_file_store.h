@@ -18,7 +18,7 @@ constexpr std::size_t FilePieceBytes = 60 * 1024;
 // unchanged). A NUL byte ends its piece of the file. A symbolic link to a
 // regular file is read through; anything else in the file's place counts as
 // missing, and standard error says what it is.
-bool LoadTextFile(std::vector<std::string>& lines, const std::string& path);
+bool loadTextFile(std::vector<std::string>& lines, const std::string& path);
 
 // Writes the lines to a new file beside path, puts it on the disk and moves
 // it over path, so path holds the old or the new text, never a part. When
@@ -27,32 +27,32 @@ bool LoadTextFile(std::vector<std::string>& lines, const std::string& path);
 // file itself is writable, the file is rewritten in place under the hold.
 // False when any step fails; path is then as it was, and standard error
 // says why (once a run).
-bool SaveTextFile(const std::vector<std::string>& lines, const std::string& path);
+bool saveTextFile(const std::vector<std::string>& lines, const std::string& path);
 
 // Adds one line at the end of the file in one write, after a CR LF when the
 // last byte is not a line end. What the file holds is never read or
 // rewritten; a missing file is created, never through a link that leads
 // nowhere. The line is lost when the file cannot be opened or the line
 // cannot be written whole; standard error says why (once a run).
-void AppendLine(const std::string& path, const std::string& line);
+void appendLine(const std::string& path, const std::string& line);
 
 // A line as it goes into a file: CR, LF and NUL become blanks, so one entry
 // stays one line.
-std::string OneLine(std::string line);
+std::string oneLine(std::string line);
 
 // True when the folder of path holds a regular file, or a link to one, of
 // that name, letter case of Latin and Cyrillic letters aside (Ё and ё
 // apart). Read-only and hidden files count; folders, pipes, devices and
 // links that lead nowhere do not.
-bool FileExistsInFolder(const std::string& path);
+bool fileExistsInFolder(const std::string& path);
 
 // The running program's folder, without a trailing separator ("/" for the
 // root folder); empty when the program's own path cannot be found, and
 // then no file of the program may be used.
-std::string ProgramFolder();
+std::string programFolder();
 
 // UTF-8 text with Latin A-Z and Cyrillic А-Я made lower-case; everything
 // else, Ё included, stays.
-std::string FoldLatinCyrillicCase(const std::string& text);
+std::string foldLatinCyrillicCase(const std::string& text);
 
 }  // namespace storage

@@ -110,11 +110,11 @@ const storage::GameParameters& GameWindow::parameters() const { return m_setting
 void GameWindow::applyLayout()
 {
     const storage::GameParameters& p = parameters();
-    m_field->setBounds(0, 0, WindowExtent(p.FieldWidth), WindowExtent(p.FieldHeight));
-    const int left = WindowExtent(static_cast<long long>(p.FieldWidth) + 4);
+    m_field->setBounds(0, 0, WindowExtent(p.fieldWidth), WindowExtent(p.fieldHeight));
+    const int left = WindowExtent(static_cast<long long>(p.fieldWidth) + 4);
     m_nameLabel->move(left, m_nameLabel->y());
     m_hintLabel->move(m_nameLabel->x(), m_hintLabel->y());
-    setClientSize(std::max<long long>(250, p.FieldWidth) + 300, std::max<long long>(120, p.FieldHeight));
+    setClientSize(std::max<long long>(250, p.fieldWidth) + 300, std::max<long long>(120, p.fieldHeight));
 }
 
 void GameWindow::setStatus(QLabel* label, const std::string& text)
@@ -241,13 +241,13 @@ void GameWindow::tick()
 
     if (m_round.state() == game::RoundState::Won) {
         const game::PressResult& press = m_round.lastPress();
-        drawScreenOnce(game::WinScreen(m_playerName, press.reactionMs, parameters().ReactionLimitMs));
+        drawScreenOnce(game::WinScreen(m_playerName, press.reactionMs, parameters().reactionLimitMs));
         setStatus(m_nameLabel, statusText("УРА!"));
     }
 
     if (m_round.state() == game::RoundState::Lost) {
         const game::PressResult& press = m_round.lastPress();
-        drawScreenOnce(game::LossScreen(m_playerName, press.reactionMs, press.early, parameters().ReactionLimitMs));
+        drawScreenOnce(game::LossScreen(m_playerName, press.reactionMs, press.early, parameters().reactionLimitMs));
         setStatus(m_nameLabel, statusText("Вы проиграли!"));
     }
 
@@ -267,7 +267,7 @@ void GameWindow::onFieldPressed(quint64 timestamp)
     // exact where the moment taken after the paint may be late.
     if (const std::optional<platform::SteadyTime> drawn = m_displayTime.drawnAt(m_round.startedAt()))
         m_round.recolourShown(*drawn);
-    const std::int32_t limit = parameters().ReactionLimitMs;
+    const std::int32_t limit = parameters().reactionLimitMs;
     const game::PressResult press = m_round.press(at, limit);
     if (press.outcome == game::PressOutcome::NoRound)
         return;

@@ -72,7 +72,7 @@ QLineEdit* Edit(QLabel* caption, const char* name, const char* accessibleName, i
 
 std::int32_t Parsed(const QLineEdit* edit)
 {
-    return storage::LowBits32(storage::ParseIntDigits(platform::fromQt(edit->text())));
+    return storage::lowBits32(storage::parseIntDigits(platform::fromQt(edit->text())));
 }
 
 }  // namespace
@@ -123,10 +123,10 @@ void SettingsDialog::showEvent(QShowEvent* event)
 void SettingsDialog::showParameters()
 {
     const storage::GameParameters& p = m_settings.parameters();
-    m_widthEdit->setText(QString::number(p.FieldWidth));
-    m_heightEdit->setText(QString::number(p.FieldHeight));
-    m_delayEdit->setText(QString::number(p.RecolorDelayMs));
-    m_limitEdit->setText(QString::number(p.ReactionLimitMs));
+    m_widthEdit->setText(QString::number(p.fieldWidth));
+    m_heightEdit->setText(QString::number(p.fieldHeight));
+    m_delayEdit->setText(QString::number(p.recolorDelayMs));
+    m_limitEdit->setText(QString::number(p.reactionLimitMs));
 }
 
 bool SettingsDialog::apply()
@@ -134,15 +134,15 @@ bool SettingsDialog::apply()
     storage::GameParameters& p = m_settings.parameters();
     // Each value is taken over as soon as it is converted, before any bound.
     try {
-        p.FieldWidth = Parsed(m_widthEdit);
-        p.FieldHeight = Parsed(m_heightEdit);
-        p.RecolorDelayMs = Parsed(m_delayEdit);
-        p.ReactionLimitMs = Parsed(m_limitEdit);
+        p.fieldWidth = Parsed(m_widthEdit);
+        p.fieldHeight = Parsed(m_heightEdit);
+        p.recolorDelayMs = Parsed(m_delayEdit);
+        p.reactionLimitMs = Parsed(m_limitEdit);
     } catch (const platform::InvalidInteger& error) {
         platform::showErrorBox(error.what());
         return false;
     }
-    p = storage::Bounded(p);
+    p = storage::bounded(p);
     m_settings.saveParameters();
     emit settingsApplied(p);
     return true;

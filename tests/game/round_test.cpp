@@ -34,10 +34,10 @@ struct RoundTest : testing::Test {
     void PlayRound(double lateMs, double reactionMs)
     {
         round.start(parameters, now);
-        Advance(parameters.RecolorDelayMs + lateMs);
+        Advance(parameters.recolorDelayMs + lateMs);
         ASSERT_TRUE(round.tick(now));
         Advance(reactionMs);
-        lastPress = round.press(now, parameters.ReactionLimitMs);
+        lastPress = round.press(now, parameters.reactionLimitMs);
         ASSERT_NE(lastPress.outcome, PressOutcome::NoRound);
     }
 };
@@ -61,7 +61,7 @@ TEST_F(RoundTest, ReactionDecidesTheRound)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
-        parameters.ReactionLimitMs = c.limit;
+        parameters.reactionLimitMs = c.limit;
         PlayRound(20, c.reactionMs);
         EXPECT_EQ(round.state(), c.state);
         EXPECT_EQ(lastPress.reactionMs, c.shownMs);
@@ -106,7 +106,7 @@ TEST_F(RoundTest, EarlyPressLosesAndCarriesItsSign)
 {
     round.start(parameters, now);
     Advance(4500);
-    const PressResult press = round.press(now, parameters.ReactionLimitMs);
+    const PressResult press = round.press(now, parameters.reactionLimitMs);
     EXPECT_EQ(press.outcome, PressOutcome::Lost);
     EXPECT_EQ(round.state(), RoundState::Lost);
     EXPECT_EQ(press.reactionMs, 2500);
@@ -135,7 +135,7 @@ TEST_F(RoundTest, TheSignComesFromTheIntervalInWholeMilliseconds)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
         round.start(parameters, now);
-        const PressResult press = round.press(now + Ms(parameters.RecolorDelayMs + c.offsetMs), 350);
+        const PressResult press = round.press(now + Ms(parameters.recolorDelayMs + c.offsetMs), 350);
         EXPECT_EQ(press.outcome, c.outcome);
         EXPECT_EQ(press.reactionMs, c.reactionMs);
         EXPECT_EQ(press.early, c.early);
@@ -146,7 +146,7 @@ TEST_F(RoundTest, PressBeforeTheRecolourTickCountsFromThePlannedMoment)
 {
     round.start(parameters, now);
     Advance(7000 + 30);
-    const PressResult press = round.press(now, parameters.ReactionLimitMs);
+    const PressResult press = round.press(now, parameters.reactionLimitMs);
     EXPECT_EQ(press.outcome, PressOutcome::Won);
     EXPECT_EQ(round.state(), RoundState::Won);
     EXPECT_EQ(press.reactionMs, 30);
@@ -212,12 +212,12 @@ TEST_F(RoundTest, NewRoundReplacesARunningOne)
 
 TEST_F(RoundTest, ARoundMovesTheSquareOnItsOwnField)
 {
-    parameters.FieldWidth = 100;
-    parameters.FieldHeight = 80;
+    parameters.fieldWidth = 100;
+    parameters.fieldHeight = 80;
     round.start(parameters, now);
     EXPECT_LE(round.square().X, 39);
     EXPECT_LE(round.square().Y, 19);
-    parameters.FieldWidth = 1200;
+    parameters.fieldWidth = 1200;
     for (int i = 0; i < 200; ++i) {
         round.tick(now);
         ASSERT_LE(round.square().X, 40) << "the size it started with";

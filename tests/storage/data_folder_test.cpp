@@ -95,20 +95,20 @@ TEST_P(FilesFolderRuleTest, BothFilesGoToOneAbsoluteFolder)
     const Row& row = GetParam();
     ASSERT_FALSE(std::filesystem::exists("rel")) << "the working folder already holds rel";
     storage::UserEnvironment environment;
-    environment.DataHome = Under(row.dataHome);
-    environment.Home = Under(row.home);
-    environment.PasswordHome = Under(row.passwordHome);
-    const std::string dataFolder = storage::UserDataFolder(environment);
+    environment.dataHome = Under(row.dataHome);
+    environment.home = Under(row.home);
+    environment.passwordHome = Under(row.passwordHome);
+    const std::string dataFolder = storage::userDataFolder(environment);
     EXPECT_TRUE(dataFolder.empty() || dataFolder.front() == '/') << dataFolder;
     const std::string program = Under(std::string(row.program));
     const std::string expected = Under(std::string(row.chosen));
 
     const std::set<std::string> before = Tree();
-    EXPECT_EQ(storage::FilesFolderToRead(program, dataFolder), expected) << "a reader looks where the game writes";
+    EXPECT_EQ(storage::filesFolderToRead(program, dataFolder), expected) << "a reader looks where the game writes";
     EXPECT_EQ(Tree(), before) << "finding the files to read creates nothing";
     EXPECT_EQ(reports, std::vector<std::string>{});
 
-    const std::string chosen = storage::FilesFolder(program, dataFolder);
+    const std::string chosen = storage::filesFolder(program, dataFolder);
     EXPECT_EQ(chosen, expected);
     if (*row.said) {
         ASSERT_EQ(reports.size(), 1u);
@@ -143,13 +143,13 @@ TEST_F(FilesFolderlessRunTest, WithoutAFolderTheRunKeepsTheDefaultsAndTouchesNoF
     storage::Settings settings(files.settingsPath());
     settings.rebuild();
     settings.readParameters();
-    storage::AppendLine(files.historyPath(), "Игрок :> 01.02.2024 10:15:07");
+    storage::appendLine(files.historyPath(), "Игрок :> 01.02.2024 10:15:07");
     EXPECT_FALSE(settings.saveParameters());
 
     EXPECT_EQ(files.settingsPath(), "");
     EXPECT_EQ(files.historyPath(), "");
-    EXPECT_EQ(settings.parameters().FieldWidth, storage::DefaultParameters.FieldWidth);
-    EXPECT_EQ(settings.parameters().ReactionLimitMs, storage::DefaultParameters.ReactionLimitMs);
+    EXPECT_EQ(settings.parameters().fieldWidth, storage::DefaultParameters.fieldWidth);
+    EXPECT_EQ(settings.parameters().reactionLimitMs, storage::DefaultParameters.reactionLimitMs);
     EXPECT_EQ(reports, std::vector<std::string>{});
     EXPECT_EQ(pauses, std::vector<int>{}) << "no open was tried";
     char after[4096];

@@ -23,7 +23,7 @@ protected:
         said.clear();
         // A fresh sink for each choice also forgets what was reported before.
         const platform::ScopedReportSink sink([this](const std::string& line) { said += line; });
-        return storage::FilesFolder(programFolder, fallbackFolder);
+        return storage::filesFolder(programFolder, fallbackFolder);
     }
 
     std::string said;

@@ -36,14 +36,14 @@ int main(int argc, char** argv)
         const char tag = argv[3][0];
         const int count = std::stoi(argv[4]);
         for (int i = 0; i < count; ++i)
-            storage::AppendLine(path, storage_test::AppendedLine(tag, i));
+            storage::appendLine(path, storage_test::AppendedLine(tag, i));
         return 0;
     }
     if (mode == "save" && argc == 4) {
         const int lines = std::stoi(argv[3]);
         const std::vector<std::string> versions[] = {storage_test::Version('A', lines), storage_test::Version('B', lines)};
         for (long n = 0;; ++n) {
-            if (!storage::SaveTextFile(versions[n % 2], path))
+            if (!storage::saveTextFile(versions[n % 2], path))
                 return 1;
             if (n == 0 && !SayReady())
                 return 1;
@@ -57,8 +57,8 @@ int main(int argc, char** argv)
         for (long n = 0;; ++n) {
             const storage_test::SettingsValues& values = storage_test::StoredSettings[n % 2];
             for (std::size_t k = 0; k < values.size(); ++k)
-                storage::KeyValueSet(settings.lines(), *keys[k], values[k]);
-            if (!storage::SaveTextFile(settings.lines(), settings.path()))
+                storage::keyValueSet(settings.lines(), *keys[k], values[k]);
+            if (!storage::saveTextFile(settings.lines(), settings.path()))
                 return 1;
             if (n == 0 && !SayReady())
                 return 1;

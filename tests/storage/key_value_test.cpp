@@ -30,8 +30,8 @@ TEST(KeyValue, LastLineHoldingTheKeyGivesTheRestOfTheLine)
     };
     for (const Case& c : cases) {
         const Lines list = ListOf(c.lines);
-        EXPECT_EQ(storage::KeyValueGet(list, c.key, "default"), c.value) << testing::PrintToString(c.lines);
-        EXPECT_EQ(storage::KeyValueLine(list, c.key, "default"), c.key + c.value);
+        EXPECT_EQ(storage::keyValueGet(list, c.key, "default"), c.value) << testing::PrintToString(c.lines);
+        EXPECT_EQ(storage::keyValueLine(list, c.key, "default"), c.key + c.value);
     }
 }
 
@@ -52,7 +52,7 @@ TEST(KeyValue, FindKeyLineFallsBackToTheStartWithinTheList)
         {{"ms=1", "a"}, "ms=", 1, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(storage::FindKeyLine(ListOf(c.lines), c.key, c.start), c.index) << testing::PrintToString(c.lines);
+        EXPECT_EQ(storage::findKeyLine(ListOf(c.lines), c.key, c.start), c.index) << testing::PrintToString(c.lines);
 }
 
 TEST(KeyValue, SetReplacesTheLastHoldingLineAsAWhole)
@@ -70,7 +70,7 @@ TEST(KeyValue, SetReplacesTheLastHoldingLineAsAWhole)
     };
     for (const Case& c : cases) {
         Lines list = ListOf(c.before);
-        storage::KeyValueSet(list, "dlinax=", "1000");
+        storage::keyValueSet(list, "dlinax=", "1000");
         EXPECT_EQ(list, c.after) << testing::PrintToString(c.before);
     }
 }
@@ -78,9 +78,9 @@ TEST(KeyValue, SetReplacesTheLastHoldingLineAsAWhole)
 TEST(KeyValue, PutKeyLineAddsEmptyLinesUpToTheIndex)
 {
     Lines list = ListOf({"a"});
-    storage::PutKeyLine(list, 3, "tim=", "7000");
+    storage::putKeyLine(list, 3, "tim=", "7000");
     EXPECT_EQ(list, (Lines{"a", "", "", "tim=7000"}));
-    storage::PutKeyLine(list, 0, "ms=", "1");
+    storage::putKeyLine(list, 0, "ms=", "1");
     EXPECT_EQ(list[0], "ms=1");
 }
 

@@ -33,7 +33,7 @@ TEST(ParseIntDigits, KeepsDigitsAndALeadingMinus)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("\"" + c.text + "\"");
-        EXPECT_EQ(storage::ParseIntDigits(c.text), c.value);
+        EXPECT_EQ(storage::parseIntDigits(c.text), c.value);
     }
 }
 
@@ -51,7 +51,7 @@ TEST(ParseIntDigits, BeyondSixtyFourBitsIsTheConversionErrorWithTheKeptDigits)
     for (const Case& c : cases) {
         SCOPED_TRACE("\"" + c.text + "\"");
         try {
-            storage::ParseIntDigits(c.text);
+            storage::parseIntDigits(c.text);
             ADD_FAILURE() << c.text;
         } catch (const platform::InvalidInteger& error) {
             EXPECT_EQ(error.what(), c.message);
@@ -61,10 +61,10 @@ TEST(ParseIntDigits, BeyondSixtyFourBitsIsTheConversionErrorWithTheKeptDigits)
 
 TEST(ParseIntDigits, LowThirtyTwoBitsOfLargeValues)
 {
-    EXPECT_EQ(storage::LowBits32((std::int64_t{1} << 32) + 600), 600);
-    EXPECT_EQ(storage::LowBits32(0xFFFFFFFFLL), -1);
-    EXPECT_EQ(storage::LowBits32(-300), -300);
-    EXPECT_EQ(storage::LowBits32(2147483648LL), INT32_MIN);
+    EXPECT_EQ(storage::lowBits32((std::int64_t{1} << 32) + 600), 600);
+    EXPECT_EQ(storage::lowBits32(0xFFFFFFFFLL), -1);
+    EXPECT_EQ(storage::lowBits32(-300), -300);
+    EXPECT_EQ(storage::lowBits32(2147483648LL), INT32_MIN);
 }
 
 }  // namespace

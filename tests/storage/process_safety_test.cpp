@@ -116,7 +116,7 @@ TEST_F(FolderTest, AProcessKilledWhileSavingLeavesAWholeFile)
             << "round " << round << ": " << bytes.size() << " bytes";
     }
     // The next save clears what the killed ones left behind.
-    EXPECT_TRUE(storage::SaveTextFile(storage_test::Version('C', 3), Path("Программа.ini")));
+    EXPECT_TRUE(storage::saveTextFile(storage_test::Version('C', 3), Path("Программа.ini")));
     EXPECT_EQ(Names(), std::vector<std::string>{"Программа.ini"});
 }
 
@@ -141,7 +141,7 @@ TEST_F(FolderTest, AProcessKilledWhileStoringSettingsLeavesOneWholeSetForTheNext
         settings.rebuild();
         settings.readParameters();
         const storage::GameParameters& s = settings.parameters();
-        const std::vector<std::int32_t> read = {s.FieldWidth, s.FieldHeight, s.RecolorDelayMs, s.ReactionLimitMs};
+        const std::vector<std::int32_t> read = {s.fieldWidth, s.fieldHeight, s.recolorDelayMs, s.reactionLimitMs};
         EXPECT_TRUE(read == parameters[0] || read == parameters[1]) << "round " << round;
         EXPECT_EQ(Read("Программа.ini"), bytes) << "round " << round;
     }

@@ -149,11 +149,11 @@ TEST_F(SymbolicLinkTest, TheSettingsFile)
         storage::Settings settings(storage::FileLocations(folder).settingsPath());
         settings.rebuild();
         settings.readParameters();
-        EXPECT_EQ(settings.parameters().FieldWidth, c.kind == Kind::File ? 700 : 600);
+        EXPECT_EQ(settings.parameters().fieldWidth, c.kind == Kind::File ? 700 : 600);
 
         // The start's save and a later one, as the settings dialog makes it.
-        storage::KeyValueSet(settings.lines(), storage::KeyFieldWidth, "700");
-        EXPECT_EQ(storage::SaveTextFile(settings.lines(), settings.path()), c.kind == Kind::File);
+        storage::keyValueSet(settings.lines(), storage::KeyFieldWidth, "700");
+        EXPECT_EQ(storage::saveTextFile(settings.lines(), settings.path()), c.kind == Kind::File);
         ExpectLinkAndTargetKept(name, c.kind);
         if (c.kind == Kind::File) {
             EXPECT_EQ(TargetBytes(), SevenLines);

@@ -64,7 +64,7 @@ TEST(FoldLatinCyrillicCase, LatinAndCyrillicCapitalsOnly)
         {"Zz09 _-", "zz09 _-"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(storage::FoldLatinCyrillicCase(c.text), c.lower) << c.text;
+        EXPECT_EQ(storage::foldLatinCyrillicCase(c.text), c.lower) << c.text;
 }
 
 TEST(ProgramFolder, TheBytesBeforeTheProgramsName)
@@ -84,9 +84,9 @@ TEST(ProgramFolder, TheBytesBeforeTheProgramsName)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
         const platform::ScopedExeName program(c.program);
-        EXPECT_EQ(storage::ProgramFolder(), c.folder);
+        EXPECT_EQ(storage::programFolder(), c.folder);
     }
-    EXPECT_EQ(storage::ProgramFolder().rfind('/', 0), 0u) << "the running test's own folder";
+    EXPECT_EQ(storage::programFolder().rfind('/', 0), 0u) << "the running test's own folder";
 }
 
 TEST_F(FolderTest, FileExistsInFolderMatchesCaseAsTheCodePageDoes)
@@ -131,7 +131,7 @@ TEST_F(FolderTest, FileExistsInFolderMatchesCaseAsTheCodePageDoes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(storage::FileExistsInFolder(c.path), c.exists);
+        EXPECT_EQ(storage::fileExistsInFolder(c.path), c.exists);
     }
 }
 
@@ -141,9 +141,9 @@ TEST_F(FolderTest, FileExistsInFolderNeverChangesTheCurrentFolder)
     Write("sub/there.txt", "");
     char before[PATH_MAX];
     ASSERT_NE(::getcwd(before, sizeof before), nullptr);
-    EXPECT_FALSE(storage::FileExistsInFolder(Path("sub/missing.txt")));
-    EXPECT_TRUE(storage::FileExistsInFolder(Path("sub/there.txt")));
-    EXPECT_FALSE(storage::FileExistsInFolder(Path("gone/missing.txt")));
+    EXPECT_FALSE(storage::fileExistsInFolder(Path("sub/missing.txt")));
+    EXPECT_TRUE(storage::fileExistsInFolder(Path("sub/there.txt")));
+    EXPECT_FALSE(storage::fileExistsInFolder(Path("gone/missing.txt")));
     char cwd[PATH_MAX];
     ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
     EXPECT_STREQ(cwd, before);
@@ -168,7 +168,7 @@ TEST_F(FolderTest, LoadSplitsDecodesAndStopsAtNul)
     for (const Case& c : cases) {
         Write("f.txt", c.bytes);
         Lines list{"old"};
-        EXPECT_TRUE(storage::LoadTextFile(list, Path("f.txt")));
+        EXPECT_TRUE(storage::loadTextFile(list, Path("f.txt")));
         EXPECT_EQ(list, c.lines) << testing::PrintToString(c.bytes.substr(0, 40));
     }
 }
@@ -176,7 +176,7 @@ TEST_F(FolderTest, LoadSplitsDecodesAndStopsAtNul)
 TEST_F(FolderTest, LoadOfAMissingFileEmptiesTheList)
 {
     Lines list{"old"};
-    EXPECT_FALSE(storage::LoadTextFile(list, Path("missing.txt")));
+    EXPECT_FALSE(storage::loadTextFile(list, Path("missing.txt")));
     EXPECT_TRUE(list.empty());
     EXPECT_TRUE(pauses.empty());
 }
@@ -186,7 +186,7 @@ TEST_F(FolderTest, LoadOfAFileHeldExclusivelyRetriesThenKeepsTheList)
     Write("f.txt", "new\r\n");
     Holder holder(Path("f.txt"), LOCK_EX);
     Lines list{"old"};
-    EXPECT_FALSE(storage::LoadTextFile(list, Path("f.txt")));
+    EXPECT_FALSE(storage::loadTextFile(list, Path("f.txt")));
     EXPECT_EQ(list, Lines{"old"});
     EXPECT_EQ(pauses.size(), 300u);
 }
@@ -206,7 +206,7 @@ TEST_F(FolderTest, SaveWritesCodePageBytesOneLineEachWithCrLf)
         {{std::string(70000, 'x')}, std::string(70000, 'x') + "\r\n"},
     };
     for (const Case& c : cases) {
-        EXPECT_TRUE(storage::SaveTextFile(ListOf(c.lines), Path("f.txt")));
+        EXPECT_TRUE(storage::saveTextFile(ListOf(c.lines), Path("f.txt")));
         EXPECT_EQ(Read("f.txt"), c.bytes);
         EXPECT_EQ(Names(), Lines{"f.txt"}) << "no temporary file is left behind";
     }
@@ -216,8 +216,8 @@ TEST_F(FolderTest, LoadThenSaveEndsEveryLineWithCrLf)
 {
     Write("f.txt", "a\rb\nc");
     Lines list;
-    ASSERT_TRUE(storage::LoadTextFile(list, Path("f.txt")));
-    ASSERT_TRUE(storage::SaveTextFile(list, Path("f.txt")));
+    ASSERT_TRUE(storage::loadTextFile(list, Path("f.txt")));
+    ASSERT_TRUE(storage::saveTextFile(list, Path("f.txt")));
     EXPECT_EQ(Read("f.txt"), "a\r\nb\r\nc\r\n");
 }
 
@@ -225,7 +225,7 @@ TEST_F(FolderTest, SaveKeepsTheFilesAccessMode)
 {
     Write("f.txt", "old\r\n");
     ::chmod(Path("f.txt").c_str(), 0640);
-    ASSERT_TRUE(storage::SaveTextFile(ListOf({"new"}), Path("f.txt")));
+    ASSERT_TRUE(storage::saveTextFile(ListOf({"new"}), Path("f.txt")));
     struct stat st {};
     ASSERT_EQ(::stat(Path("f.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -248,13 +248,13 @@ TEST_F(FolderTest, SaveThatCannotWriteSaysSoAndLeavesTheOldFile)
     } cases[] = {{"held.txt", 300}, {"read.txt", 300}, {"ro.txt", 0}};
     for (const auto& c : cases) {
         pauses.clear();
-        EXPECT_FALSE(storage::SaveTextFile(ListOf({"new"}), Path(c.name))) << c.name;
+        EXPECT_FALSE(storage::saveTextFile(ListOf({"new"}), Path(c.name))) << c.name;
         EXPECT_EQ(Read(c.name), "old\r\n") << c.name;
         EXPECT_EQ(pauses.size(), c.pauses) << c.name;
     }
     pauses.clear();
-    EXPECT_FALSE(storage::SaveTextFile(ListOf({"new"}), Path("dir.txt")));
-    EXPECT_FALSE(storage::SaveTextFile(ListOf({"new"}), Path("no/f.txt")));
+    EXPECT_FALSE(storage::saveTextFile(ListOf({"new"}), Path("dir.txt")));
+    EXPECT_FALSE(storage::saveTextFile(ListOf({"new"}), Path("no/f.txt")));
     EXPECT_TRUE(pauses.empty());
     EXPECT_EQ(Names().size(), 4u) << "no temporary file is left behind";
     // Told once a run, with the path and the reason.
@@ -268,7 +268,7 @@ TEST_F(FolderTest, AReadErrorIsAFailedLoadThatKeepsTheList)
     // Reads of /proc/self/mem at its start fail with EIO: nothing is mapped at address 0.
     ASSERT_EQ(::symlink("/proc/self/mem", Path("f.txt").c_str()), 0);
     Lines list{"old"};
-    EXPECT_FALSE(storage::LoadTextFile(list, Path("f.txt")));
+    EXPECT_FALSE(storage::loadTextFile(list, Path("f.txt")));
     EXPECT_EQ(list, Lines{"old"});
     EXPECT_TRUE(pauses.empty());
     ASSERT_EQ(reports.size(), 1u);
@@ -290,7 +290,7 @@ TEST_F(FolderTest, AFailedSaveNeverDeletesAFileAnotherCopyJustWrote)
         });
         // Room for the other's file, not for this one's.
         FileSizeLimit limit(20);
-        EXPECT_FALSE(storage::SaveTextFile(ListOf({std::string(100, 'm')}), Path("f.txt")));
+        EXPECT_FALSE(storage::saveTextFile(ListOf({std::string(100, 'm')}), Path("f.txt")));
     }
     EXPECT_EQ(Read("f.txt"), "theirs\r\n");
     EXPECT_EQ(Names(), Lines{"f.txt"});
@@ -342,7 +342,7 @@ TEST_F(FolderTest, AFolderThatTakesNoNewFileHasItsFileRewrittenInPlace)
             std::unique_ptr<FileSizeLimit> limit;
             if (c.sizeLimit)
                 limit = std::make_unique<FileSizeLimit>(c.sizeLimit);
-            return storage::SaveTextFile(ListOf({"new", "lines"}), path) ? 0 : 1;
+            return storage::saveTextFile(ListOf({"new", "lines"}), path) ? 0 : 1;
         });
         EXPECT_EQ(status, c.saved ? 0 : 1) << c.name;
         EXPECT_EQ(Read(std::string("ro/") + c.name), c.after) << c.name;
@@ -380,7 +380,7 @@ TEST_F(FolderTest, AppendAddsOneLineAtTheEndAndKeepsEveryOldByte)
         ::unlink(Path("h.txt").c_str());
         if (c.before)
             Write("h.txt", *c.before);
-        storage::AppendLine(Path("h.txt"), c.line);
+        storage::appendLine(Path("h.txt"), c.line);
         EXPECT_EQ(Read("h.txt"), c.after) << testing::PrintToString(c.before.value_or("(missing)").substr(0, 20));
     }
 }
@@ -398,15 +398,15 @@ TEST_F(FolderTest, AppendThatCannotOpenLosesTheLineAndNothingElse)
     } cases[] = {{"held.txt", 300}, {"ro.txt", 0}};
     for (const auto& c : cases) {
         pauses.clear();
-        storage::AppendLine(Path(c.name), "line");
+        storage::appendLine(Path(c.name), "line");
         EXPECT_EQ(Read(c.name), "old") << c.name;
         EXPECT_EQ(pauses.size(), c.pauses) << c.name;
     }
     ASSERT_EQ(reports.size(), 1u) << "told once a run";
     EXPECT_NE(reports[0].find(Path("held.txt")), std::string::npos) << reports[0];
     pauses.clear();
-    storage::AppendLine(Path("dir.txt"), "line");
-    storage::AppendLine(Path("no/h.txt"), "line");
+    storage::appendLine(Path("dir.txt"), "line");
+    storage::appendLine(Path("no/h.txt"), "line");
     EXPECT_FALSE(platform::entryExists(Path("no")));
     EXPECT_TRUE(pauses.empty()) << "a folder in the way is no reason to wait";
 }
@@ -419,8 +419,8 @@ TEST_F(FolderTest, AWriteCutShortLeavesNoPartOfTheNewText)
         Write("s.txt", old);
         {
             FileSizeLimit limit(old.size() + 1);
-            storage::AppendLine(Path("h.txt"), line);
-            EXPECT_FALSE(storage::SaveTextFile(ListOf({line, line}), Path("s.txt")));
+            storage::appendLine(Path("h.txt"), line);
+            EXPECT_FALSE(storage::saveTextFile(ListOf({line, line}), Path("s.txt")));
         }
         EXPECT_EQ(Read("h.txt"), old);
         EXPECT_EQ(Read("s.txt"), old);

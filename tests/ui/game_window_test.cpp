@@ -175,8 +175,8 @@ TEST_F(GameWindowTest, LayoutFollowsTheFieldAndKeepsItsMinimum)
         {-20, -20, 550, 120, 0},
     };
     for (const auto& c : cases) {
-        settings->parameters().FieldWidth = c.w;
-        settings->parameters().FieldHeight = c.h;
+        settings->parameters().fieldWidth = c.w;
+        settings->parameters().fieldHeight = c.h;
         form->applyLayout();
         EXPECT_EQ(form->clientWidth(), c.clientW) << c.w;
         EXPECT_EQ(form->clientHeight(), c.clientH) << c.h;

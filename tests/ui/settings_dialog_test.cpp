@@ -92,7 +92,7 @@ protected:
     std::vector<std::int32_t> Parameters() const
     {
         const storage::GameParameters& s = settings->parameters();
-        return {s.FieldWidth, s.FieldHeight, s.RecolorDelayMs, s.ReactionLimitMs};
+        return {s.fieldWidth, s.fieldHeight, s.recolorDelayMs, s.reactionLimitMs};
     }
 
     std::optional<storage::Settings> settings;
