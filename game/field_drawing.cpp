@@ -11,7 +11,7 @@
 
 namespace game {
 
-QRect DrawRectangle(QImage& image, int x1, int y1, int x2, int y2, const QColor& pen, int penWidth,
+QRect drawRectangle(QImage& image, int x1, int y1, int x2, int y2, const QColor& pen, int penWidth,
                     const QColor& fill)
 {
     const QRect outer(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2) - 1, std::max(y1, y2) - 1));
@@ -26,13 +26,13 @@ QRect DrawRectangle(QImage& image, int x1, int y1, int x2, int y2, const QColor&
     return outer & QRect(QPoint(0, 0), image.deviceIndependentSize().toSize());
 }
 
-QRect DrawSquare(QImage& image, int x, int y, const QColor& colour)
+QRect drawSquare(QImage& image, int x, int y, const QColor& colour)
 {
-    const QRect frame = DrawRectangle(image, x, y, x + 59, y + 59, colour, 2, FieldColor);
-    return frame | DrawRectangle(image, x + 7, y + 7, x + 52, y + 52, colour, 1, colour);
+    const QRect frame = drawRectangle(image, x, y, x + 59, y + 59, colour, 2, FieldColor);
+    return frame | drawRectangle(image, x + 7, y + 7, x + 52, y + 52, colour, 1, colour);
 }
 
-QRect DrawText(QImage& image, const ScreenText& text)
+QRect drawText(QImage& image, const ScreenText& text)
 {
     if (image.isNull())
         return {};
@@ -49,7 +49,7 @@ QRect DrawText(QImage& image, const ScreenText& text)
     return cell.adjusted(-2, 0, 2, 0) & QRect(QPoint(0, 0), image.deviceIndependentSize().toSize());
 }
 
-std::vector<ScreenText> WelcomeScreen(int fieldWidth, int fieldHeight)
+std::vector<ScreenText> welcomeScreen(int fieldWidth, int fieldHeight)
 {
     const int halfW = fieldWidth / 2;
     const int halfH = fieldHeight / 2;
@@ -60,31 +60,31 @@ std::vector<ScreenText> WelcomeScreen(int fieldWidth, int fieldHeight)
     };
 }
 
-std::vector<ScreenText> WinScreen(const std::string& playerName, std::int32_t reactionMs, std::int32_t reactionLimitMs)
+std::vector<ScreenText> winScreen(const std::string& playerName, std::int32_t reactionMs, std::int32_t reactionLimitMs)
 {
     return {
         {colors::Blue, colors::Lime, 20, 5, 0, "УРА! " + playerName + ","},
-        {colors::Blue, colors::Lime, 60, 5, 35, MsToText(reactionMs)},
-        {colors::Blue, colors::Lime, 14, 5, 135, "в диапазоне " + MsToText(reactionLimitMs)},
+        {colors::Blue, colors::Lime, 60, 5, 35, msToText(reactionMs)},
+        {colors::Blue, colors::Lime, 14, 5, 135, "в диапазоне " + msToText(reactionLimitMs)},
     };
 }
 
-std::vector<ScreenText> LossScreen(const std::string& playerName, std::int32_t reactionMs, bool pressedEarly,
+std::vector<ScreenText> lossScreen(const std::string& playerName, std::int32_t reactionMs, bool pressedEarly,
                                    std::int32_t reactionLimitMs)
 {
     const std::string sign = pressedEarly ? "-" : "";
     return {
         {colors::Black, colors::Red, 18, 5, 0, "Увы! " + playerName + ", Вы проиграли!"},
-        {colors::Black, colors::Red, 60, 5, 35, sign + MsToText(reactionMs)},
-        {colors::Black, colors::Red, 14, 5, 135, "вне диапазона " + MsToText(reactionLimitMs)},
+        {colors::Black, colors::Red, 60, 5, 35, sign + msToText(reactionMs)},
+        {colors::Black, colors::Red, 14, 5, 135, "вне диапазона " + msToText(reactionLimitMs)},
     };
 }
 
-QRect DrawScreen(QImage& image, const std::vector<ScreenText>& texts)
+QRect drawScreen(QImage& image, const std::vector<ScreenText>& texts)
 {
     QRect changed;
     for (const ScreenText& t : texts)
-        changed |= DrawText(image, t);
+        changed |= drawText(image, t);
     return changed;
 }
 

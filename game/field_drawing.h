@@ -22,13 +22,13 @@ inline constexpr QColor FieldColor = colors::White;
 // A rectangle from (x1, y1) to (x2, y2), the right and bottom edges
 // excluded: an outline `penWidth` pixels wide inside it in `pen`, the rest
 // filled with `fill`. A rectangle from 0 to 59 covers 59 pixels.
-QRect DrawRectangle(QImage& image, int x1, int y1, int x2, int y2, const QColor& pen, int penWidth,
+QRect drawRectangle(QImage& image, int x1, int y1, int x2, int y2, const QColor& pen, int penWidth,
                     const QColor& fill);
 
 // The square's figure: a 59-pixel frame two pixels wide around a white
 // inside, and a 45-pixel filled square centred in it. Drawn in the field's
 // colour it erases the whole figure.
-QRect DrawSquare(QImage& image, int x, int y, const QColor& colour);
+QRect drawSquare(QImage& image, int x, int y, const QColor& colour);
 
 // One opaque text of a screen: its cell is filled with the brush colour.
 struct ScreenText {
@@ -42,16 +42,16 @@ struct ScreenText {
     bool operator==(const ScreenText&) const = default;
 };
 
-QRect DrawText(QImage& image, const ScreenText& text);
+QRect drawText(QImage& image, const ScreenText& text);
 
 // The screens as lists of texts, drawn in order over whatever the field shows.
-std::vector<ScreenText> WelcomeScreen(int fieldWidth, int fieldHeight);
+std::vector<ScreenText> welcomeScreen(int fieldWidth, int fieldHeight);
 // A decided round's result against the limit it was played with; an early
 // press shows its time with a leading "-".
-std::vector<ScreenText> WinScreen(const std::string& playerName, std::int32_t reactionMs, std::int32_t reactionLimitMs);
-std::vector<ScreenText> LossScreen(const std::string& playerName, std::int32_t reactionMs, bool pressedEarly,
+std::vector<ScreenText> winScreen(const std::string& playerName, std::int32_t reactionMs, std::int32_t reactionLimitMs);
+std::vector<ScreenText> lossScreen(const std::string& playerName, std::int32_t reactionMs, bool pressedEarly,
                                    std::int32_t reactionLimitMs);
 
-QRect DrawScreen(QImage& image, const std::vector<ScreenText>& texts);
+QRect drawScreen(QImage& image, const std::vector<ScreenText>& texts);
 
 }  // namespace game

@@ -10,7 +10,7 @@
 namespace game {
 namespace {
 
-void Bounce(double& pos, double& step, double max)
+void bounce(double& pos, double& step, double max)
 {
     if (pos < 0) {
         pos = 0;
@@ -24,37 +24,37 @@ void Bounce(double& pos, double& step, double max)
 
 }  // namespace
 
-int SquareRange(std::int32_t fieldSize)
+int squareRange(std::int32_t fieldSize)
 {
     const std::int64_t shown = std::min<std::int64_t>(fieldSize, platform::MaxWindowExtent);
     return static_cast<int>(std::max<std::int64_t>(0, shown - SquareSpan));
 }
 
-void NewRun(MovingSquare& square)
+void newRun(MovingSquare& square)
 {
-    square.RunTicksLeft = platform::randomBelow(50) + 10;
-    square.DX = platform::randomFraction() * 20 - 10;
-    square.DY = platform::randomFraction() * 20 - 10;
+    square.runTicksLeft = platform::randomBelow(50) + 10;
+    square.dx = platform::randomFraction() * 20 - 10;
+    square.dy = platform::randomFraction() * 20 - 10;
 }
 
-void PlaceSquare(MovingSquare& square, std::int32_t fieldWidth, std::int32_t fieldHeight)
+void placeSquare(MovingSquare& square, std::int32_t fieldWidth, std::int32_t fieldHeight)
 {
-    square.X = platform::randomBelow(SquareRange(fieldWidth));
-    square.Y = platform::randomBelow(SquareRange(fieldHeight));
+    square.x = platform::randomBelow(squareRange(fieldWidth));
+    square.y = platform::randomBelow(squareRange(fieldHeight));
 }
 
-void MotionStep(MovingSquare& square, std::int32_t fieldWidth, std::int32_t fieldHeight)
+void motionStep(MovingSquare& square, std::int32_t fieldWidth, std::int32_t fieldHeight)
 {
-    square.RunTicksLeft -= 1;
-    if (square.RunTicksLeft < 0)
-        NewRun(square);
-    square.X += square.DX;
-    square.Y += square.DY;
-    Bounce(square.X, square.DX, SquareRange(fieldWidth));
-    Bounce(square.Y, square.DY, SquareRange(fieldHeight));
+    square.runTicksLeft -= 1;
+    if (square.runTicksLeft < 0)
+        newRun(square);
+    square.x += square.dx;
+    square.y += square.dy;
+    bounce(square.x, square.dx, squareRange(fieldWidth));
+    bounce(square.y, square.dy, squareRange(fieldHeight));
 }
 
-int PixelOf(double v)
+int pixelOf(double v)
 {
     const double r = std::nearbyint(v);
     return static_cast<int>(

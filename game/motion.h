@@ -11,26 +11,26 @@ namespace game {
 inline constexpr int SquareSpan = 60;
 
 struct MovingSquare {
-    double X = 0;
-    double Y = 0;
-    double DX = 0;  // pixels per tick
-    double DY = 0;
-    std::int32_t RunTicksLeft = 0;
+    double x = 0;
+    double y = 0;
+    double dx = 0;  // pixels per tick
+    double dy = 0;
+    std::int32_t runTicksLeft = 0;
 };
 
 // The far bound of the square's position on an axis of that field size: 0
 // when the square does not fit. A size beyond what a window can show is cut
 // to that first.
-int SquareRange(std::int32_t fieldSize);
+int squareRange(std::int32_t fieldSize);
 
 // A new straight run: its length and the steps on both axes.
-void NewRun(MovingSquare& square);
+void newRun(MovingSquare& square);
 // A random whole-pixel position within the field.
-void PlaceSquare(MovingSquare& square, std::int32_t fieldWidth, std::int32_t fieldHeight);
+void placeSquare(MovingSquare& square, std::int32_t fieldWidth, std::int32_t fieldHeight);
 // One tick: count the run down, advance, bounce at the edges.
-void MotionStep(MovingSquare& square, std::int32_t fieldWidth, std::int32_t fieldHeight);
+void motionStep(MovingSquare& square, std::int32_t fieldWidth, std::int32_t fieldHeight);
 
 // A coordinate rounded to the nearest pixel, ties to even.
-int PixelOf(double v);
+int pixelOf(double v);
 
 }  // namespace game

@@ -11,11 +11,11 @@ namespace game {
 void Round::start(const storage::GameParameters& parameters, platform::SteadyTime now)
 {
     m_state = RoundState::Playing;
-    NewRun(m_square);
+    newRun(m_square);
     m_red = false;
     m_fieldWidth = parameters.fieldWidth;
     m_fieldHeight = parameters.fieldHeight;
-    PlaceSquare(m_square, m_fieldWidth, m_fieldHeight);
+    placeSquare(m_square, m_fieldWidth, m_fieldHeight);
     m_startedAt = now;
     m_recolourAt = now + std::chrono::milliseconds(parameters.recolorDelayMs);
 }
@@ -24,7 +24,7 @@ bool Round::tick(platform::SteadyTime now)
 {
     if (m_state != RoundState::Playing)
         return false;
-    MotionStep(m_square, m_fieldWidth, m_fieldHeight);
+    motionStep(m_square, m_fieldWidth, m_fieldHeight);
     if (m_red || !(now > m_recolourAt))
         return false;
     m_red = true;
@@ -53,12 +53,12 @@ PressResult Round::press(platform::SteadyTime at, std::int32_t reactionLimitMs)
     return result;
 }
 
-std::string StatusText(const std::string& playerName, const std::string& secondLine)
+std::string statusText(const std::string& playerName, const std::string& secondLine)
 {
     return playerName + "!\r" + secondLine;
 }
 
-std::string MsToText(std::int64_t ms)
+std::string msToText(std::int64_t ms)
 {
     const std::uint64_t magnitude = ms < 0 ? 0 - static_cast<std::uint64_t>(ms) : static_cast<std::uint64_t>(ms);
     char buf[32];

@@ -81,9 +81,9 @@ private:
 };
 
 // Status texts: the name and "!" over the given second line.
-std::string StatusText(const std::string& playerName, const std::string& secondLine);
+std::string statusText(const std::string& playerName, const std::string& secondLine);
 
 // Milliseconds as whole seconds, "," and three digits: 1234 -> "1,234".
-std::string MsToText(std::int64_t ms);
+std::string msToText(std::int64_t ms);
 
 }  // namespace game

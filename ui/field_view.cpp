@@ -45,11 +45,11 @@ void FieldView::record(const QRect& changed)
     ++m_drawCount;
 }
 
-void FieldView::drawSquare(int x, int y, const QColor& colour) { record(game::DrawSquare(m_image, x, y, colour)); }
+void FieldView::drawSquare(int x, int y, const QColor& colour) { record(game::drawSquare(m_image, x, y, colour)); }
 
 void FieldView::drawScreen(const std::vector<game::ScreenText>& texts)
 {
-    record(game::DrawScreen(m_image, texts));
+    record(game::drawScreen(m_image, texts));
     QStringList lines;
     for (const game::ScreenText& text : texts)
         lines << platform::toQt(text.text);

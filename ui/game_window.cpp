@@ -128,7 +128,7 @@ void GameWindow::setStatus(QLabel* label, const std::string& text)
 
 std::string GameWindow::statusText(const std::string& secondLine) const
 {
-    return game::StatusText(m_playerName, secondLine);
+    return game::statusText(m_playerName, secondLine);
 }
 
 void GameWindow::drawScreenOnce(const std::vector<game::ScreenText>& texts)
@@ -216,20 +216,20 @@ void GameWindow::tick()
             emit playerNamed(m_playerName);
         }
         m_tickTimer->start();
-        drawScreenOnce(game::WelcomeScreen(m_field->width(), m_field->height()));
+        drawScreenOnce(game::welcomeScreen(m_field->width(), m_field->height()));
         setStatus(m_nameLabel, statusText("Выберите действие!"));
         setStatus(m_hintLabel, "F2 - новая игра\rF5 - параметры игры");
     }
 
     if (m_round.state() == game::RoundState::Playing) {
         const game::MovingSquare& square = m_round.square();
-        m_field->drawSquare(game::PixelOf(square.X), game::PixelOf(square.Y), game::FieldColor);
+        m_field->drawSquare(game::pixelOf(square.x), game::pixelOf(square.y), game::FieldColor);
         const bool recoloured = m_round.tick(platform::steadyNow());
         if (recoloured) {
             setStatus(m_nameLabel, statusText("Нажимайте!"));
             m_field->describe(QStringLiteral("Нажимайте!"));
         }
-        m_field->drawSquare(game::PixelOf(square.X), game::PixelOf(square.Y), m_round.squareColour());
+        m_field->drawSquare(game::pixelOf(square.x), game::pixelOf(square.y), m_round.squareColour());
         if (recoloured) {
             // The reaction runs from the moment the red square reaches the
             // screen, not from before it was drawn.
@@ -241,13 +241,13 @@ void GameWindow::tick()
 
     if (m_round.state() == game::RoundState::Won) {
         const game::PressResult& press = m_round.lastPress();
-        drawScreenOnce(game::WinScreen(m_playerName, press.reactionMs, parameters().reactionLimitMs));
+        drawScreenOnce(game::winScreen(m_playerName, press.reactionMs, parameters().reactionLimitMs));
         setStatus(m_nameLabel, statusText("УРА!"));
     }
 
     if (m_round.state() == game::RoundState::Lost) {
         const game::PressResult& press = m_round.lastPress();
-        drawScreenOnce(game::LossScreen(m_playerName, press.reactionMs, press.early, parameters().reactionLimitMs));
+        drawScreenOnce(game::lossScreen(m_playerName, press.reactionMs, press.early, parameters().reactionLimitMs));
         setStatus(m_nameLabel, statusText("Вы проиграли!"));
     }
 

@@ -59,8 +59,8 @@ QImage HelpPicture(qreal devicePixelRatio)
     QImage image(QSize(80, 80) * devicePixelRatio, QImage::Format_RGB32);
     image.setDevicePixelRatio(devicePixelRatio);
     image.fill(White);
-    game::DrawRectangle(image, 10, 10, 70, 70, Blue, 2, White);
-    game::DrawRectangle(image, 14, 14, 59, 59, Blue, 1, Blue);
+    game::drawRectangle(image, 10, 10, 70, 70, Blue, 2, White);
+    game::drawRectangle(image, 14, 14, 59, 59, Blue, 1, Blue);
     return image;
 }
 

@@ -27,10 +27,10 @@ QImage SplashPicture(qreal devicePixelRatio)
     QImage image(QSize(400, 300) * devicePixelRatio, QImage::Format_RGB32);
     image.setDevicePixelRatio(devicePixelRatio);
     image.fill(game::colors::White);
-    game::DrawSquare(image, 326, 14, game::colors::Blue);
-    game::DrawSquare(image, 14, 226, game::colors::Red);
-    game::DrawText(image, {game::colors::Red, game::colors::White, 36, 24, 84, "Кварлонная"});
-    game::DrawText(image, {game::colors::Blue, game::colors::White, 36, 104, 152, "тирзеля"});
+    game::drawSquare(image, 326, 14, game::colors::Blue);
+    game::drawSquare(image, 14, 226, game::colors::Red);
+    game::drawText(image, {game::colors::Red, game::colors::White, 36, 24, 84, "Кварлонная"});
+    game::drawText(image, {game::colors::Blue, game::colors::White, 36, 104, 152, "тирзеля"});
     return image;
 }
 

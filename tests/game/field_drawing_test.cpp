@@ -21,7 +21,7 @@ struct DrawingTest : testing::Test {
 
 TEST_F(DrawingTest, RectangleExcludesRightAndBottomAndKeepsThePenInside)
 {
-    const QRect changed = DrawRectangle(image, 10, 20, 30, 40, Blue, 2, Lime);
+    const QRect changed = drawRectangle(image, 10, 20, 30, 40, Blue, 2, Lime);
 
     const struct {
         const char* row;
@@ -47,8 +47,8 @@ TEST_F(DrawingTest, RectangleExcludesRightAndBottomAndKeepsThePenInside)
 
 TEST_F(DrawingTest, DrawingIsClippedToTheImage)
 {
-    const QRect a = DrawRectangle(image, 90, 90, 200, 200, Red, 1, Red);
-    const QRect b = DrawRectangle(image, -50, -50, 5, 5, Red, 1, Red);
+    const QRect a = drawRectangle(image, 90, 90, 200, 200, Red, 1, Red);
+    const QRect b = drawRectangle(image, -50, -50, 5, 5, Red, 1, Red);
     EXPECT_EQ(At(99, 99), Rgb(Red));
     EXPECT_EQ(At(0, 0), Rgb(Red));
     EXPECT_EQ(a, QRect(90, 90, 10, 10));
@@ -57,7 +57,7 @@ TEST_F(DrawingTest, DrawingIsClippedToTheImage)
 
 TEST_F(DrawingTest, TextFillsItsCellWithTheBrush)
 {
-    const QRect changed = DrawText(image, {Red, Lime, 14, 5, 10, "Ура"});
+    const QRect changed = drawText(image, {Red, Lime, 14, 5, 10, "Ура"});
 
     EXPECT_EQ(At(5, 10), Rgb(Lime)) << "cell starts at the given point";
     EXPECT_EQ(At(4, 10), Rgb(White));
@@ -73,16 +73,16 @@ TEST_F(DrawingTest, TextFillsItsCellWithTheBrush)
 TEST(DrawingOnNothing, AnEmptyImageChangesNothing)
 {
     QImage empty;
-    EXPECT_TRUE(DrawRectangle(empty, 0, 0, 10, 10, Red, 1, Red).isEmpty());
-    EXPECT_TRUE(DrawText(empty, {Red, Lime, 14, 0, 0, "x"}).isEmpty());
-    EXPECT_TRUE(DrawSquare(empty, 0, 0, Red).isEmpty());
+    EXPECT_TRUE(drawRectangle(empty, 0, 0, 10, 10, Red, 1, Red).isEmpty());
+    EXPECT_TRUE(drawText(empty, {Red, Lime, 14, 0, 0, "x"}).isEmpty());
+    EXPECT_TRUE(drawSquare(empty, 0, 0, Red).isEmpty());
 }
 
 TEST(SquareFigure, FrameInsideAndFill)
 {
     QImage image(80, 80, QImage::Format_RGB32);
     image.fill(Qt::white);
-    EXPECT_EQ(DrawSquare(image, 10, 10, Red), QRect(10, 10, 59, 59));
+    EXPECT_EQ(drawSquare(image, 10, 10, Red), QRect(10, 10, 59, 59));
 
     const struct {
         int x, y;
@@ -96,7 +96,7 @@ TEST(SquareFigure, FrameInsideAndFill)
         EXPECT_EQ(image.pixel(p.x, p.y), Rgb(p.colour));
     }
 
-    DrawSquare(image, 10, 10, White);
+    drawSquare(image, 10, 10, White);
     for (int y = 0; y < 80; ++y)
         for (int x = 0; x < 80; ++x)
             ASSERT_EQ(image.pixel(x, y), Rgb(White)) << "erased at " << x << "," << y;
@@ -108,12 +108,12 @@ TEST(SquareFigure, SharpAtTwiceTheScale)
 {
     QImage once(80, 80, QImage::Format_RGB32);
     once.fill(Qt::white);
-    DrawSquare(once, 10, 10, Blue);
+    drawSquare(once, 10, 10, Blue);
 
     QImage twice(160, 160, QImage::Format_RGB32);
     twice.setDevicePixelRatio(2);
     twice.fill(Qt::white);
-    EXPECT_EQ(DrawSquare(twice, 10, 10, Blue), QRect(10, 10, 59, 59)) << "in logical pixels";
+    EXPECT_EQ(drawSquare(twice, 10, 10, Blue), QRect(10, 10, 59, 59)) << "in logical pixels";
     for (int y = 0; y < 160; ++y)
         for (int x = 0; x < 160; ++x)
             ASSERT_EQ(twice.pixel(x, y), once.pixel(x / 2, y / 2)) << x << "," << y;
@@ -131,13 +131,13 @@ TEST(Screens, WelcomeTextsFollowTheFieldSize)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
-        const auto texts = WelcomeScreen(c.w, c.h);
+        const auto texts = welcomeScreen(c.w, c.h);
         ASSERT_EQ(texts.size(), 3u);
         EXPECT_EQ(QPoint(texts[0].x, texts[0].y), c.a);
         EXPECT_EQ(QPoint(texts[1].x, texts[1].y), c.b);
         EXPECT_EQ(QPoint(texts[2].x, texts[2].y), c.c);
     }
-    const auto texts = WelcomeScreen(600, 500);
+    const auto texts = welcomeScreen(600, 500);
     EXPECT_EQ(texts[0].text, "Добро пожаловать в игру");
     EXPECT_EQ(texts[0].size, 18);
     EXPECT_EQ(texts[1].text, "Кварлонная");
@@ -150,7 +150,7 @@ TEST(Screens, ResultTextsAndColours)
 {
     const std::int32_t limit = 350;
 
-    const auto loss = LossScreen("Вася", 2500, true, limit);
+    const auto loss = lossScreen("Вася", 2500, true, limit);
     EXPECT_EQ(loss[0].text, "Увы! Вася, Вы проиграли!");
     EXPECT_EQ(loss[1].text, "-2,500");
     EXPECT_EQ(loss[2].text, "вне диапазона 0,350");
@@ -158,9 +158,9 @@ TEST(Screens, ResultTextsAndColours)
         EXPECT_EQ(t.font, Black);
         EXPECT_EQ(t.brush, Red);
     }
-    EXPECT_EQ(LossScreen("Вася", 351, false, limit)[1].text, "0,351") << "a slow press has no sign";
+    EXPECT_EQ(lossScreen("Вася", 351, false, limit)[1].text, "0,351") << "a slow press has no sign";
 
-    const auto win = WinScreen("Вася", 287, limit);
+    const auto win = winScreen("Вася", 287, limit);
     EXPECT_EQ(win[0].text, "УРА! Вася,");
     EXPECT_EQ(win[1].text, "0,287");
     EXPECT_EQ(win[1].size, 60);
@@ -169,10 +169,10 @@ TEST(Screens, ResultTextsAndColours)
 
     QImage image(600, 500, QImage::Format_RGB32);
     image.fill(Qt::white);
-    const QRect changed = DrawScreen(image, win);
+    const QRect changed = drawScreen(image, win);
     EXPECT_EQ(image.pixel(5, 35), Rgb(Lime));
     EXPECT_TRUE(changed.contains(QPoint(5, 0)) && changed.contains(QPoint(5, 135))) << "all three texts";
-    DrawScreen(image, LossScreen("Вася", 351, false, limit));
+    drawScreen(image, lossScreen("Вася", 351, false, limit));
     EXPECT_EQ(image.pixel(5, 35), Rgb(Red));
     EXPECT_EQ(image.pixel(5, 135), Rgb(Red));
 }

@@ -66,7 +66,7 @@ TEST_F(RoundTest, ReactionDecidesTheRound)
         EXPECT_EQ(round.state(), c.state);
         EXPECT_EQ(lastPress.reactionMs, c.shownMs);
         EXPECT_EQ(round.lastPress().reactionMs, c.shownMs);
-        EXPECT_EQ(MsToText(lastPress.reactionMs), c.text);
+        EXPECT_EQ(msToText(lastPress.reactionMs), c.text);
         EXPECT_FALSE(lastPress.early);
         EXPECT_EQ(lastPress.outcome, c.state == RoundState::Won ? PressOutcome::Won : PressOutcome::Lost);
     }
@@ -157,7 +157,7 @@ TEST_F(RoundTest, VeryLatePressSaturates)
     PlayRound(1, 30.0 * 86400000);
     EXPECT_EQ(round.state(), RoundState::Lost);
     EXPECT_EQ(lastPress.reactionMs, INT32_MAX);
-    EXPECT_EQ(MsToText(lastPress.reactionMs), "2147483,647");
+    EXPECT_EQ(msToText(lastPress.reactionMs), "2147483,647");
 }
 
 TEST_F(RoundTest, PressesOutsideARoundChangeNothing)
@@ -215,19 +215,19 @@ TEST_F(RoundTest, ARoundMovesTheSquareOnItsOwnField)
     parameters.fieldWidth = 100;
     parameters.fieldHeight = 80;
     round.start(parameters, now);
-    EXPECT_LE(round.square().X, 39);
-    EXPECT_LE(round.square().Y, 19);
+    EXPECT_LE(round.square().x, 39);
+    EXPECT_LE(round.square().y, 19);
     parameters.fieldWidth = 1200;
     for (int i = 0; i < 200; ++i) {
         round.tick(now);
-        ASSERT_LE(round.square().X, 40) << "the size it started with";
-        ASSERT_LE(round.square().Y, 20);
+        ASSERT_LE(round.square().x, 40) << "the size it started with";
+        ASSERT_LE(round.square().y, 20);
     }
 }
 
 TEST(StatusText, NameOverTheSecondLine)
 {
-    EXPECT_EQ(StatusText("Игрок", "Нажимайте!"), "Игрок!\rНажимайте!");
+    EXPECT_EQ(statusText("Игрок", "Нажимайте!"), "Игрок!\rНажимайте!");
 }
 
 TEST(MsToText, SecondsCommaThreeDigits)
@@ -238,7 +238,7 @@ TEST(MsToText, SecondsCommaThreeDigits)
     } cases[] = {{350, "0,350"}, {1234, "1,234"}, {0, "0,000"}, {59999, "59,999"}, {60200, "60,200"}, {-2500, "2,500"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ms);
-        EXPECT_EQ(MsToText(c.ms), c.text);
+        EXPECT_EQ(msToText(c.ms), c.text);
     }
 }
 
@@ -268,43 +268,43 @@ TEST_F(MotionTest, BouncesAreStrictAndLeaveTheSquareOnTheBound)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
-        square.X = c.x;
-        square.DX = c.dx;
-        square.Y = 100;
-        square.DY = 1;
-        square.RunTicksLeft = 5;
-        MotionStep(square, c.width, fieldHeight);
-        EXPECT_DOUBLE_EQ(square.X, c.wantX);
-        EXPECT_DOUBLE_EQ(square.DX, c.wantDX);
-        EXPECT_EQ(square.RunTicksLeft, 4);
-        EXPECT_DOUBLE_EQ(square.Y, 101) << "both axes advance";
+        square.x = c.x;
+        square.dx = c.dx;
+        square.y = 100;
+        square.dy = 1;
+        square.runTicksLeft = 5;
+        motionStep(square, c.width, fieldHeight);
+        EXPECT_DOUBLE_EQ(square.x, c.wantX);
+        EXPECT_DOUBLE_EQ(square.dx, c.wantDX);
+        EXPECT_EQ(square.runTicksLeft, 4);
+        EXPECT_DOUBLE_EQ(square.y, 101) << "both axes advance";
     }
 }
 
 TEST_F(MotionTest, BothAxesAdvanceBeforeAnyBounce)
 {
-    square.X = 539;
-    square.Y = 1;
-    square.DX = 5;
-    square.DY = -5;
-    square.RunTicksLeft = 10;
-    MotionStep(square, fieldWidth, fieldHeight);
-    EXPECT_EQ(square.X, 540);
-    EXPECT_EQ(square.DX, -5);
-    EXPECT_EQ(square.Y, 0);
-    EXPECT_EQ(square.DY, 5);
+    square.x = 539;
+    square.y = 1;
+    square.dx = 5;
+    square.dy = -5;
+    square.runTicksLeft = 10;
+    motionStep(square, fieldWidth, fieldHeight);
+    EXPECT_EQ(square.x, 540);
+    EXPECT_EQ(square.dx, -5);
+    EXPECT_EQ(square.y, 0);
+    EXPECT_EQ(square.dy, 5);
 }
 
 TEST_F(MotionTest, RunsAndStepsStayInTheirRanges)
 {
     std::set<int> lengths;
     for (int i = 0; i < 3000; ++i) {
-        NewRun(square);
-        lengths.insert(square.RunTicksLeft);
-        ASSERT_GE(square.DX, -10.0);
-        ASSERT_LT(square.DX, 10.0);
-        ASSERT_GE(square.DY, -10.0);
-        ASSERT_LT(square.DY, 10.0);
+        newRun(square);
+        lengths.insert(square.runTicksLeft);
+        ASSERT_GE(square.dx, -10.0);
+        ASSERT_LT(square.dx, 10.0);
+        ASSERT_GE(square.dy, -10.0);
+        ASSERT_LT(square.dy, 10.0);
     }
     EXPECT_EQ(*lengths.begin(), 10);
     EXPECT_EQ(*lengths.rbegin(), 59);
@@ -313,28 +313,28 @@ TEST_F(MotionTest, RunsAndStepsStayInTheirRanges)
 
 TEST_F(MotionTest, ARunEndsWhenItsCountGoesBelowZero)
 {
-    square.RunTicksLeft = 0;
-    square.X = square.Y = 200;
-    MotionStep(square, fieldWidth, fieldHeight);
-    EXPECT_GE(square.RunTicksLeft, 10);
-    EXPECT_LE(square.RunTicksLeft, 59);
-    EXPECT_DOUBLE_EQ(square.X, 200 + square.DX) << "the new run moves in the same tick";
+    square.runTicksLeft = 0;
+    square.x = square.y = 200;
+    motionStep(square, fieldWidth, fieldHeight);
+    EXPECT_GE(square.runTicksLeft, 10);
+    EXPECT_LE(square.runTicksLeft, 59);
+    EXPECT_DOUBLE_EQ(square.x, 200 + square.dx) << "the new run moves in the same tick";
 }
 
 TEST_F(MotionTest, MagnitudesHoldWithinARun)
 {
-    NewRun(square);
-    const double ax = std::abs(square.DX), ay = std::abs(square.DY);
-    const int ticks = square.RunTicksLeft;
-    square.X = square.Y = 0;
+    newRun(square);
+    const double ax = std::abs(square.dx), ay = std::abs(square.dy);
+    const int ticks = square.runTicksLeft;
+    square.x = square.y = 0;
     for (int i = 0; i < ticks; ++i) {
-        MotionStep(square, fieldWidth, fieldHeight);
-        ASSERT_DOUBLE_EQ(std::abs(square.DX), ax);
-        ASSERT_DOUBLE_EQ(std::abs(square.DY), ay);
-        ASSERT_GE(square.X, 0);
-        ASSERT_LE(square.X, 540);
-        ASSERT_GE(square.Y, 0);
-        ASSERT_LE(square.Y, 440);
+        motionStep(square, fieldWidth, fieldHeight);
+        ASSERT_DOUBLE_EQ(std::abs(square.dx), ax);
+        ASSERT_DOUBLE_EQ(std::abs(square.dy), ay);
+        ASSERT_GE(square.x, 0);
+        ASSERT_LE(square.x, 540);
+        ASSERT_GE(square.y, 0);
+        ASSERT_LE(square.y, 440);
     }
 }
 
@@ -354,14 +354,14 @@ TEST_F(MotionTest, StartPositionLiesInTheField)
         SCOPED_TRACE(c.row);
         double hiX = 0, hiY = 0;
         for (int i = 0; i < 2000; ++i) {
-            PlaceSquare(square, c.w, c.h);
-            ASSERT_GE(square.X, 0);
-            ASSERT_GE(square.Y, 0);
-            ASSERT_LE(square.X, c.maxX);
-            ASSERT_LE(square.Y, c.maxY);
-            ASSERT_EQ(square.X, static_cast<int>(square.X)) << "whole pixels";
-            hiX = std::max(hiX, square.X);
-            hiY = std::max(hiY, square.Y);
+            placeSquare(square, c.w, c.h);
+            ASSERT_GE(square.x, 0);
+            ASSERT_GE(square.y, 0);
+            ASSERT_LE(square.x, c.maxX);
+            ASSERT_LE(square.y, c.maxY);
+            ASSERT_EQ(square.x, static_cast<int>(square.x)) << "whole pixels";
+            hiX = std::max(hiX, square.x);
+            hiY = std::max(hiY, square.y);
         }
         if (c.w == 600) {
             EXPECT_GT(hiX, 500);
@@ -378,7 +378,7 @@ TEST(PixelOf, RoundsTiesToEven)
     } cases[] = {{2.5, 2}, {3.5, 4}, {0.5, 0}, {-0.5, 0}, {539.49, 539}, {1e12, INT_MAX}, {-1e12, INT_MIN}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.v);
-        EXPECT_EQ(PixelOf(c.v), c.px);
+        EXPECT_EQ(pixelOf(c.v), c.px);
     }
 }
 

@@ -90,7 +90,7 @@ TEST_F(FieldViewTest, DrawCountTellsWhetherAnythingWasDrawn)
     const std::uint64_t before = field->drawCount();
     field->showChanges();
     EXPECT_EQ(field->drawCount(), before);
-    field->drawScreen(game::WelcomeScreen(200, 150));
+    field->drawScreen(game::welcomeScreen(200, 150));
     EXPECT_EQ(field->drawCount(), before + 1);
     field->clear();
     EXPECT_EQ(field->drawCount(), before + 2);

@@ -107,8 +107,8 @@ struct GameWindowTest : testing::Test {
     QTimer* TickTimer() const { return Child<QTimer>(form.get(), "tickTimer"); }
     QAction* Action(const char* name) const { return Child<QAction>(form.get(), name); }
     RoundState State() const { return form->round().state(); }
-    int SquareX() const { return PixelOf(form->round().square().X); }
-    int SquareY() const { return PixelOf(form->round().square().Y); }
+    int SquareX() const { return pixelOf(form->round().square().x); }
+    int SquareY() const { return pixelOf(form->round().square().y); }
 
     QRgb FieldPixel(int x, int y) { return Field()->grab().toImage().pixel(x, y); }
 
