@@ -11,16 +11,16 @@ namespace app {
 void RecordRounds(const history::HistoryWriter& writer, ui::GameWindow& gameWindow)
 {
     QObject::connect(&gameWindow, &ui::GameWindow::playerNamed, &gameWindow,
-                     [&writer](const std::string& name) { writer.AppendName(name); });
+                     [&writer](const std::string& name) { writer.appendName(name); });
     QObject::connect(&gameWindow, &ui::GameWindow::roundDecided, &gameWindow, [&writer](bool won, int reactionMs) {
-        writer.AppendResult(won ? history::RoundResult::Win : history::RoundResult::Loss, reactionMs);
+        writer.appendResult(won ? history::RoundResult::Win : history::RoundResult::Loss, reactionMs);
     });
 }
 
 void RecordSettings(const history::HistoryWriter& writer, ui::SettingsDialog& settingsDialog)
 {
     QObject::connect(&settingsDialog, &ui::SettingsDialog::settingsApplied, &settingsDialog,
-                     [&writer](const storage::GameParameters& parameters) { writer.AppendSettings(parameters); });
+                     [&writer](const storage::GameParameters& parameters) { writer.appendSettings(parameters); });
 }
 
 }  // namespace app

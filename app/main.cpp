@@ -47,7 +47,7 @@ int main(int, char* argv[])
     storage::Settings settings(files.settingsPath());
     settings.rebuild();
     const history::HistoryWriter historyWriter(files.historyPath());
-    historyWriter.CreateFileIfMissing();
+    historyWriter.createFileIfMissing();
     settings.readParameters();
 
     ui::GameWindow gameWindow(settings, files.historyPath());

@@ -84,13 +84,13 @@ constexpr std::string_view Approximately = "≈";
 
 std::vector<std::string> FigureCells(const history::ReactionFigures& f)
 {
-    return {std::to_string(f.Rounds),
-            std::to_string(f.Wins),
-            std::to_string(f.Losses),
-            f.BestMs ? std::to_string(*f.BestMs) : "—",
-            (f.Coarse && f.MedianMs ? std::string(Approximately) : std::string()) + Decimal(f.MedianMs),
-            Decimal(f.MeanMs),
-            Decimal(f.StandardDeviationMs)};
+    return {std::to_string(f.rounds),
+            std::to_string(f.wins),
+            std::to_string(f.losses),
+            f.bestMs ? std::to_string(*f.bestMs) : "—",
+            (f.coarse && f.medianMs ? std::string(Approximately) : std::string()) + Decimal(f.medianMs),
+            Decimal(f.meanMs),
+            Decimal(f.standardDeviationMs)};
 }
 
 // Writes all of text to standard output; false when any of it could not be written.
@@ -108,11 +108,11 @@ bool PrintSummary(const std::string& path, const history::HistoryReadStatus& sta
         std::vector<std::string> Cells;
     };
     std::vector<Row> rows;
-    for (const history::PlayerRounds& player : statistics.Players())
-        rows.push_back({history::ShownPlayerName(player.Player), FigureCells(player.Figures())});
-    if (const history::PlayerRounds* others = statistics.OtherPlayers())
-        rows.push_back({"(остальные игроки)", FigureCells(others->Figures())});
-    const Row total{"Всего", FigureCells(statistics.Total().Figures())};
+    for (const history::PlayerRounds& player : statistics.players())
+        rows.push_back({history::shownPlayerName(player.player), FigureCells(player.figures())});
+    if (const history::PlayerRounds* others = statistics.otherPlayers())
+        rows.push_back({"(остальные игроки)", FigureCells(others->figures())});
+    const Row total{"Всего", FigureCells(statistics.total().figures())};
 
     std::size_t nameWidth = platform::terminalColumns("Игрок");
     for (const Row& row : rows)
@@ -129,7 +129,7 @@ bool PrintSummary(const std::string& path, const history::HistoryReadStatus& sta
     widen(total);
 
     std::string out = "История: " + platform::visibleControls(path) + "\n";
-    out += "Строк: " + std::to_string(status.Lines) + ", из них не распознано: " + std::to_string(status.SkippedLines)
+    out += "Строк: " + std::to_string(status.lines) + ", из них не распознано: " + std::to_string(status.skippedLines)
            + "\n\n";
     const auto line = [&](const std::string& name, const std::vector<std::string>& cells) {
         std::string text = Padded(name, nameWidth, false);
@@ -149,7 +149,7 @@ bool PrintSummary(const std::string& path, const history::HistoryReadStatus& sta
     out += rule + "\n";
     line(total.Name, total.Cells);
     out += "\nЛучшее, медиана, среднее и стандартное отклонение — по времени реакции в победах, в миллисекундах.\n";
-    if (statistics.Coarse())
+    if (statistics.coarse())
         out += std::string(Approximately) + " " + std::string(history::CoarseNote) + "\n";
     return Write(out);
 }
@@ -218,21 +218,21 @@ int main(int argc, char* argv[])
             return written;
         });
         history::HistoryReadOptions readOptions;
-        readOptions.Cancel = &outputFailed;
-        status = history::ReadHistoryFile(path, writer, readOptions);
-        if (status.Ok() && !writer.Finish())
+        readOptions.cancel = &outputFailed;
+        status = history::readHistoryFile(path, writer, readOptions);
+        if (status.ok() && !writer.finish())
             outputFailed = true;
         if (outputFailed || std::fflush(stdout) != 0)
             return Fail("CSV не записан: ошибка вывода");
-        if (!status.Ok())
-            return Fail(platform::visibleControls(status.Message(path)));
+        if (!status.ok())
+            return Fail(platform::visibleControls(status.message(path)));
         return 0;
     }
 
     history::ReactionStatistics statistics(0);
-    status = history::ReadHistoryFile(path, statistics);
-    if (!status.Ok())
-        return Fail(platform::visibleControls(status.Message(path)));
+    status = history::readHistoryFile(path, statistics);
+    if (!status.ok())
+        return Fail(platform::visibleControls(status.message(path)));
     if (!PrintSummary(path, status, statistics))
         return Fail("итоги не записаны: ошибка вывода");
     return 0;

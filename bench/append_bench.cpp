@@ -44,7 +44,7 @@ double TimedAppend(const std::string& path, bool& grew)
     const history::HistoryWriter writer(path);
     const std::uintmax_t before = std::filesystem::file_size(path);
     const Clock::time_point start = Clock::now();
-    writer.AppendResult(history::RoundResult::Win, 287);
+    writer.appendResult(history::RoundResult::Win, 287);
     const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
     grew = grew && std::filesystem::file_size(path) > before;
     return us;

@@ -18,20 +18,20 @@ class Recorder : public history::HistoryVisitor {
 public:
     std::vector<std::string> events;
     std::uint64_t rounds = 0;
-    void OnSession(const history::HistorySession& s) override
+    void onSession(const history::HistorySession& s) override
     {
-        events.push_back("s" + std::to_string(s.Number) + s.Player + (s.Started ? s.Started->IsoText() : ""));
+        events.push_back("s" + std::to_string(s.number) + s.player + (s.started ? s.started->isoText() : ""));
     }
-    void OnSettings(const history::HistorySettings& s) override
+    void onSettings(const history::HistorySettings& s) override
     {
-        events.push_back("p" + std::to_string(s.ReactionLimitMs) + "," + std::to_string(s.FieldWidth));
+        events.push_back("p" + std::to_string(s.reactionLimitMs) + "," + std::to_string(s.fieldWidth));
     }
-    void OnRound(const history::HistorySession& s, const std::optional<history::HistorySettings>&,
+    void onRound(const history::HistorySession& s, const std::optional<history::HistorySettings>&,
                  const history::HistoryRound& r) override
     {
         ++rounds;
-        events.push_back("r" + std::to_string(s.Number) + (r.Result == history::RoundResult::Win ? "w" : "l")
-                         + std::to_string(r.ReactionMs));
+        events.push_back("r" + std::to_string(s.number) + (r.result == history::RoundResult::Win ? "w" : "l")
+                         + std::to_string(r.reactionMs));
     }
 };
 
@@ -43,22 +43,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Recorder whole;
     history::HistoryParser wholeParser(whole);
-    wholeParser.Feed(bytes);
-    wholeParser.Finish();
-    if (wholeParser.SkippedLines() > wholeParser.Lines()
-        || whole.events.size() != wholeParser.Lines() - wholeParser.SkippedLines())
+    wholeParser.feed(bytes);
+    wholeParser.finish();
+    if (wholeParser.skippedLines() > wholeParser.lines()
+        || whole.events.size() != wholeParser.lines() - wholeParser.skippedLines())
         std::abort();
 
     // Cut where the first byte says, and the rest byte by byte.
     const std::size_t cut = size ? data[0] % (size + 1) : 0;
     Recorder pieces;
     history::HistoryParser piecesParser(pieces);
-    piecesParser.Feed(bytes.substr(0, cut));
+    piecesParser.feed(bytes.substr(0, cut));
     for (std::size_t i = cut; i < size; ++i)
-        piecesParser.Feed(bytes.substr(i, 1));
-    piecesParser.Finish();
-    if (pieces.events != whole.events || piecesParser.Lines() != wholeParser.Lines()
-        || piecesParser.SkippedLines() != wholeParser.SkippedLines())
+        piecesParser.feed(bytes.substr(i, 1));
+    piecesParser.finish();
+    if (pieces.events != whole.events || piecesParser.lines() != wholeParser.lines()
+        || piecesParser.skippedLines() != wholeParser.skippedLines())
         std::abort();
 
     std::string csv;
@@ -67,9 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return true;
     });
     history::HistoryParser csvParser(writer);
-    csvParser.Feed(bytes);
-    csvParser.Finish();
-    if (!writer.Finish())
+    csvParser.feed(bytes);
+    csvParser.finish();
+    if (!writer.finish())
         std::abort();
     std::uint64_t records = 0;
     for (std::size_t at = csv.find("\r\n"); at != std::string::npos; at = csv.find("\r\n", at + 2))

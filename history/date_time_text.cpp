@@ -5,7 +5,7 @@
 
 namespace history {
 
-LocalTime ToLocalTime(WallTime moment)
+LocalTime toLocalTime(WallTime moment)
 {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(moment));
     std::tm local{};
@@ -13,7 +13,7 @@ LocalTime ToLocalTime(WallTime moment)
     return LocalTime(moment.time_since_epoch() + std::chrono::seconds(local.tm_gmtoff));
 }
 
-std::string DateTimeText(LocalTime moment)
+std::string dateTimeText(LocalTime moment)
 {
     using namespace std::chrono;
     const auto ms = round<milliseconds>(moment);

@@ -2,7 +2,7 @@
 
 namespace history {
 
-std::string NameLine(std::string_view player, std::string_view dateTimeText)
+std::string nameLine(std::string_view player, std::string_view dateTimeText)
 {
     std::string line(player);
     line += NameSeparator;
@@ -10,7 +10,7 @@ std::string NameLine(std::string_view player, std::string_view dateTimeText)
     return line;
 }
 
-std::string ResultLine(RoundResult result, std::int32_t reactionMs)
+std::string resultLine(RoundResult result, std::int32_t reactionMs)
 {
     std::string line(result == RoundResult::Win ? WinStart : LossStart);
     line += std::to_string(reactionMs);
@@ -18,16 +18,16 @@ std::string ResultLine(RoundResult result, std::int32_t reactionMs)
     return line;
 }
 
-std::string SettingsLine(const HistorySettings& settings)
+std::string settingsLine(const HistorySettings& settings)
 {
     std::string line(SettingsStart);
-    line += std::to_string(settings.FieldWidth);
+    line += std::to_string(settings.fieldWidth);
     line += FieldHeightPart;
-    line += std::to_string(settings.FieldHeight);
+    line += std::to_string(settings.fieldHeight);
     line += RecolorDelayPart;
-    line += std::to_string(settings.RecolorDelayMs);
+    line += std::to_string(settings.recolorDelayMs);
     line += ReactionLimitPart;
-    line += std::to_string(settings.ReactionLimitMs);
+    line += std::to_string(settings.reactionLimitMs);
     return line;
 }
 

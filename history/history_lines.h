@@ -36,15 +36,15 @@ enum class RoundResult { Win, Loss };
 
 // The four game parameters as a settings line holds them.
 struct HistorySettings {
-    std::int32_t FieldWidth = 0;
-    std::int32_t FieldHeight = 0;
-    std::int32_t RecolorDelayMs = 0;
-    std::int32_t ReactionLimitMs = 0;
+    std::int32_t fieldWidth = 0;
+    std::int32_t fieldHeight = 0;
+    std::int32_t recolorDelayMs = 0;
+    std::int32_t reactionLimitMs = 0;
     friend bool operator==(const HistorySettings&, const HistorySettings&) = default;
 };
 
-std::string NameLine(std::string_view player, std::string_view dateTimeText);
-std::string ResultLine(RoundResult result, std::int32_t reactionMs);
-std::string SettingsLine(const HistorySettings& settings);
+std::string nameLine(std::string_view player, std::string_view dateTimeText);
+std::string resultLine(RoundResult result, std::int32_t reactionMs);
+std::string settingsLine(const HistorySettings& settings);
 
 }  // namespace history

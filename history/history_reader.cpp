@@ -14,17 +14,17 @@ namespace {
 
 // The fixed parts of the lines, as the file holds them (code page 1251).
 struct LineParts {
-    std::string Win = platform::utf8ToCp1251(WinStart);
-    std::string Loss = platform::utf8ToCp1251(LossStart);
-    std::string Milliseconds = platform::utf8ToCp1251(ReactionEnd);
-    std::string Settings = platform::utf8ToCp1251(SettingsStart);
-    std::string Height = platform::utf8ToCp1251(FieldHeightPart);
-    std::string Delay = platform::utf8ToCp1251(RecolorDelayPart);
-    std::string Limit = platform::utf8ToCp1251(ReactionLimitPart);
-    std::string NameEnd = platform::utf8ToCp1251(NameSeparator);
+    std::string win = platform::utf8ToCp1251(WinStart);
+    std::string loss = platform::utf8ToCp1251(LossStart);
+    std::string milliseconds = platform::utf8ToCp1251(ReactionEnd);
+    std::string settings = platform::utf8ToCp1251(SettingsStart);
+    std::string height = platform::utf8ToCp1251(FieldHeightPart);
+    std::string delay = platform::utf8ToCp1251(RecolorDelayPart);
+    std::string limit = platform::utf8ToCp1251(ReactionLimitPart);
+    std::string nameEnd = platform::utf8ToCp1251(NameSeparator);
 };
 
-const LineParts& Parts()
+const LineParts& lineParts()
 {
     // Never destroyed: a reading left running while the program ends still uses it.
     static const LineParts& parts = *new LineParts;
@@ -32,7 +32,7 @@ const LineParts& Parts()
 }
 
 // Advances p past `part` when the text at p starts with it.
-bool Skip(const char*& p, const char* end, const std::string& part)
+bool skip(const char*& p, const char* end, const std::string& part)
 {
     if (static_cast<std::size_t>(end - p) < part.size() || std::memcmp(p, part.data(), part.size()) != 0)
         return false;
@@ -41,7 +41,7 @@ bool Skip(const char*& p, const char* end, const std::string& part)
 }
 
 // 1 to 10 digits with a value that fits a signed 32-bit number.
-bool Number(const char*& p, const char* end, std::int32_t& value)
+bool number(const char*& p, const char* end, std::int32_t& value)
 {
     std::uint64_t n = 0;
     const char* const start = p;
@@ -57,7 +57,7 @@ bool Number(const char*& p, const char* end, std::int32_t& value)
     return true;
 }
 
-bool Digits(const char* p, int count, int& value)
+bool digits(const char* p, int count, int& value)
 {
     value = 0;
     for (int i = 0; i < count; ++i) {
@@ -68,32 +68,32 @@ bool Digits(const char* p, int count, int& value)
     return true;
 }
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
-int DaysInMonth(int year, int month)
+int daysInMonth(int year, int month)
 {
-    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && IsLeapYear(year) ? 29 : days[month - 1];
+    static constexpr int Days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && isLeapYear(year) ? 29 : Days[month - 1];
 }
 
 // "dd.mm.yyyy hh:nn:ss", DateTimeTextBytes long.
-bool ParseDateTime(const char* p, HistoryDateTime& t)
+bool parseDateTime(const char* p, HistoryDateTime& t)
 {
     if (p[2] != '.' || p[5] != '.' || p[10] != ' ' || p[13] != ':' || p[16] != ':')
         return false;
-    if (!Digits(p, 2, t.Day) || !Digits(p + 3, 2, t.Month) || !Digits(p + 6, 4, t.Year) || !Digits(p + 11, 2, t.Hour)
-        || !Digits(p + 14, 2, t.Minute) || !Digits(p + 17, 2, t.Second))
+    if (!digits(p, 2, t.day) || !digits(p + 3, 2, t.month) || !digits(p + 6, 4, t.year) || !digits(p + 11, 2, t.hour)
+        || !digits(p + 14, 2, t.minute) || !digits(p + 17, 2, t.second))
         return false;
-    return t.Year >= 1 && t.Month >= 1 && t.Month <= 12 && t.Day >= 1 && t.Day <= DaysInMonth(t.Year, t.Month)
-           && t.Hour <= 23 && t.Minute <= 59 && t.Second <= 59;
+    return t.year >= 1 && t.month >= 1 && t.month <= 12 && t.day >= 1 && t.day <= daysInMonth(t.year, t.month)
+           && t.hour <= 23 && t.minute <= 59 && t.second <= 59;
 }
 
 struct ClosedAtEnd {
-    int File;
-    ~ClosedAtEnd() { platform::closeFile(File); }
+    int file;
+    ~ClosedAtEnd() { platform::closeFile(file); }
 };
 
-const char* EntryText(platform::EntryKind kind)
+const char* entryText(platform::EntryKind kind)
 {
     switch (kind) {
     case platform::EntryKind::Folder:
@@ -109,20 +109,20 @@ const char* EntryText(platform::EntryKind kind)
     return "особый объект";
 }
 
-std::string ErrorText(int errorNumber) { return errorNumber ? std::string(" (") + std::strerror(errorNumber) + ")" : ""; }
+std::string errorText(int errorNumber) { return errorNumber ? std::string(" (") + std::strerror(errorNumber) + ")" : ""; }
 
 }  // namespace
 
-std::string HistoryDateTime::IsoText() const
+std::string HistoryDateTime::isoText() const
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", Year, Month, Day, Hour, Minute, Second);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", year, month, day, hour, minute, second);
     return text;
 }
 
 HistoryParser::HistoryParser(HistoryVisitor& visitor) : m_visitor(visitor) { m_partial.reserve(MaxLineBytes); }
 
-void HistoryParser::Feed(std::string_view bytes)
+void HistoryParser::feed(std::string_view bytes)
 {
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
@@ -144,14 +144,14 @@ void HistoryParser::Feed(std::string_view bytes)
         const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(stop - p)));
         const char* const lineEnd = cr ? cr : lf;
         if (!lineEnd) {
-            KeepPartial(p, static_cast<std::size_t>(end - p));
+            keepPartial(p, static_cast<std::size_t>(end - p));
             return;
         }
         if (m_partial.empty() && !m_partialTooLong) {
-            TakeLine(p, static_cast<std::size_t>(lineEnd - p));
+            takeLine(p, static_cast<std::size_t>(lineEnd - p));
         } else {
-            KeepPartial(p, static_cast<std::size_t>(lineEnd - p));
-            TakePartial();
+            keepPartial(p, static_cast<std::size_t>(lineEnd - p));
+            takePartial();
         }
         p = lineEnd + 1;
         if (*lineEnd == '\r') {
@@ -163,14 +163,14 @@ void HistoryParser::Feed(std::string_view bytes)
     }
 }
 
-void HistoryParser::Finish()
+void HistoryParser::finish()
 {
     if (!m_partial.empty() || m_partialTooLong)
-        TakePartial();
+        takePartial();
     m_afterCr = false;
 }
 
-void HistoryParser::KeepPartial(const char* bytes, std::size_t length)
+void HistoryParser::keepPartial(const char* bytes, std::size_t length)
 {
     if (m_partialTooLong)
         return;
@@ -182,114 +182,114 @@ void HistoryParser::KeepPartial(const char* bytes, std::size_t length)
     m_partial.append(bytes, length);
 }
 
-void HistoryParser::TakePartial()
+void HistoryParser::takePartial()
 {
     if (m_partialTooLong) {
         ++m_lines;
         ++m_skipped;
     } else {
-        TakeLine(m_partial.data(), m_partial.size());
+        takeLine(m_partial.data(), m_partial.size());
     }
     m_partial.clear();
     m_partialTooLong = false;
 }
 
-void HistoryParser::TakeLine(const char* line, std::size_t length)
+void HistoryParser::takeLine(const char* line, std::size_t length)
 {
     ++m_lines;
     if (length <= MaxLineBytes) {
         // Results and settings lines begin with three blanks; a name seldom does.
         if (length > 3 && line[0] == ' ' && line[1] == ' ' && line[2] == ' '
-            && (TakeResult(line, length) || TakeSettings(line, length)))
+            && (takeResult(line, length) || takeSettings(line, length)))
             return;
-        if (TakeName(line, length))
+        if (takeName(line, length))
             return;
     }
     ++m_skipped;
 }
 
-bool HistoryParser::TakeResult(const char* line, std::size_t length)
+bool HistoryParser::takeResult(const char* line, std::size_t length)
 {
-    const LineParts& parts = Parts();
+    const LineParts& parts = lineParts();
     const char* p = line;
     const char* const end = line + length;
     HistoryRound round;
-    if (Skip(p, end, parts.Win))
-        round.Result = RoundResult::Win;
-    else if (Skip(p, end, parts.Loss))
-        round.Result = RoundResult::Loss;
+    if (skip(p, end, parts.win))
+        round.result = RoundResult::Win;
+    else if (skip(p, end, parts.loss))
+        round.result = RoundResult::Loss;
     else
         return false;
-    if (!Number(p, end, round.ReactionMs) || !Skip(p, end, parts.Milliseconds) || p != end)
+    if (!number(p, end, round.reactionMs) || !skip(p, end, parts.milliseconds) || p != end)
         return false;
-    m_visitor.OnRound(m_session, m_settings, round);
+    m_visitor.onRound(m_session, m_settings, round);
     return true;
 }
 
-bool HistoryParser::TakeSettings(const char* line, std::size_t length)
+bool HistoryParser::takeSettings(const char* line, std::size_t length)
 {
-    const LineParts& parts = Parts();
+    const LineParts& parts = lineParts();
     const char* p = line;
     const char* const end = line + length;
     HistorySettings s;
-    if (!Skip(p, end, parts.Settings) || !Number(p, end, s.FieldWidth) || !Skip(p, end, parts.Height)
-        || !Number(p, end, s.FieldHeight) || !Skip(p, end, parts.Delay) || !Number(p, end, s.RecolorDelayMs)
-        || !Skip(p, end, parts.Limit) || !Number(p, end, s.ReactionLimitMs) || p != end)
+    if (!skip(p, end, parts.settings) || !number(p, end, s.fieldWidth) || !skip(p, end, parts.height)
+        || !number(p, end, s.fieldHeight) || !skip(p, end, parts.delay) || !number(p, end, s.recolorDelayMs)
+        || !skip(p, end, parts.limit) || !number(p, end, s.reactionLimitMs) || p != end)
         return false;
     m_settings = s;
-    m_visitor.OnSettings(s);
+    m_visitor.onSettings(s);
     return true;
 }
 
-bool HistoryParser::TakeName(const char* line, std::size_t length)
+bool HistoryParser::takeName(const char* line, std::size_t length)
 {
-    const std::string& separator = Parts().NameEnd;
+    const std::string& separator = lineParts().nameEnd;
     if (length < separator.size() + DateTimeTextBytes)
         return false;
     const std::size_t nameLength = length - separator.size() - DateTimeTextBytes;
     HistoryDateTime started;
     if (std::memcmp(line + nameLength, separator.data(), separator.size()) != 0
-        || !ParseDateTime(line + nameLength + separator.size(), started) || std::memchr(line, '\0', length))
+        || !parseDateTime(line + nameLength + separator.size(), started) || std::memchr(line, '\0', length))
         return false;
-    m_session.Number += 1;
-    m_session.Player = platform::cp1251ToUtf8(std::string_view(line, nameLength));
-    m_session.Started = started;
-    m_visitor.OnSession(m_session);
+    m_session.number += 1;
+    m_session.player = platform::cp1251ToUtf8(std::string_view(line, nameLength));
+    m_session.started = started;
+    m_visitor.onSession(m_session);
     return true;
 }
 
-std::string HistoryReadStatus::Message(const std::string& path) const
+std::string HistoryReadStatus::message(const std::string& path) const
 {
-    switch (Result) {
+    switch (result) {
     case Outcome::Read:
         return {};
     case Outcome::Missing:
         return "Файл истории не найден: " + path;
     case Outcome::NotAFile:
-        return "Файл истории не открывается: " + path + " (" + EntryText(Entry) + ", а не файл)";
+        return "Файл истории не открывается: " + path + " (" + entryText(entry) + ", а не файл)";
     case Outcome::NotReadable:
-        return "Файл истории не открывается: " + path + ErrorText(ErrorNumber);
+        return "Файл истории не открывается: " + path + errorText(errorNumber);
     case Outcome::ReadError:
-        return "Файл истории прочитан не до конца: " + path + ErrorText(ErrorNumber);
+        return "Файл истории прочитан не до конца: " + path + errorText(errorNumber);
     case Outcome::Cancelled:
         return "Чтение файла истории прервано: " + path;
     }
     return {};
 }
 
-HistoryReadStatus ReadHistoryFile(const std::string& path, HistoryVisitor& visitor, const HistoryReadOptions& options)
+HistoryReadStatus readHistoryFile(const std::string& path, HistoryVisitor& visitor, const HistoryReadOptions& options)
 {
     using Outcome = HistoryReadStatus::Outcome;
     HistoryReadStatus status;
     platform::EntryKind refused = platform::EntryKind::RegularFile;
     const int file = platform::openRegularForReading(path, &refused);
     if (file == platform::InvalidFile) {
-        status.Entry = refused;
+        status.entry = refused;
         if (refused != platform::EntryKind::RegularFile)
-            status.Result = Outcome::NotAFile;
+            status.result = Outcome::NotAFile;
         else
-            status.Result = platform::lastFileError() == ENOENT ? Outcome::Missing : Outcome::NotReadable;
-        status.ErrorNumber = platform::lastFileError();
+            status.result = platform::lastFileError() == ENOENT ? Outcome::Missing : Outcome::NotReadable;
+        status.errorNumber = platform::lastFileError();
         return status;
     }
     const ClosedAtEnd closer{file};
@@ -301,31 +301,31 @@ HistoryReadStatus ReadHistoryFile(const std::string& path, HistoryVisitor& visit
     constexpr std::uint64_t ProgressStepBytes = 1u << 20;
     std::uint64_t reportedAt = 0;
     for (;;) {
-        if (options.Cancel && options.Cancel->load(std::memory_order_relaxed)) {
-            status.Result = Outcome::Cancelled;
+        if (options.cancel && options.cancel->load(std::memory_order_relaxed)) {
+            status.result = Outcome::Cancelled;
             break;
         }
         const long long count = platform::readSome(file, piece.data(), piece.size());
         if (count < 0) {
-            status.Result = Outcome::ReadError;
-            status.ErrorNumber = platform::lastFileError();
+            status.result = Outcome::ReadError;
+            status.errorNumber = platform::lastFileError();
             break;
         }
         if (count == 0)
             break;
-        parser.Feed(std::string_view(piece.data(), static_cast<std::size_t>(count)));
-        status.BytesRead += static_cast<std::uint64_t>(count);
-        if (options.Progress && status.BytesRead - reportedAt >= ProgressStepBytes) {
-            reportedAt = status.BytesRead;
-            options.Progress(status.BytesRead, total);
+        parser.feed(std::string_view(piece.data(), static_cast<std::size_t>(count)));
+        status.bytesRead += static_cast<std::uint64_t>(count);
+        if (options.progress && status.bytesRead - reportedAt >= ProgressStepBytes) {
+            reportedAt = status.bytesRead;
+            options.progress(status.bytesRead, total);
         }
     }
-    if (status.Ok())
-        parser.Finish();
-    status.Lines = parser.Lines();
-    status.SkippedLines = parser.SkippedLines();
-    if (options.Progress)
-        options.Progress(status.BytesRead, total);
+    if (status.ok())
+        parser.finish();
+    status.lines = parser.lines();
+    status.skippedLines = parser.skippedLines();
+    if (options.progress)
+        options.progress(status.bytesRead, total);
     return status;
 }
 

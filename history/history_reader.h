@@ -40,28 +40,28 @@
 namespace history {
 
 struct HistoryDateTime {
-    int Year = 0;
-    int Month = 0;
-    int Day = 0;
-    int Hour = 0;
-    int Minute = 0;
-    int Second = 0;
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
 
     // "2024-02-01T10:15:07"
-    std::string IsoText() const;
+    std::string isoText() const;
     friend bool operator==(const HistoryDateTime&, const HistoryDateTime&) = default;
 };
 
 struct HistorySession {
     // 0 for the rounds before the first name line, then 1, 2, ... in file order.
-    std::uint64_t Number = 0;
-    std::string Player;  // UTF-8
-    std::optional<HistoryDateTime> Started;
+    std::uint64_t number = 0;
+    std::string player;  // UTF-8
+    std::optional<HistoryDateTime> started;
 };
 
 struct HistoryRound {
-    RoundResult Result = RoundResult::Win;
-    std::int32_t ReactionMs = 0;
+    RoundResult result = RoundResult::Win;
+    std::int32_t reactionMs = 0;
 };
 
 // Receives what the reader recognises, in file order. The session and
@@ -70,9 +70,9 @@ struct HistoryRound {
 class HistoryVisitor {
 public:
     virtual ~HistoryVisitor() = default;
-    virtual void OnSession(const HistorySession& session) { (void)session; }
-    virtual void OnSettings(const HistorySettings& settings) { (void)settings; }
-    virtual void OnRound(const HistorySession& session, const std::optional<HistorySettings>& settings,
+    virtual void onSession(const HistorySession& session) { (void)session; }
+    virtual void onSettings(const HistorySettings& settings) { (void)settings; }
+    virtual void onRound(const HistorySession& session, const std::optional<HistorySettings>& settings,
                          const HistoryRound& round) = 0;
 };
 
@@ -83,20 +83,20 @@ public:
 
     explicit HistoryParser(HistoryVisitor& visitor);
 
-    void Feed(std::string_view bytes);
+    void feed(std::string_view bytes);
     // The end of the file: a last line without a line end is taken.
-    void Finish();
+    void finish();
 
-    std::uint64_t Lines() const { return m_lines; }
-    std::uint64_t SkippedLines() const { return m_skipped; }
+    std::uint64_t lines() const { return m_lines; }
+    std::uint64_t skippedLines() const { return m_skipped; }
 
 private:
-    void KeepPartial(const char* bytes, std::size_t length);
-    void TakePartial();
-    void TakeLine(const char* line, std::size_t length);
-    bool TakeResult(const char* line, std::size_t length);
-    bool TakeSettings(const char* line, std::size_t length);
-    bool TakeName(const char* line, std::size_t length);
+    void keepPartial(const char* bytes, std::size_t length);
+    void takePartial();
+    void takeLine(const char* line, std::size_t length);
+    bool takeResult(const char* line, std::size_t length);
+    bool takeSettings(const char* line, std::size_t length);
+    bool takeName(const char* line, std::size_t length);
 
     HistoryVisitor& m_visitor;
     HistorySession m_session;
@@ -112,25 +112,25 @@ private:
 
 struct HistoryReadStatus {
     enum class Outcome { Read, Missing, NotAFile, NotReadable, ReadError, Cancelled };
-    Outcome Result = Outcome::Read;
-    int ErrorNumber = 0;  // errno of the failed step, 0 when none
+    Outcome result = Outcome::Read;
+    int errorNumber = 0;  // errno of the failed step, 0 when none
     // For NotAFile: what stands at the path (a folder, a pipe, a device).
-    platform::EntryKind Entry = platform::EntryKind::RegularFile;
-    std::uint64_t Lines = 0;
-    std::uint64_t SkippedLines = 0;
-    std::uint64_t BytesRead = 0;
+    platform::EntryKind entry = platform::EntryKind::RegularFile;
+    std::uint64_t lines = 0;
+    std::uint64_t skippedLines = 0;
+    std::uint64_t bytesRead = 0;
 
-    bool Ok() const { return Result == Outcome::Read; }
+    bool ok() const { return result == Outcome::Read; }
     // A sentence for the user (Russian, UTF-8) naming the path; empty when read.
-    std::string Message(const std::string& path) const;
+    std::string message(const std::string& path) const;
 };
 
 struct HistoryReadOptions {
     // Called now and then with the bytes read so far and the file's size
     // (0 when unknown), and once more at the end.
-    std::function<void(std::uint64_t done, std::uint64_t total)> Progress;
+    std::function<void(std::uint64_t done, std::uint64_t total)> progress;
     // Checked between pieces; set from another thread to stop early.
-    const std::atomic<bool>* Cancel = nullptr;
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 constexpr std::size_t PieceBytes = 64 * 1024;
@@ -141,7 +141,7 @@ constexpr std::size_t PieceBytes = 64 * 1024;
 // Only a regular file, or a link to one, is read: a folder, a named pipe
 // or a device at the path is refused at once (NotAFile), before anything
 // could block or run on without end.
-HistoryReadStatus ReadHistoryFile(const std::string& path, HistoryVisitor& visitor,
+HistoryReadStatus readHistoryFile(const std::string& path, HistoryVisitor& visitor,
                                   const HistoryReadOptions& options = {});
 
 }  // namespace history

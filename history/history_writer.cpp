@@ -12,29 +12,29 @@ HistoryWriter::HistoryWriter(std::string path, WallClock wallClock)
 {
 }
 
-void HistoryWriter::CreateFileIfMissing() const
+void HistoryWriter::createFileIfMissing() const
 {
     if (!m_path.empty() && !platform::entryExists(m_path))
         platform::closeFile(platform::createNewFile(m_path));
 }
 
-void HistoryWriter::AppendName(std::string_view player) const
+void HistoryWriter::appendName(std::string_view player) const
 {
-    Append(NameLine(player, DateTimeText(ToLocalTime(m_wallClock()))));
+    append(nameLine(player, dateTimeText(toLocalTime(m_wallClock()))));
 }
 
-void HistoryWriter::AppendResult(RoundResult result, std::int32_t reactionMs) const
+void HistoryWriter::appendResult(RoundResult result, std::int32_t reactionMs) const
 {
-    Append(ResultLine(result, reactionMs));
+    append(resultLine(result, reactionMs));
 }
 
-void HistoryWriter::AppendSettings(const storage::GameParameters& parameters) const
+void HistoryWriter::appendSettings(const storage::GameParameters& parameters) const
 {
-    Append(SettingsLine(
+    append(settingsLine(
         {parameters.fieldWidth, parameters.fieldHeight, parameters.recolorDelayMs, parameters.reactionLimitMs}));
 }
 
-void HistoryWriter::Append(const std::string& line) const
+void HistoryWriter::append(const std::string& line) const
 {
     if (!m_path.empty())
         storage::appendLine(m_path, line);

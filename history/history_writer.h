@@ -23,19 +23,19 @@ public:
     // An empty path writes nothing: the history file's place is not known.
     explicit HistoryWriter(std::string path, WallClock wallClock = [] { return std::chrono::system_clock::now(); });
 
-    const std::string& Path() const { return m_path; }
+    const std::string& path() const { return m_path; }
 
     // Creates the file empty when no entry of its name exists; whatever has
     // the name is left alone.
-    void CreateFileIfMissing() const;
+    void createFileIfMissing() const;
 
     // The player's name with the local date and time at this moment.
-    void AppendName(std::string_view player) const;
-    void AppendResult(RoundResult result, std::int32_t reactionMs) const;
-    void AppendSettings(const storage::GameParameters& parameters) const;
+    void appendName(std::string_view player) const;
+    void appendResult(RoundResult result, std::int32_t reactionMs) const;
+    void appendSettings(const storage::GameParameters& parameters) const;
 
 private:
-    void Append(const std::string& line) const;
+    void append(const std::string& line) const;
 
     std::string m_path;
     WallClock m_wallClock;

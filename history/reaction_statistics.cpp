@@ -12,26 +12,26 @@ namespace {
 constexpr std::size_t OthersIndex = static_cast<std::size_t>(-2);
 
 // The multiple of width at or below value, for negative values too.
-std::int64_t FloorTo(std::int64_t value, std::int64_t width)
+std::int64_t floorTo(std::int64_t value, std::int64_t width)
 {
     const std::int64_t q = value / width;
     return (q * width > value ? q - 1 : q) * width;
 }
 
 // The smallest of 1, 2, 5, 10, 20, 50 ... that covers min to max in at most maxBins bins.
-std::int64_t BinWidth(std::int64_t min, std::int64_t max, std::size_t maxBins)
+std::int64_t binWidth(std::int64_t min, std::int64_t max, std::size_t maxBins)
 {
     for (std::int64_t power = 1;; power *= 10)
         for (const std::int64_t step : {1, 2, 5}) {
             const std::int64_t width = step * power;
-            if (static_cast<std::uint64_t>((FloorTo(max, width) - FloorTo(min, width)) / width) < maxBins)
+            if (static_cast<std::uint64_t>((floorTo(max, width) - floorTo(min, width)) / width) < maxBins)
                 return width;
         }
 }
 
 }  // namespace
 
-void ReactionCounts::Add(std::int32_t ms, std::uint64_t count, std::size_t* blocksLeft)
+void ReactionCounts::add(std::int32_t ms, std::uint64_t count, std::size_t* blocksLeft)
 {
     if (count == 0)
         return;
@@ -64,20 +64,20 @@ void ReactionCounts::Add(std::int32_t ms, std::uint64_t count, std::size_t* bloc
     }
     if (m_coarse.empty())
         m_coarse.resize(CoarseBins);
-    m_coarse[CoarseBin(ms)] += count;
+    m_coarse[coarseBin(ms)] += count;
 }
 
-void ReactionCounts::Merge(const ReactionCounts& other)
+void ReactionCounts::merge(const ReactionCounts& other)
 {
-    other.ForEach([this](std::int32_t ms, std::uint64_t count) { Add(ms, count); });
+    other.forEach([this](std::int32_t ms, std::uint64_t count) { add(ms, count); });
 }
 
-std::size_t ReactionCounts::CapacityCells() const
+std::size_t ReactionCounts::capacityCells() const
 {
     return m_blockCount * static_cast<std::size_t>(BlockMs) + m_coarse.size();
 }
 
-std::size_t ReactionCounts::CoarseBin(std::int32_t ms)
+std::size_t ReactionCounts::coarseBin(std::int32_t ms)
 {
     if (ms < 512)
         return static_cast<std::size_t>(std::max(ms, 0));
@@ -86,7 +86,7 @@ std::size_t ReactionCounts::CoarseBin(std::int32_t ms)
     return 512 + static_cast<std::size_t>(power - 9) * 256 + ((value >> (power - 8)) - 256);
 }
 
-std::int32_t ReactionCounts::CoarseLow(std::size_t bin)
+std::int32_t ReactionCounts::coarseLow(std::size_t bin)
 {
     if (bin < 512)
         return static_cast<std::int32_t>(bin);
@@ -94,29 +94,29 @@ std::int32_t ReactionCounts::CoarseLow(std::size_t bin)
     return static_cast<std::int32_t>((256 + (bin - 512) % 256) << (power - 8));
 }
 
-std::int32_t ReactionCounts::CoarseHigh(std::size_t bin)
+std::int32_t ReactionCounts::coarseHigh(std::size_t bin)
 {
     if (bin < 512)
         return static_cast<std::int32_t>(bin);
     const int power = 9 + static_cast<int>((bin - 512) / 256);
-    return static_cast<std::int32_t>(CoarseLow(bin) + ((std::int64_t{1} << (power - 8)) - 1));
+    return static_cast<std::int32_t>(coarseLow(bin) + ((std::int64_t{1} << (power - 8)) - 1));
 }
 
-std::int32_t ReactionCounts::CoarseMiddle(std::size_t bin) const
+std::int32_t ReactionCounts::coarseMiddle(std::size_t bin) const
 {
-    const std::int64_t middle = (std::int64_t{CoarseLow(bin)} + CoarseHigh(bin)) / 2;
+    const std::int64_t middle = (std::int64_t{coarseLow(bin)} + coarseHigh(bin)) / 2;
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(middle, m_min, m_max));
 }
 
-void ReactionCounts::ForEach(const std::function<void(std::int32_t, std::uint64_t)>& visit) const
+void ReactionCounts::forEach(const std::function<void(std::int32_t, std::uint64_t)>& visit) const
 {
     // Exact times and bins interleave by value: a bin below 65536 holds
     // times whose block could not be made.
     std::size_t bin = 0;
     const auto binsBelow = [&](std::int64_t limit) {
-        for (; bin < m_coarse.size() && CoarseLow(bin) < limit; ++bin)
+        for (; bin < m_coarse.size() && coarseLow(bin) < limit; ++bin)
             if (m_coarse[bin])
-                visit(CoarseMiddle(bin), m_coarse[bin]);
+                visit(coarseMiddle(bin), m_coarse[bin]);
     };
     for (std::size_t block = 0; block < m_blocks.size(); ++block) {
         const std::vector<std::uint64_t>& counts = m_blocks[block];
@@ -131,12 +131,12 @@ void ReactionCounts::ForEach(const std::function<void(std::int32_t, std::uint64_
     binsBelow(std::int64_t{1} << 32);
 }
 
-double ReactionCounts::Nth(std::uint64_t k) const
+double ReactionCounts::nth(std::uint64_t k) const
 {
     std::int32_t found = 0;
     bool done = false;
     std::uint64_t seen = 0;
-    ForEach([&](std::int32_t ms, std::uint64_t count) {
+    forEach([&](std::int32_t ms, std::uint64_t count) {
         if (done)
             return;
         seen += count;
@@ -148,20 +148,20 @@ double ReactionCounts::Nth(std::uint64_t k) const
     return found;
 }
 
-double ReactionCounts::Median() const
+double ReactionCounts::median() const
 {
     const std::uint64_t half = m_count / 2;
     if (m_count % 2)
-        return Nth(half);
-    return (Nth(half - 1) + Nth(half)) / 2;
+        return nth(half);
+    return (nth(half - 1) + nth(half)) / 2;
 }
 
-double ReactionCounts::Mean() const
+double ReactionCounts::mean() const
 {
     return static_cast<double>(static_cast<long double>(m_sum) / static_cast<long double>(m_count));
 }
 
-double ReactionCounts::StandardDeviation() const
+double ReactionCounts::standardDeviation() const
 {
     // n * sum(x^2) - sum(x)^2 is exact while it fits; past 2^32 rounds the
     // long double form is close enough.
@@ -177,52 +177,52 @@ double ReactionCounts::StandardDeviation() const
     return static_cast<double>(std::sqrt(std::max<long double>(variance, 0)));
 }
 
-std::string ShownPlayerName(const std::string& player)
+std::string shownPlayerName(const std::string& player)
 {
     if (player.empty())
         return "(без имени)";
     return platform::cutToColumns(platform::visibleControls(player), PlayerNameColumns);
 }
 
-std::vector<ReactionBin> Histogram(const ReactionCounts& counts, std::size_t maxBins)
+std::vector<ReactionBin> histogram(const ReactionCounts& counts, std::size_t maxBins)
 {
-    if (counts.Empty() || maxBins == 0)
+    if (counts.empty() || maxBins == 0)
         return {};
-    const std::int64_t min = counts.Min();
-    const std::int64_t max = counts.Max();
-    const std::int64_t width = BinWidth(min, max, maxBins);
-    const std::int64_t first = FloorTo(min, width);
-    std::vector<ReactionBin> bins(static_cast<std::size_t>((FloorTo(max, width) - first) / width + 1));
+    const std::int64_t min = counts.min();
+    const std::int64_t max = counts.max();
+    const std::int64_t width = binWidth(min, max, maxBins);
+    const std::int64_t first = floorTo(min, width);
+    std::vector<ReactionBin> bins(static_cast<std::size_t>((floorTo(max, width) - first) / width + 1));
     for (std::size_t i = 0; i < bins.size(); ++i) {
-        bins[i].FromMs = first + static_cast<std::int64_t>(i) * width;
-        bins[i].ToMs = bins[i].FromMs + width - 1;
+        bins[i].fromMs = first + static_cast<std::int64_t>(i) * width;
+        bins[i].toMs = bins[i].fromMs + width - 1;
     }
-    counts.ForEach([&](std::int32_t ms, std::uint64_t count) {
-        bins[static_cast<std::size_t>((FloorTo(ms, width) - first) / width)].Count += count;
+    counts.forEach([&](std::int32_t ms, std::uint64_t count) {
+        bins[static_cast<std::size_t>((floorTo(ms, width) - first) / width)].count += count;
     });
     return bins;
 }
 
-void PlayerRounds::Add(RoundResult result, std::int32_t reactionMs, std::size_t* blocksLeft)
+void PlayerRounds::add(RoundResult result, std::int32_t reactionMs, std::size_t* blocksLeft)
 {
     if (result == RoundResult::Win)
-        WinningMs.Add(reactionMs, 1, blocksLeft);
+        winningMs.add(reactionMs, 1, blocksLeft);
     else
-        ++Losses;
+        ++losses;
 }
 
-ReactionFigures PlayerRounds::Figures() const
+ReactionFigures PlayerRounds::figures() const
 {
     ReactionFigures figures;
-    figures.Wins = WinningMs.Count();
-    figures.Losses = Losses;
-    figures.Rounds = figures.Wins + figures.Losses;
-    figures.Coarse = WinningMs.Coarse();
-    if (!WinningMs.Empty()) {
-        figures.BestMs = WinningMs.Min();
-        figures.MedianMs = WinningMs.Median();
-        figures.MeanMs = WinningMs.Mean();
-        figures.StandardDeviationMs = WinningMs.StandardDeviation();
+    figures.wins = winningMs.count();
+    figures.losses = losses;
+    figures.rounds = figures.wins + figures.losses;
+    figures.coarse = winningMs.coarse();
+    if (!winningMs.empty()) {
+        figures.bestMs = winningMs.min();
+        figures.medianMs = winningMs.median();
+        figures.meanMs = winningMs.mean();
+        figures.standardDeviationMs = winningMs.standardDeviation();
     }
     return figures;
 }
@@ -232,27 +232,27 @@ ReactionStatistics::ReactionStatistics(std::size_t recentCount) : m_recentCount(
     m_recent.reserve(recentCount);
 }
 
-void ReactionStatistics::AddRound(const std::string& player, RoundResult result, std::int32_t reactionMs,
+void ReactionStatistics::addRound(const std::string& player, RoundResult result, std::int32_t reactionMs,
                                   std::optional<std::int32_t> reactionLimitMs)
 {
-    AddTo(PlayerEntry(player), result, reactionMs);
-    Count(result, reactionMs, reactionLimitMs);
+    addTo(playerEntry(player), result, reactionMs);
+    count(result, reactionMs, reactionLimitMs);
 }
 
-const PlayerRounds* ReactionStatistics::OtherPlayers() const
+const PlayerRounds* ReactionStatistics::otherPlayers() const
 {
-    return m_others.WinningMs.Empty() && m_others.Losses == 0 ? nullptr : &m_others;
+    return m_others.winningMs.empty() && m_others.losses == 0 ? nullptr : &m_others;
 }
 
-bool ReactionStatistics::Coarse() const
+bool ReactionStatistics::coarse() const
 {
-    if (m_total.WinningMs.Coarse() || m_others.WinningMs.Coarse())
+    if (m_total.winningMs.coarse() || m_others.winningMs.coarse())
         return true;
     return std::any_of(m_players.begin(), m_players.end(),
-                       [](const PlayerRounds& player) { return player.WinningMs.Coarse(); });
+                       [](const PlayerRounds& player) { return player.winningMs.coarse(); });
 }
 
-std::vector<RecentRound> ReactionStatistics::RecentRounds() const
+std::vector<RecentRound> ReactionStatistics::recentRounds() const
 {
     if (m_recent.size() < m_recentCount)
         return m_recent;
@@ -261,30 +261,30 @@ std::vector<RecentRound> ReactionStatistics::RecentRounds() const
     return rounds;
 }
 
-void ReactionStatistics::OnSession(const HistorySession& session)
+void ReactionStatistics::onSession(const HistorySession& session)
 {
     // The entry is looked up at the session's first round, so players
     // without rounds are not listed.
     m_currentIndex = NotLookedUp;
-    m_currentPlayer = session.Player;
+    m_currentPlayer = session.player;
 }
 
-void ReactionStatistics::OnRound(const HistorySession& /*session*/, const std::optional<HistorySettings>& settings,
+void ReactionStatistics::onRound(const HistorySession& /*session*/, const std::optional<HistorySettings>& settings,
                                  const HistoryRound& round)
 {
-    AddTo(CurrentEntry(), round.Result, round.ReactionMs);
-    Count(round.Result, round.ReactionMs,
-          settings ? std::optional<std::int32_t>(settings->ReactionLimitMs) : std::nullopt);
+    addTo(currentEntry(), round.result, round.reactionMs);
+    count(round.result, round.reactionMs,
+          settings ? std::optional<std::int32_t>(settings->reactionLimitMs) : std::nullopt);
 }
 
-void ReactionStatistics::AddTo(PlayerRounds& entry, RoundResult result, std::int32_t reactionMs)
+void ReactionStatistics::addTo(PlayerRounds& entry, RoundResult result, std::int32_t reactionMs)
 {
-    entry.Add(result, reactionMs, &entry == &m_others ? nullptr : &m_playerBlocksLeft);
+    entry.add(result, reactionMs, &entry == &m_others ? nullptr : &m_playerBlocksLeft);
 }
 
-void ReactionStatistics::Count(RoundResult result, std::int32_t reactionMs, std::optional<std::int32_t> limitMs)
+void ReactionStatistics::count(RoundResult result, std::int32_t reactionMs, std::optional<std::int32_t> limitMs)
 {
-    m_total.Add(result, reactionMs);
+    m_total.add(result, reactionMs);
     if (m_recentCount == 0)
         return;
     const RecentRound recent{result, reactionMs, limitMs};
@@ -296,7 +296,7 @@ void ReactionStatistics::Count(RoundResult result, std::int32_t reactionMs, std:
     }
 }
 
-PlayerRounds& ReactionStatistics::PlayerEntry(const std::string& player)
+PlayerRounds& ReactionStatistics::playerEntry(const std::string& player)
 {
     const auto found = m_playerIndex.find(player);
     if (found != m_playerIndex.end())
@@ -308,10 +308,10 @@ PlayerRounds& ReactionStatistics::PlayerEntry(const std::string& player)
     return m_players.back();
 }
 
-PlayerRounds& ReactionStatistics::CurrentEntry()
+PlayerRounds& ReactionStatistics::currentEntry()
 {
     if (m_currentIndex == NotLookedUp) {
-        PlayerRounds& entry = PlayerEntry(m_currentPlayer);
+        PlayerRounds& entry = playerEntry(m_currentPlayer);
         m_currentIndex = &entry == &m_others ? OthersIndex : static_cast<std::size_t>(&entry - m_players.data());
     }
     return m_currentIndex == OthersIndex ? m_others : m_players[m_currentIndex];

@@ -51,39 +51,39 @@ public:
     // A time counted exactly only while blocksLeft allows a new block (it
     // is lowered for each); in a bin otherwise. Negative times count in the
     // bin of 0. Without blocksLeft every block may be made.
-    void Add(std::int32_t ms, std::uint64_t count = 1, std::size_t* blocksLeft = nullptr);
+    void add(std::int32_t ms, std::uint64_t count = 1, std::size_t* blocksLeft = nullptr);
     // The other's times added; a binned time comes as its bin's middle.
-    void Merge(const ReactionCounts& other);
+    void merge(const ReactionCounts& other);
 
-    std::uint64_t Count() const { return m_count; }
-    bool Empty() const { return m_count == 0; }
+    std::uint64_t count() const { return m_count; }
+    bool empty() const { return m_count == 0; }
     // Whether any time was counted in a bin rather than exactly.
-    bool Coarse() const { return !m_coarse.empty(); }
+    bool coarse() const { return !m_coarse.empty(); }
     // The counts the structure holds now, exact and binned.
-    std::size_t CapacityCells() const;
+    std::size_t capacityCells() const;
 
     // The following need at least one value.
-    std::int32_t Min() const { return m_min; }
-    std::int32_t Max() const { return m_max; }
+    std::int32_t min() const { return m_min; }
+    std::int32_t max() const { return m_max; }
     // The middle value; of an even count, the mean of the two middle ones.
     // A value in a bin stands for the bin's middle, within the best and worst times.
-    double Median() const;
-    double Mean() const;
+    double median() const;
+    double mean() const;
     // Of all the values, divided by their count (a spreadsheet's STDEV.P).
-    double StandardDeviation() const;
+    double standardDeviation() const;
 
     // Each distinct exact value with its count, and each bin at its middle
     // (rounded down, within the best and worst times), smallest first.
-    void ForEach(const std::function<void(std::int32_t ms, std::uint64_t count)>& visit) const;
+    void forEach(const std::function<void(std::int32_t ms, std::uint64_t count)>& visit) const;
 
 private:
     // The k-th smallest value, from 0.
-    double Nth(std::uint64_t k) const;
+    double nth(std::uint64_t k) const;
     // The bin of a time, and the times a bin holds.
-    static std::size_t CoarseBin(std::int32_t ms);
-    static std::int32_t CoarseLow(std::size_t bin);
-    static std::int32_t CoarseHigh(std::size_t bin);
-    std::int32_t CoarseMiddle(std::size_t bin) const;
+    static std::size_t coarseBin(std::int32_t ms);
+    static std::int32_t coarseLow(std::size_t bin);
+    static std::int32_t coarseHigh(std::size_t bin);
+    std::int32_t coarseMiddle(std::size_t bin) const;
 
     // m_blocks[b] holds the counts of the times from b * BlockMs; empty until its first time.
     std::vector<std::vector<std::uint64_t>> m_blocks;
@@ -100,22 +100,22 @@ private:
 
 // Reactions from FromMs up to and including ToMs.
 struct ReactionBin {
-    std::int64_t FromMs = 0;
-    std::int64_t ToMs = 0;
-    std::uint64_t Count = 0;
+    std::int64_t fromMs = 0;
+    std::int64_t toMs = 0;
+    std::uint64_t count = 0;
 };
 
 // The times in bins of equal width, a round number of milliseconds (1, 2
 // or 5 times a power of ten), as few as give at most maxBins bins; from
 // the bin of the smallest time to that of the largest, empty bins
 // included. Nothing for no times.
-std::vector<ReactionBin> Histogram(const ReactionCounts& counts, std::size_t maxBins = 20);
+std::vector<ReactionBin> histogram(const ReactionCounts& counts, std::size_t maxBins = 20);
 
 // A player's name from the file as one safe line of a table of figures:
 // control characters as visible escapes, cut with "…" past
 // PlayerNameColumns terminal columns, "(без имени)" for the empty name.
 inline constexpr std::size_t PlayerNameColumns = 32;
-std::string ShownPlayerName(const std::string& player);
+std::string shownPlayerName(const std::string& player);
 
 // Said where a median was taken from bins (marked "≈" before it).
 inline constexpr std::string_view CoarseNote =
@@ -123,33 +123,33 @@ inline constexpr std::string_view CoarseNote =
     "как всегда для времён дольше 65535 мс.";
 
 struct ReactionFigures {
-    std::uint64_t Rounds = 0;
-    std::uint64_t Wins = 0;
-    std::uint64_t Losses = 0;
+    std::uint64_t rounds = 0;
+    std::uint64_t wins = 0;
+    std::uint64_t losses = 0;
     // Of the winning reactions; empty when there is no win.
-    std::optional<std::int32_t> BestMs;
-    std::optional<double> MedianMs;
-    std::optional<double> MeanMs;
-    std::optional<double> StandardDeviationMs;
+    std::optional<std::int32_t> bestMs;
+    std::optional<double> medianMs;
+    std::optional<double> meanMs;
+    std::optional<double> standardDeviationMs;
     // Some winning reaction was longer than ReactionCounts::ExactLimitMs or
     // beyond the exact blocks allowed: the median may be off by 1/512.
-    bool Coarse = false;
+    bool coarse = false;
 };
 
 struct PlayerRounds {
-    std::string Player;  // UTF-8; empty for rounds before any name
-    std::uint64_t Losses = 0;
-    ReactionCounts WinningMs;
+    std::string player;  // UTF-8; empty for rounds before any name
+    std::uint64_t losses = 0;
+    ReactionCounts winningMs;
 
-    void Add(RoundResult result, std::int32_t reactionMs, std::size_t* blocksLeft = nullptr);
-    ReactionFigures Figures() const;
+    void add(RoundResult result, std::int32_t reactionMs, std::size_t* blocksLeft = nullptr);
+    ReactionFigures figures() const;
 };
 
 struct RecentRound {
-    RoundResult Result = RoundResult::Win;
-    std::int32_t ReactionMs = 0;
+    RoundResult result = RoundResult::Win;
+    std::int32_t reactionMs = 0;
     // The reaction limit in effect, when known.
-    std::optional<std::int32_t> ReactionLimitMs;
+    std::optional<std::int32_t> reactionLimitMs;
 };
 
 class ReactionStatistics : public HistoryVisitor {
@@ -167,31 +167,31 @@ public:
     explicit ReactionStatistics(std::size_t recentCount = DefaultRecentCount);
 
     // A round played now, not read from a file.
-    void AddRound(const std::string& player, RoundResult result, std::int32_t reactionMs,
+    void addRound(const std::string& player, RoundResult result, std::int32_t reactionMs,
                   std::optional<std::int32_t> reactionLimitMs = std::nullopt);
 
-    const PlayerRounds& Total() const { return m_total; }
+    const PlayerRounds& total() const { return m_total; }
     // Players with at least one round, in the order of their first round.
-    const std::vector<PlayerRounds>& Players() const { return m_players; }
+    const std::vector<PlayerRounds>& players() const { return m_players; }
     // The rounds of players past MaxListedPlayers; nothing when there are none.
-    const PlayerRounds* OtherPlayers() const;
+    const PlayerRounds* otherPlayers() const;
     // Up to the recent count of the last rounds, oldest first.
-    std::vector<RecentRound> RecentRounds() const;
+    std::vector<RecentRound> recentRounds() const;
     // Whether any figure of a player or of the total was counted in bins.
-    bool Coarse() const;
+    bool coarse() const;
 
-    void OnSession(const HistorySession& session) override;
-    void OnRound(const HistorySession& session, const std::optional<HistorySettings>& settings,
+    void onSession(const HistorySession& session) override;
+    void onRound(const HistorySession& session, const std::optional<HistorySettings>& settings,
                  const HistoryRound& round) override;
 
 private:
     // A round of an entry; a listed player's exact counts come out of the
     // blocks all listed players share.
-    void AddTo(PlayerRounds& entry, RoundResult result, std::int32_t reactionMs);
-    void Count(RoundResult result, std::int32_t reactionMs, std::optional<std::int32_t> limitMs);
+    void addTo(PlayerRounds& entry, RoundResult result, std::int32_t reactionMs);
+    void count(RoundResult result, std::int32_t reactionMs, std::optional<std::int32_t> limitMs);
     // The player's entry, or m_others once the list is full.
-    PlayerRounds& PlayerEntry(const std::string& player);
-    PlayerRounds& CurrentEntry();
+    PlayerRounds& playerEntry(const std::string& player);
+    PlayerRounds& currentEntry();
 
     PlayerRounds m_total;
     std::vector<PlayerRounds> m_players;

@@ -5,36 +5,36 @@
 namespace history {
 namespace {
 
-void AppendNumber(std::string& out, std::uint64_t value)
+void appendNumber(std::string& out, std::uint64_t value)
 {
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
     out.append(digits, end);
 }
 
-void AppendNumber(std::string& out, std::int32_t value)
+void appendNumber(std::string& out, std::int32_t value)
 {
     char digits[16];
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
     out.append(digits, end);
 }
 
-std::string SessionFields(const HistorySession& session)
+std::string sessionFields(const HistorySession& session)
 {
     std::string fields;
-    AppendNumber(fields, session.Number);
+    appendNumber(fields, session.number);
     fields += ',';
-    if (session.Started)
-        fields += session.Started->IsoText();
+    if (session.started)
+        fields += session.started->isoText();
     fields += ',';
-    fields += CsvNameField(session.Player);
+    fields += csvNameField(session.player);
     fields += ',';
     return fields;
 }
 
 }  // namespace
 
-std::string CsvField(std::string_view text)
+std::string csvField(std::string_view text)
 {
     if (text.find_first_of(",\"\r\n") == std::string_view::npos)
         return std::string(text);
@@ -48,54 +48,54 @@ std::string CsvField(std::string_view text)
     return field;
 }
 
-std::string CsvNameField(std::string_view name)
+std::string csvNameField(std::string_view name)
 {
     if (!name.empty() && std::string_view("=+-@\t\r").find(name.front()) != std::string_view::npos)
-        return CsvField("'" + std::string(name));
-    return CsvField(name);
+        return csvField("'" + std::string(name));
+    return csvField(name);
 }
 
-RoundsCsvWriter::RoundsCsvWriter(Sink sink) : m_sink(std::move(sink)), m_sessionFields(SessionFields({}))
+RoundsCsvWriter::RoundsCsvWriter(Sink sink) : m_sink(std::move(sink)), m_sessionFields(sessionFields({}))
 {
     m_block.reserve(BlockBytes + 1024);
     m_block += RoundsCsvHeader;
     m_settingsFields = ",,,";
 }
 
-void RoundsCsvWriter::OnSession(const HistorySession& session) { m_sessionFields = SessionFields(session); }
+void RoundsCsvWriter::onSession(const HistorySession& session) { m_sessionFields = sessionFields(session); }
 
-void RoundsCsvWriter::OnSettings(const HistorySettings& settings)
+void RoundsCsvWriter::onSettings(const HistorySettings& settings)
 {
     m_settingsFields.clear();
-    AppendNumber(m_settingsFields, settings.FieldWidth);
+    appendNumber(m_settingsFields, settings.fieldWidth);
     m_settingsFields += ',';
-    AppendNumber(m_settingsFields, settings.FieldHeight);
+    appendNumber(m_settingsFields, settings.fieldHeight);
     m_settingsFields += ',';
-    AppendNumber(m_settingsFields, settings.RecolorDelayMs);
+    appendNumber(m_settingsFields, settings.recolorDelayMs);
     m_settingsFields += ',';
-    AppendNumber(m_settingsFields, settings.ReactionLimitMs);
+    appendNumber(m_settingsFields, settings.reactionLimitMs);
 }
 
-void RoundsCsvWriter::OnRound(const HistorySession& /*session*/, const std::optional<HistorySettings>& /*settings*/,
+void RoundsCsvWriter::onRound(const HistorySession& /*session*/, const std::optional<HistorySettings>& /*settings*/,
                               const HistoryRound& round)
 {
     m_block += m_sessionFields;
-    m_block += round.Result == RoundResult::Win ? "win," : "loss,";
-    AppendNumber(m_block, round.ReactionMs);
+    m_block += round.result == RoundResult::Win ? "win," : "loss,";
+    appendNumber(m_block, round.reactionMs);
     m_block += ',';
     m_block += m_settingsFields;
     m_block += "\r\n";
     if (m_block.size() >= BlockBytes)
-        Flush();
+        flush();
 }
 
-bool RoundsCsvWriter::Finish()
+bool RoundsCsvWriter::finish()
 {
-    Flush();
+    flush();
     return !m_failed;
 }
 
-void RoundsCsvWriter::Flush()
+void RoundsCsvWriter::flush()
 {
     if (!m_failed && !m_block.empty() && !m_sink(m_block))
         m_failed = true;

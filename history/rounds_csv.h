@@ -20,12 +20,12 @@ inline constexpr std::string_view RoundsCsvHeader =
     "session,started,player,result,ms,field_width,field_height,delay_ms,limit_ms\r\n";
 
 // One field, quoted when it needs to be.
-std::string CsvField(std::string_view text);
+std::string csvField(std::string_view text);
 
 // A player's name as a field. A spreadsheet takes a cell starting with
 // =, +, -, @, a tab or a CR as a formula, so such a name, which anybody
 // can type into the game, gets a leading apostrophe.
-std::string CsvNameField(std::string_view name);
+std::string csvNameField(std::string_view name);
 
 // Writes the header and a record for every round it is shown, in blocks,
 // so a file of any length takes little memory.
@@ -37,18 +37,18 @@ public:
 
     explicit RoundsCsvWriter(Sink sink);
 
-    void OnSession(const HistorySession& session) override;
-    void OnSettings(const HistorySettings& settings) override;
-    void OnRound(const HistorySession& session, const std::optional<HistorySettings>& settings,
+    void onSession(const HistorySession& session) override;
+    void onSettings(const HistorySettings& settings) override;
+    void onRound(const HistorySession& session, const std::optional<HistorySettings>& settings,
                  const HistoryRound& round) override;
 
     // Hands over what is left (the header at least); false when any block
     // could not be written.
-    bool Finish();
-    bool Failed() const { return m_failed; }
+    bool finish();
+    bool failed() const { return m_failed; }
 
 private:
-    void Flush();
+    void flush();
 
     static constexpr std::size_t BlockBytes = 64 * 1024;
     Sink m_sink;

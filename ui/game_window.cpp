@@ -279,7 +279,7 @@ void GameWindow::onFieldPressed(quint64 timestamp)
 void GameWindow::countRunRound(bool won, int reactionMs, int reactionLimitMs)
 {
     const history::RoundResult result = won ? history::RoundResult::Win : history::RoundResult::Loss;
-    m_runRounds.AddRound({}, result, reactionMs, reactionLimitMs);
+    m_runRounds.addRound({}, result, reactionMs, reactionLimitMs);
     if (StatisticsWindow* statistics = m_dialogs.statistics ? m_dialogs.statistics : m_ownStatistics.get())
         statistics->addRunRound(result, reactionMs, reactionLimitMs);
 }

@@ -76,19 +76,19 @@ QString Decimal(const std::optional<double>& value, bool approximate = false)
 
 QStringList FigureCells(const history::ReactionFigures& f)
 {
-    return {QString::number(f.Rounds),
-            QString::number(f.Wins),
-            QString::number(f.Losses),
-            f.BestMs ? QString::number(*f.BestMs) : QStringLiteral("—"),
-            Decimal(f.MedianMs, f.Coarse),
-            Decimal(f.MeanMs),
-            Decimal(f.StandardDeviationMs)};
+    return {QString::number(f.rounds),
+            QString::number(f.wins),
+            QString::number(f.losses),
+            f.bestMs ? QString::number(*f.bestMs) : QStringLiteral("—"),
+            Decimal(f.medianMs, f.coarse),
+            Decimal(f.meanMs),
+            Decimal(f.standardDeviationMs)};
 }
 
 // A name from the file as one visible line: control characters as escapes.
 QString ShownText(const std::string& text) { return QString::fromStdString(platform::visibleControls(text)); }
 
-QString PlayerTitle(const std::string& player) { return QString::fromStdString(history::ShownPlayerName(player)); }
+QString PlayerTitle(const std::string& player) { return QString::fromStdString(history::shownPlayerName(player)); }
 
 // Takes the chart's series and axes away, to be built anew.
 void ClearChart(QChart* chart)
@@ -223,12 +223,12 @@ StatisticsWindow::~StatisticsWindow()
 
 StatisticsWindow::HistoryReading StatisticsWindow::DefaultReading()
 {
-    return &history::ReadHistoryFile;
+    return &history::readHistoryFile;
 }
 
 void StatisticsWindow::addRunRound(history::RoundResult result, std::int32_t reactionMs, std::int32_t reactionLimitMs)
 {
-    m_run.AddRound({}, result, reactionMs, reactionLimitMs);
+    m_run.addRound({}, result, reactionMs, reactionLimitMs);
     showFigures();
     if (!m_history)
         showRecentRounds();
@@ -264,8 +264,8 @@ history::HistoryReadOptions StatisticsWindow::readOptions(const std::shared_ptr<
                                                           const std::shared_ptr<Job>& job)
 {
     history::HistoryReadOptions options;
-    options.Cancel = &job->Cancel;
-    options.Progress = [link, job](std::uint64_t done, std::uint64_t total) {
+    options.cancel = &job->Cancel;
+    options.progress = [link, job](std::uint64_t done, std::uint64_t total) {
         if (total > 0)
             post(link, [job, fraction = static_cast<double>(done) / static_cast<double>(total)](
                            StatisticsWindow& window) { window.showProgress(job.get(), fraction); });
@@ -328,11 +328,11 @@ void StatisticsWindow::saveCsv(const QString& path)
                        == static_cast<qint64>(block.size());
             });
             const history::HistoryReadStatus status = read(historyPath, writer, readOptions(link, job));
-            if (!status.Ok()) {
+            if (!status.ok()) {
                 file.cancelWriting();
                 ok = false;
-                message = ShownText(status.Message(historyPath));
-            } else if (!writer.Finish() || !file.commit()) {
+                message = ShownText(status.message(historyPath));
+            } else if (!writer.finish() || !file.commit()) {
                 ok = false;
             }
         }
@@ -411,17 +411,17 @@ void StatisticsWindow::showReadingResult(const Job* job, const std::shared_ptr<c
     if (!isBusy())
         m_progressBar->hide();
     const QString path = ShownText(m_historyPath);
-    if (result->Status.Ok()) {
+    if (result->Status.ok()) {
         m_history = result;
         m_readingText = QStringLiteral("История: %1 — строк: %2, не распознано: %3")
                             .arg(path)
-                            .arg(result->Status.Lines)
-                            .arg(result->Status.SkippedLines);
+                            .arg(result->Status.lines)
+                            .arg(result->Status.skippedLines);
     } else {
-        m_readingText = ShownText(result->Status.Message(m_historyPath));
+        m_readingText = ShownText(result->Status.message(m_historyPath));
     }
     showEverything();
-    emit readingFinished(result->Status.Ok());
+    emit readingFinished(result->Status.ok());
 }
 
 void StatisticsWindow::showSavingResult(const Job* job, bool ok, const QString& message)
@@ -465,19 +465,19 @@ void StatisticsWindow::showFigures()
         QString FullName;  // when the title is cut
     };
     std::vector<Row> rows;
-    bool coarse = m_run.Coarse();
-    rows.push_back({QStringLiteral("Этот запуск"), FigureCells(m_run.Total().Figures()), {}});
+    bool coarse = m_run.coarse();
+    rows.push_back({QStringLiteral("Этот запуск"), FigureCells(m_run.total().figures()), {}});
     if (m_history) {
         const history::ReactionStatistics& recorded = m_history->Statistics;
-        coarse = coarse || recorded.Coarse();
-        rows.push_back({QStringLiteral("Вся история"), FigureCells(recorded.Total().Figures()), {}});
-        for (const history::PlayerRounds& player : recorded.Players()) {
-            const QString title = PlayerTitle(player.Player);
-            const QString full = ShownText(player.Player);
-            rows.push_back({QStringLiteral("  ") + title, FigureCells(player.Figures()), title == full ? QString() : full});
+        coarse = coarse || recorded.coarse();
+        rows.push_back({QStringLiteral("Вся история"), FigureCells(recorded.total().figures()), {}});
+        for (const history::PlayerRounds& player : recorded.players()) {
+            const QString title = PlayerTitle(player.player);
+            const QString full = ShownText(player.player);
+            rows.push_back({QStringLiteral("  ") + title, FigureCells(player.figures()), title == full ? QString() : full});
         }
-        if (const history::PlayerRounds* others = recorded.OtherPlayers())
-            rows.push_back({QStringLiteral("  (остальные игроки)"), FigureCells(others->Figures()), {}});
+        if (const history::PlayerRounds* others = recorded.otherPlayers())
+            rows.push_back({QStringLiteral("  (остальные игроки)"), FigureCells(others->figures()), {}});
     } else {
         // "…" while the file is being read, "—" when it could not be.
         const QString unknown = isReading() ? QStringLiteral("…") : QStringLiteral("—");
@@ -514,7 +514,7 @@ void StatisticsWindow::showHistogram()
     QChart* chart = m_histogramView->chart();
     ClearChart(chart);
     const std::vector<history::ReactionBin> bins =
-        m_history ? history::Histogram(m_history->Statistics.Total().WinningMs) : std::vector<history::ReactionBin>{};
+        m_history ? history::histogram(m_history->Statistics.total().winningMs) : std::vector<history::ReactionBin>{};
     if (bins.empty()) {
         chart->setTitle(m_history ? QStringLiteral("Побед в истории нет") : QStringLiteral("Время реакции в победах"));
         return;
@@ -524,16 +524,16 @@ void StatisticsWindow::showHistogram()
     QStringList categories;
     std::uint64_t most = 0;
     for (const history::ReactionBin& bin : bins) {
-        *wins << static_cast<qreal>(bin.Count);
-        most = std::max(most, bin.Count);
-        categories << QString::number(bin.FromMs);
+        *wins << static_cast<qreal>(bin.count);
+        most = std::max(most, bin.count);
+        categories << QString::number(bin.fromMs);
     }
     auto* series = new QBarSeries;
     series->append(wins);
     chart->addSeries(series);
     auto* axisX = new QBarCategoryAxis;
     axisX->append(categories);
-    const std::int64_t width = bins.front().ToMs - bins.front().FromMs + 1;
+    const std::int64_t width = bins.front().toMs - bins.front().fromMs + 1;
     axisX->setTitleText(width == 1 ? QStringLiteral("мс") : QStringLiteral("мс, интервалы по %1").arg(width));
     axisX->setLabelsAngle(-90);
     axisX->setTruncateLabels(false);
@@ -555,7 +555,7 @@ void StatisticsWindow::showRecentRounds()
     QChart* chart = m_recentView->chart();
     ClearChart(chart);
     const std::vector<history::RecentRound> rounds =
-        m_history ? m_history->Statistics.RecentRounds() : m_run.RecentRounds();
+        m_history ? m_history->Statistics.recentRounds() : m_run.recentRounds();
     chart->setTitle(rounds.empty() ? QStringLiteral("Последних раундов нет")
                                    : QStringLiteral("Последние раунды: %1").arg(rounds.size()));
     if (rounds.empty())
@@ -577,10 +577,10 @@ void StatisticsWindow::showRecentRounds()
     lossesAbove->setMarkerSize(10);
     qreal scale = 0;
     for (const history::RecentRound& round : rounds) {
-        if (round.Result == history::RoundResult::Win)
-            scale = std::max<qreal>(scale, round.ReactionMs);
-        if (round.ReactionLimitMs)
-            scale = std::max<qreal>(scale, *round.ReactionLimitMs);
+        if (round.result == history::RoundResult::Win)
+            scale = std::max<qreal>(scale, round.reactionMs);
+        if (round.reactionLimitMs)
+            scale = std::max<qreal>(scale, *round.reactionLimitMs);
     }
     const qreal top = RoundUp(scale > 0 ? scale * 2 : 1000);
     lossesAbove->setName(QStringLiteral("Дольше %1 мс").arg(static_cast<qint64>(top)));
@@ -590,13 +590,13 @@ void StatisticsWindow::showRecentRounds()
     for (std::size_t i = 0; i < rounds.size(); ++i) {
         const qreal x = static_cast<qreal>(i + 1);
         const history::RecentRound& round = rounds[i];
-        if (round.Result == history::RoundResult::Win)
-            wins->append(x, round.ReactionMs);
-        else if (round.ReactionMs <= top)
-            losses->append(x, round.ReactionMs);
+        if (round.result == history::RoundResult::Win)
+            wins->append(x, round.reactionMs);
+        else if (round.reactionMs <= top)
+            losses->append(x, round.reactionMs);
         else
             lossesAbove->append(x, top);
-        if (!round.ReactionLimitMs) {
+        if (!round.reactionLimitMs) {
             inLine = false;
             continue;
         }
@@ -606,8 +606,8 @@ void StatisticsWindow::showRecentRounds()
             limitLines.back()->setColor(QColor(0, 0, 200));
             inLine = true;
         }
-        limitLines.back()->append(x - 0.5, *round.ReactionLimitMs);
-        limitLines.back()->append(x + 0.5, *round.ReactionLimitMs);
+        limitLines.back()->append(x - 0.5, *round.reactionLimitMs);
+        limitLines.back()->append(x + 0.5, *round.reactionLimitMs);
     }
 
     // Labels on whole rounds, and on whole milliseconds.

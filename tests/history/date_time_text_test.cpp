@@ -27,7 +27,7 @@ TEST(DateTimeText, DayMonthYearHoursMinutesSeconds)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(history::DateTimeText(c.value), c.text);
+        EXPECT_EQ(history::dateTimeText(c.value), c.text);
     }
 }
 

@@ -27,22 +27,22 @@ class Recorder : public history::HistoryVisitor {
 public:
     Events events;
 
-    void OnSession(const history::HistorySession& s) override
+    void onSession(const history::HistorySession& s) override
     {
-        events.push_back("session " + std::to_string(s.Number) + " [" + s.Player + "] "
-                         + (s.Started ? s.Started->IsoText() : "-"));
+        events.push_back("session " + std::to_string(s.number) + " [" + s.player + "] "
+                         + (s.started ? s.started->isoText() : "-"));
     }
-    void OnSettings(const history::HistorySettings& s) override
+    void onSettings(const history::HistorySettings& s) override
     {
-        events.push_back("settings " + std::to_string(s.FieldWidth) + "x" + std::to_string(s.FieldHeight) + " "
-                         + std::to_string(s.RecolorDelayMs) + " " + std::to_string(s.ReactionLimitMs));
+        events.push_back("settings " + std::to_string(s.fieldWidth) + "x" + std::to_string(s.fieldHeight) + " "
+                         + std::to_string(s.recolorDelayMs) + " " + std::to_string(s.reactionLimitMs));
     }
-    void OnRound(const history::HistorySession& s, const std::optional<history::HistorySettings>& settings,
+    void onRound(const history::HistorySession& s, const std::optional<history::HistorySettings>& settings,
                  const history::HistoryRound& r) override
     {
-        events.push_back(std::string(r.Result == history::RoundResult::Win ? "win " : "loss ")
-                         + std::to_string(r.ReactionMs) + " in " + std::to_string(s.Number) + " [" + s.Player
-                         + "] limit " + (settings ? std::to_string(settings->ReactionLimitMs) : "-"));
+        events.push_back(std::string(r.result == history::RoundResult::Win ? "win " : "loss ")
+                         + std::to_string(r.reactionMs) + " in " + std::to_string(s.number) + " [" + s.player
+                         + "] limit " + (settings ? std::to_string(settings->reactionLimitMs) : "-"));
     }
 };
 
@@ -59,12 +59,12 @@ Parsed ParseInPieces(const std::string& bytes, const std::vector<std::size_t>& c
     history::HistoryParser parser(recorder);
     std::size_t from = 0;
     for (const std::size_t cut : cuts) {
-        parser.Feed(std::string_view(bytes).substr(from, cut - from));
+        parser.feed(std::string_view(bytes).substr(from, cut - from));
         from = cut;
     }
-    parser.Feed(std::string_view(bytes).substr(from));
-    parser.Finish();
-    return {recorder.events, parser.Lines(), parser.SkippedLines()};
+    parser.feed(std::string_view(bytes).substr(from));
+    parser.finish();
+    return {recorder.events, parser.lines(), parser.skippedLines()};
 }
 
 struct Case {
@@ -212,8 +212,8 @@ TEST(HistoryParser, ReadsBackEveryLineTheGameWrites)
     const history::HistorySettings settings{1200, 400, 20000, 100};
     std::string bytes;
     for (const std::string& line :
-         {history::NameLine("Игрок", "31.12.2023 23:59:59"), history::ResultLine(history::RoundResult::Win, 100),
-          history::ResultLine(history::RoundResult::Loss, 523), history::SettingsLine(settings)})
+         {history::nameLine("Игрок", "31.12.2023 23:59:59"), history::resultLine(history::RoundResult::Win, 100),
+          history::resultLine(history::RoundResult::Loss, 523), history::settingsLine(settings)})
         bytes += Cp(line) + "\r\n";
     EXPECT_EQ(ParseInPieces(bytes, {}).events,
               (Events{"session 1 [Игрок] 2023-12-31T23:59:59", "win 100 in 1 [Игрок] limit -",
@@ -243,15 +243,15 @@ TEST_F(HistoryFile, ReadsAFileOfManyPiecesAndReportsProgress)
     Recorder recorder;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> progress;
     history::HistoryReadOptions options;
-    options.Progress = [&](std::uint64_t done, std::uint64_t total) { progress.emplace_back(done, total); };
-    const history::HistoryReadStatus status = history::ReadHistoryFile(path, recorder, options);
+    options.progress = [&](std::uint64_t done, std::uint64_t total) { progress.emplace_back(done, total); };
+    const history::HistoryReadStatus status = history::readHistoryFile(path, recorder, options);
 
-    ASSERT_TRUE(status.Ok()) << status.Message(path);
-    EXPECT_EQ(status.BytesRead, bytes.size());
+    ASSERT_TRUE(status.ok()) << status.message(path);
+    EXPECT_EQ(status.bytesRead, bytes.size());
     const Parsed expected = ParseInPieces(bytes, {});
     EXPECT_EQ(recorder.events, expected.events);
-    EXPECT_EQ(status.Lines, expected.lines);
-    EXPECT_EQ(status.SkippedLines, 0u);
+    EXPECT_EQ(status.lines, expected.lines);
+    EXPECT_EQ(status.skippedLines, 0u);
     EXPECT_EQ(recorder.events.back(), "settings 800x600 5000 300");
     ASSERT_FALSE(progress.empty());
     EXPECT_EQ(progress.back().first, bytes.size());
@@ -261,17 +261,17 @@ TEST_F(HistoryFile, ReadsAFileOfManyPiecesAndReportsProgress)
 TEST_F(HistoryFile, MissingFileAndFolderInItsPlaceAreToldApart)
 {
     Recorder recorder;
-    const history::HistoryReadStatus missing = history::ReadHistoryFile(Path("нет.txt"), recorder);
-    EXPECT_EQ(missing.Result, history::HistoryReadStatus::Outcome::Missing);
-    EXPECT_EQ(missing.Message(Path("нет.txt")), "Файл истории не найден: " + Path("нет.txt"));
+    const history::HistoryReadStatus missing = history::readHistoryFile(Path("нет.txt"), recorder);
+    EXPECT_EQ(missing.result, history::HistoryReadStatus::Outcome::Missing);
+    EXPECT_EQ(missing.message(Path("нет.txt")), "Файл истории не найден: " + Path("нет.txt"));
 
     const std::string folder = dir.path().toStdString();
-    const history::HistoryReadStatus notAFile = history::ReadHistoryFile(folder, recorder);
-    EXPECT_EQ(notAFile.Result, history::HistoryReadStatus::Outcome::NotAFile);
-    EXPECT_NE(notAFile.Message(folder).find(folder), std::string::npos);
+    const history::HistoryReadStatus notAFile = history::readHistoryFile(folder, recorder);
+    EXPECT_EQ(notAFile.result, history::HistoryReadStatus::Outcome::NotAFile);
+    EXPECT_NE(notAFile.message(folder).find(folder), std::string::npos);
 
-    const history::HistoryReadStatus inMissingFolder = history::ReadHistoryFile(Path("нет/История.txt"), recorder);
-    EXPECT_EQ(inMissingFolder.Result, history::HistoryReadStatus::Outcome::Missing);
+    const history::HistoryReadStatus inMissingFolder = history::readHistoryFile(Path("нет/История.txt"), recorder);
+    EXPECT_EQ(inMissingFolder.result, history::HistoryReadStatus::Outcome::Missing);
     EXPECT_TRUE(recorder.events.empty());
 }
 
@@ -306,10 +306,10 @@ TEST_F(HistoryFile, OnlyARegularFileIsRead)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Recorder recorder;
-        const history::HistoryReadStatus status = history::ReadHistoryFile(c.path, recorder);
-        EXPECT_EQ(status.Result, c.outcome);
-        EXPECT_EQ(status.Message(c.path), c.message);
-        EXPECT_EQ(recorder.events.size(), status.Ok() ? 1u : 0u);
+        const history::HistoryReadStatus status = history::readHistoryFile(c.path, recorder);
+        EXPECT_EQ(status.result, c.outcome);
+        EXPECT_EQ(status.message(c.path), c.message);
+        EXPECT_EQ(recorder.events.size(), status.ok() ? 1u : 0u);
     }
 }
 
@@ -322,10 +322,10 @@ TEST_F(HistoryFile, CancelStopsBeforeTheNextPiece)
     Recorder recorder;
     std::atomic<bool> cancel = true;
     history::HistoryReadOptions options;
-    options.Cancel = &cancel;
-    const history::HistoryReadStatus status = history::ReadHistoryFile(path, recorder, options);
-    EXPECT_EQ(status.Result, history::HistoryReadStatus::Outcome::Cancelled);
-    EXPECT_EQ(status.BytesRead, 0u);
+    options.cancel = &cancel;
+    const history::HistoryReadStatus status = history::readHistoryFile(path, recorder, options);
+    EXPECT_EQ(status.result, history::HistoryReadStatus::Outcome::Cancelled);
+    EXPECT_EQ(status.bytesRead, 0u);
     EXPECT_TRUE(recorder.events.empty());
 }
 

@@ -71,19 +71,19 @@ protected:
 
 TEST_F(HistoryWriterTest, TheFileIsCreatedEmptyOnlyWhenNoEntryHasItsName)
 {
-    Writer().CreateFileIfMissing();
-    EXPECT_EQ(Writer().Path(), folder + "/История.txt");
+    Writer().createFileIfMissing();
+    EXPECT_EQ(Writer().path(), folder + "/История.txt");
     EXPECT_EQ(Read("История.txt"), "");
 
     Write("История.txt", "old\r\n");
     ::chmod(Path("История.txt").c_str(), 0444);
-    Writer().CreateFileIfMissing();
+    Writer().createFileIfMissing();
     EXPECT_EQ(Read("История.txt"), "old\r\n");
 
     // Whatever else has the name is left as it is too.
     ::unlink(Path("История.txt").c_str());
     ::symlink("elsewhere", Path("История.txt").c_str());
-    Writer().CreateFileIfMissing();
+    Writer().createFileIfMissing();
     struct stat st {};
     ASSERT_EQ(::lstat(Path("История.txt").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
@@ -93,14 +93,14 @@ TEST_F(HistoryWriterTest, TheFileIsCreatedEmptyOnlyWhenNoEntryHasItsName)
 TEST_F(HistoryWriterTest, EveryLineKindAsCodePageBytes)
 {
     const TimeZoneGuard zone("<+0115>-1:15");
-    Writer().CreateFileIfMissing();
+    Writer().createFileIfMissing();
     wallClock = sys_days{2024y / February / 1} + 9h + 7s + 400ms;
-    Writer().AppendName("Игрок");
-    Writer().AppendResult(history::RoundResult::Win, 287);
-    Writer().AppendResult(history::RoundResult::Loss, 512);
-    Writer().AppendSettings(storage::GameParameters{800, 600, 5000, 300});
+    Writer().appendName("Игрок");
+    Writer().appendResult(history::RoundResult::Win, 287);
+    Writer().appendResult(history::RoundResult::Loss, 512);
+    Writer().appendSettings(storage::GameParameters{800, 600, 5000, 300});
     wallClock = sys_days{2024y / February / 1} + 9h + 1min;
-    Writer().AppendName(std::string("Вася\r\nПобеда!\0x", 25));
+    Writer().appendName(std::string("Вася\r\nПобеда!\0x", 25));
     EXPECT_EQ(Read("История.txt"),
               "\xC8\xE3\xF0\xEE\xEA :> 01.02.2024 10:15:07\r\n"
               "   \xCF\xEE\xE1\xE5\xE4\xE0! 287 \xEC\xE8\xEB\xEB\xE8\xF1\xE5\xEA\xF3\xED\xE4!\r\n"
@@ -129,7 +129,7 @@ TEST_F(HistoryWriterTest, TheNameLineHoldsTheLocalTimeOfTheMomentItIsWritten)
         SCOPED_TRACE(c.what);
         const TimeZoneGuard zone(c.zone);
         wallClock = c.moment;
-        Writer().AppendName("Игрок");
+        Writer().appendName("Игрок");
         EXPECT_EQ(LastLine(), c.line);
     }
 }
@@ -139,20 +139,20 @@ TEST_F(HistoryWriterTest, TheClockIsReadAtEachNameLineNotWhenTheWriterIsMade)
     const TimeZoneGuard zone("UTC0");
     const history::HistoryWriter writer = Writer();
     wallClock += 61s;
-    writer.AppendName("Вася");
+    writer.appendName("Вася");
     EXPECT_EQ(LastLine(), "Вася :> 01.02.2024 09:01:01");
     wallClock += 24h;
-    writer.AppendName("Вася");
+    writer.appendName("Вася");
     EXPECT_EQ(LastLine(), "Вася :> 02.02.2024 09:01:01");
 }
 
 TEST_F(HistoryWriterTest, AWriterWithoutAPathWritesNothing)
 {
     const history::HistoryWriter writer("");
-    writer.CreateFileIfMissing();
-    writer.AppendName("Игрок");
-    writer.AppendResult(history::RoundResult::Win, 287);
-    writer.AppendSettings(storage::DefaultParameters);
+    writer.createFileIfMissing();
+    writer.appendName("Игрок");
+    writer.appendResult(history::RoundResult::Win, 287);
+    writer.appendSettings(storage::DefaultParameters);
     EXPECT_TRUE(Names().empty());
 }
 
@@ -161,20 +161,20 @@ TEST_F(HistoryWriterTest, AWriterWithoutAPathWritesNothing)
 class Recorder : public history::HistoryVisitor {
 public:
     std::vector<std::string> events;
-    void OnSession(const history::HistorySession& s) override
+    void onSession(const history::HistorySession& s) override
     {
-        events.push_back("session " + s.Player + " " + (s.Started ? s.Started->IsoText() : "-"));
+        events.push_back("session " + s.player + " " + (s.started ? s.started->isoText() : "-"));
     }
-    void OnSettings(const history::HistorySettings& s) override
+    void onSettings(const history::HistorySettings& s) override
     {
-        events.push_back("settings " + std::to_string(s.FieldWidth) + " " + std::to_string(s.FieldHeight) + " "
-                         + std::to_string(s.RecolorDelayMs) + " " + std::to_string(s.ReactionLimitMs));
+        events.push_back("settings " + std::to_string(s.fieldWidth) + " " + std::to_string(s.fieldHeight) + " "
+                         + std::to_string(s.recolorDelayMs) + " " + std::to_string(s.reactionLimitMs));
     }
-    void OnRound(const history::HistorySession& s, const std::optional<history::HistorySettings>&,
+    void onRound(const history::HistorySession& s, const std::optional<history::HistorySettings>&,
                  const history::HistoryRound& r) override
     {
-        events.push_back(std::string(r.Result == history::RoundResult::Win ? "win " : "loss ")
-                         + std::to_string(r.ReactionMs) + " by " + s.Player);
+        events.push_back(std::string(r.result == history::RoundResult::Win ? "win " : "loss ")
+                         + std::to_string(r.reactionMs) + " by " + s.player);
     }
 };
 
@@ -182,22 +182,22 @@ TEST_F(HistoryWriterTest, EveryLineKindWrittenIsReadBack)
 {
     const TimeZoneGuard zone("<+03>-3");
     const history::HistoryWriter writer = Writer();
-    writer.CreateFileIfMissing();
-    writer.AppendName("Пётр Ёлкин");
-    writer.AppendResult(history::RoundResult::Win, 100);
-    writer.AppendResult(history::RoundResult::Loss, 523);
-    writer.AppendSettings(storage::GameParameters{1200, 400, 20000, 100});
+    writer.createFileIfMissing();
+    writer.appendName("Пётр Ёлкин");
+    writer.appendResult(history::RoundResult::Win, 100);
+    writer.appendResult(history::RoundResult::Loss, 523);
+    writer.appendSettings(storage::GameParameters{1200, 400, 20000, 100});
     wallClock = sys_days{2023y / December / 31} + 20h + 59min + 59s;
-    writer.AppendName("Игрок");
-    writer.AppendResult(history::RoundResult::Win, 0);
-    writer.AppendResult(history::RoundResult::Loss, 2147483647);
-    writer.AppendSettings(storage::GameParameters{0, 2147483647, 7, 350});
+    writer.appendName("Игрок");
+    writer.appendResult(history::RoundResult::Win, 0);
+    writer.appendResult(history::RoundResult::Loss, 2147483647);
+    writer.appendSettings(storage::GameParameters{0, 2147483647, 7, 350});
 
     Recorder recorder;
-    const history::HistoryReadStatus status = history::ReadHistoryFile(HistoryPath(), recorder);
-    ASSERT_TRUE(status.Ok()) << status.Message(HistoryPath());
-    EXPECT_EQ(status.Lines, 8u);
-    EXPECT_EQ(status.SkippedLines, 0u);
+    const history::HistoryReadStatus status = history::readHistoryFile(HistoryPath(), recorder);
+    ASSERT_TRUE(status.ok()) << status.message(HistoryPath());
+    EXPECT_EQ(status.lines, 8u);
+    EXPECT_EQ(status.skippedLines, 0u);
     EXPECT_EQ(recorder.events, (std::vector<std::string>{
                                    "session Пётр Ёлкин 2024-02-01T12:00:00",
                                    "win 100 by Пётр Ёлкин",

@@ -37,16 +37,16 @@ TEST(ReactionCounts, FiguresAreExactUpToTheBoundAndCloseAboveIt)
         SCOPED_TRACE(testing::PrintToString(c.values));
         history::ReactionCounts counts;
         for (const std::int32_t value : c.values)
-            counts.Add(value);
-        EXPECT_EQ(counts.Count(), c.values.size());
-        EXPECT_EQ(counts.Min(), c.min);
-        EXPECT_EQ(counts.Max(), c.max);
-        EXPECT_DOUBLE_EQ(counts.Median(), c.median);
-        EXPECT_NEAR(counts.Mean(), c.mean, 1e-6);
-        EXPECT_NEAR(counts.StandardDeviation(), c.deviation, 1e-4 * std::max(1.0, c.deviation / 1000));
+            counts.add(value);
+        EXPECT_EQ(counts.count(), c.values.size());
+        EXPECT_EQ(counts.min(), c.min);
+        EXPECT_EQ(counts.max(), c.max);
+        EXPECT_DOUBLE_EQ(counts.median(), c.median);
+        EXPECT_NEAR(counts.mean(), c.mean, 1e-6);
+        EXPECT_NEAR(counts.standardDeviation(), c.deviation, 1e-4 * std::max(1.0, c.deviation / 1000));
 
         std::vector<std::int32_t> ascending;
-        counts.ForEach([&](std::int32_t ms, std::uint64_t count) { ascending.insert(ascending.end(), count, ms); });
+        counts.forEach([&](std::int32_t ms, std::uint64_t count) { ascending.insert(ascending.end(), count, ms); });
         std::vector<std::int32_t> sorted = c.values;
         std::sort(sorted.begin(), sorted.end());
         ASSERT_EQ(ascending.size(), sorted.size());
@@ -59,7 +59,7 @@ TEST(ReactionCounts, FiguresAreExactUpToTheBoundAndCloseAboveIt)
                 EXPECT_NEAR(ascending[i], sorted[i], sorted[i] / 512.0 + 1);
             coarse = coarse || sorted[i] > history::ReactionCounts::ExactLimitMs;
         }
-        EXPECT_EQ(counts.Coarse(), coarse);
+        EXPECT_EQ(counts.coarse(), coarse);
     }
 }
 
@@ -71,23 +71,23 @@ TEST(ReactionCounts, TwoMillionDistinctTimesStayBoundedAndRight)
     history::ReactionCounts counts;
     // Out of order, so the blocks are not made in a row.
     for (std::int32_t i = 0; i < Times; ++i)
-        counts.Add(static_cast<std::int32_t>((static_cast<std::int64_t>(i) * 7919) % Times) + 1);
+        counts.add(static_cast<std::int32_t>((static_cast<std::int64_t>(i) * 7919) % Times) + 1);
 
-    EXPECT_EQ(counts.Count(), static_cast<std::uint64_t>(Times));
-    EXPECT_EQ(counts.Min(), 1);
-    EXPECT_EQ(counts.Max(), Times);
-    EXPECT_DOUBLE_EQ(counts.Mean(), (Times + 1) / 2.0);
+    EXPECT_EQ(counts.count(), static_cast<std::uint64_t>(Times));
+    EXPECT_EQ(counts.min(), 1);
+    EXPECT_EQ(counts.max(), Times);
+    EXPECT_DOUBLE_EQ(counts.mean(), (Times + 1) / 2.0);
     // Of 1 ... n: sqrt((n^2 - 1) / 12).
-    EXPECT_NEAR(counts.StandardDeviation(), std::sqrt((static_cast<double>(Times) * Times - 1) / 12), 1e-3);
+    EXPECT_NEAR(counts.standardDeviation(), std::sqrt((static_cast<double>(Times) * Times - 1) / 12), 1e-3);
     // The true median is 1000000.5; past the bound it is the middle of its
     // bin, within 1/512 of the truth.
-    EXPECT_NEAR(counts.Median(), 1000000.5, 1000000.5 / 512);
-    EXPECT_TRUE(counts.Coarse());
-    EXPECT_LE(counts.CapacityCells(), history::ReactionCounts::MaxCells);
+    EXPECT_NEAR(counts.median(), 1000000.5, 1000000.5 / 512);
+    EXPECT_TRUE(counts.coarse());
+    EXPECT_LE(counts.capacityCells(), history::ReactionCounts::MaxCells);
 
     // Below the bound every time keeps its own count.
     std::uint64_t exact = 0;
-    counts.ForEach([&](std::int32_t ms, std::uint64_t count) {
+    counts.forEach([&](std::int32_t ms, std::uint64_t count) {
         if (ms <= history::ReactionCounts::ExactLimitMs) {
             EXPECT_EQ(count, 1u) << ms;
             ++exact;
@@ -98,45 +98,45 @@ TEST(ReactionCounts, TwoMillionDistinctTimesStayBoundedAndRight)
     // The median of the exact range alone is exact.
     history::ReactionCounts low;
     for (std::int32_t i = 1; i <= 60000; ++i)
-        low.Add(i);
-    EXPECT_EQ(low.Median(), 30000.5);
-    EXPECT_FALSE(low.Coarse());
+        low.add(i);
+    EXPECT_EQ(low.median(), 30000.5);
+    EXPECT_FALSE(low.coarse());
 }
 
 TEST(ReactionCounts, WithoutBlocksLeftTimesGoIntoBinsExactBelow512)
 {
     std::size_t blocksLeft = 1;
     history::ReactionCounts counts;
-    counts.Add(300, 1, &blocksLeft);  // takes the one block, 256 ... 511
+    counts.add(300, 1, &blocksLeft);  // takes the one block, 256 ... 511
     EXPECT_EQ(blocksLeft, 0u);
-    counts.Add(310, 1, &blocksLeft);  // the same block
-    counts.Add(100, 1, &blocksLeft);  // a bin of one time
-    counts.Add(1000, 1, &blocksLeft);  // a bin of two times, 1000 and 1001
-    EXPECT_TRUE(counts.Coarse());
+    counts.add(310, 1, &blocksLeft);  // the same block
+    counts.add(100, 1, &blocksLeft);  // a bin of one time
+    counts.add(1000, 1, &blocksLeft);  // a bin of two times, 1000 and 1001
+    EXPECT_TRUE(counts.coarse());
     std::vector<std::pair<std::int32_t, std::uint64_t>> seen;
-    counts.ForEach([&](std::int32_t ms, std::uint64_t count) { seen.emplace_back(ms, count); });
+    counts.forEach([&](std::int32_t ms, std::uint64_t count) { seen.emplace_back(ms, count); });
     EXPECT_EQ(seen, (std::vector<std::pair<std::int32_t, std::uint64_t>>{{100, 1}, {300, 1}, {310, 1}, {1000, 1}}));
-    EXPECT_EQ(counts.Median(), 305);
+    EXPECT_EQ(counts.median(), 305);
 }
 
 TEST(ReactionCounts, ManyRoundsOfFewTimesKeepOneCountATime)
 {
     history::ReactionCounts counts;
     for (int i = 0; i < 1000000; ++i)
-        counts.Add(200 + i % 3);
-    counts.Add(5000, 2);
+        counts.add(200 + i % 3);
+    counts.add(5000, 2);
     std::size_t distinct = 0;
-    counts.ForEach([&](std::int32_t, std::uint64_t) { ++distinct; });
+    counts.forEach([&](std::int32_t, std::uint64_t) { ++distinct; });
     EXPECT_EQ(distinct, 4u);
-    EXPECT_EQ(counts.Count(), 1000002u);
-    EXPECT_EQ(counts.Median(), 201);
+    EXPECT_EQ(counts.count(), 1000002u);
+    EXPECT_EQ(counts.median(), 201);
 
     history::ReactionCounts merged;
-    merged.Add(1);
-    merged.Merge(counts);
-    EXPECT_EQ(merged.Count(), 1000003u);
-    EXPECT_EQ(merged.Min(), 1);
-    EXPECT_EQ(merged.Max(), 5000);
+    merged.add(1);
+    merged.merge(counts);
+    EXPECT_EQ(merged.count(), 1000003u);
+    EXPECT_EQ(merged.min(), 1);
+    EXPECT_EQ(merged.max(), 5000);
 }
 
 // Feeds a history text (UTF-8 here) through the parser.
@@ -144,8 +144,8 @@ history::ReactionStatistics Read(const std::string& utf8, std::size_t recent = h
 {
     history::ReactionStatistics statistics(recent);
     history::HistoryParser parser(statistics);
-    parser.Feed(platform::utf8ToCp1251(utf8));
-    parser.Finish();
+    parser.feed(platform::utf8ToCp1251(utf8));
+    parser.finish();
     return statistics;
 }
 
@@ -162,36 +162,36 @@ TEST(ReactionStatistics, FiguresPerPlayerAcrossSessionsAndInTotal)
         "Вася :> 03.02.2024 18:30:00\r\n"
         "   Победа! 199 миллисекунд!\r\n");
 
-    const std::vector<history::PlayerRounds>& players = statistics.Players();
+    const std::vector<history::PlayerRounds>& players = statistics.players();
     ASSERT_EQ(players.size(), 3u);  // "Никто" played no round
-    EXPECT_EQ(players[0].Player, "");
-    EXPECT_EQ(players[1].Player, "Вася");
-    EXPECT_EQ(players[2].Player, "Маша");
+    EXPECT_EQ(players[0].player, "");
+    EXPECT_EQ(players[1].player, "Вася");
+    EXPECT_EQ(players[2].player, "Маша");
 
-    const history::ReactionFigures vasya = players[1].Figures();
-    EXPECT_EQ(vasya.Rounds, 3u);
-    EXPECT_EQ(vasya.Wins, 2u);
-    EXPECT_EQ(vasya.Losses, 1u);
-    EXPECT_EQ(vasya.BestMs, 199);
-    EXPECT_EQ(vasya.MedianMs, 243.0);
-    EXPECT_EQ(vasya.MeanMs, 243.0);
-    EXPECT_EQ(vasya.StandardDeviationMs, 44.0);
+    const history::ReactionFigures vasya = players[1].figures();
+    EXPECT_EQ(vasya.rounds, 3u);
+    EXPECT_EQ(vasya.wins, 2u);
+    EXPECT_EQ(vasya.losses, 1u);
+    EXPECT_EQ(vasya.bestMs, 199);
+    EXPECT_EQ(vasya.medianMs, 243.0);
+    EXPECT_EQ(vasya.meanMs, 243.0);
+    EXPECT_EQ(vasya.standardDeviationMs, 44.0);
 
-    const history::ReactionFigures masha = players[2].Figures();
-    EXPECT_EQ(masha.Rounds, 1u);
-    EXPECT_EQ(masha.Losses, 1u);
-    EXPECT_FALSE(masha.BestMs);
-    EXPECT_FALSE(masha.MedianMs);
-    EXPECT_FALSE(masha.MeanMs);
-    EXPECT_FALSE(masha.StandardDeviationMs);
+    const history::ReactionFigures masha = players[2].figures();
+    EXPECT_EQ(masha.rounds, 1u);
+    EXPECT_EQ(masha.losses, 1u);
+    EXPECT_FALSE(masha.bestMs);
+    EXPECT_FALSE(masha.medianMs);
+    EXPECT_FALSE(masha.meanMs);
+    EXPECT_FALSE(masha.standardDeviationMs);
 
-    const history::ReactionFigures total = statistics.Total().Figures();
-    EXPECT_EQ(total.Rounds, 5u);
-    EXPECT_EQ(total.Wins, 3u);
-    EXPECT_EQ(total.Losses, 2u);
-    EXPECT_EQ(total.BestMs, 199);
-    EXPECT_EQ(total.MedianMs, 250.0);
-    EXPECT_EQ(statistics.OtherPlayers(), nullptr);
+    const history::ReactionFigures total = statistics.total().figures();
+    EXPECT_EQ(total.rounds, 5u);
+    EXPECT_EQ(total.wins, 3u);
+    EXPECT_EQ(total.losses, 2u);
+    EXPECT_EQ(total.bestMs, 199);
+    EXPECT_EQ(total.medianMs, 250.0);
+    EXPECT_EQ(statistics.otherPlayers(), nullptr);
 }
 
 TEST(ReactionStatistics, PlayersPastTheListedOnesAreSummedTogether)
@@ -205,13 +205,13 @@ TEST(ReactionStatistics, PlayersPastTheListedOnesAreSummedTogether)
     history += "P0 :> 02.02.2024 10:15:07\r\n   Поражение! 5 миллисекунд!\r\n";
     const history::ReactionStatistics statistics = Read(history);
 
-    ASSERT_EQ(statistics.Players().size(), history::ReactionStatistics::MaxListedPlayers);
-    EXPECT_EQ(statistics.Players()[0].Figures().Losses, 1u);
-    ASSERT_NE(statistics.OtherPlayers(), nullptr);
-    EXPECT_EQ(statistics.OtherPlayers()->Figures().Wins, 2u);
-    EXPECT_EQ(statistics.OtherPlayers()->Figures().BestMs, 100 + static_cast<int>(players) - 2);
-    EXPECT_EQ(statistics.Total().Figures().Rounds, players + 1);
-    EXPECT_FALSE(statistics.Coarse());
+    ASSERT_EQ(statistics.players().size(), history::ReactionStatistics::MaxListedPlayers);
+    EXPECT_EQ(statistics.players()[0].figures().losses, 1u);
+    ASSERT_NE(statistics.otherPlayers(), nullptr);
+    EXPECT_EQ(statistics.otherPlayers()->figures().wins, 2u);
+    EXPECT_EQ(statistics.otherPlayers()->figures().bestMs, 100 + static_cast<int>(players) - 2);
+    EXPECT_EQ(statistics.total().figures().rounds, players + 1);
+    EXPECT_FALSE(statistics.coarse());
 }
 
 TEST(ReactionStatistics, PlayersShareABoundedNumberOfExactBlocks)
@@ -227,19 +227,19 @@ TEST(ReactionStatistics, PlayersShareABoundedNumberOfExactBlocks)
     }
     const history::ReactionStatistics statistics = Read(history);
     std::size_t cells = 0;
-    for (const history::PlayerRounds& player : statistics.Players()) {
-        cells += player.WinningMs.CapacityCells();
+    for (const history::PlayerRounds& player : statistics.players()) {
+        cells += player.winningMs.capacityCells();
         // Best, mean and deviation exact whatever the counting.
-        EXPECT_EQ(player.Figures().BestMs, 100);
-        EXPECT_EQ(player.Figures().MeanMs, 3.5 * 256 + 100);
+        EXPECT_EQ(player.figures().bestMs, 100);
+        EXPECT_EQ(player.figures().meanMs, 3.5 * 256 + 100);
     }
     EXPECT_LE(cells, history::ReactionStatistics::PlayerBlocks * history::ReactionCounts::BlockMs
                          + players * history::ReactionCounts::CoarseBins);
-    EXPECT_TRUE(statistics.Players().back().Figures().Coarse);
-    EXPECT_FALSE(statistics.Players().front().Figures().Coarse);
-    EXPECT_FALSE(statistics.Total().Figures().Coarse);
-    EXPECT_EQ(statistics.Total().Figures().MedianMs, 3.5 * 256 + 100);
-    EXPECT_TRUE(statistics.Coarse());
+    EXPECT_TRUE(statistics.players().back().figures().coarse);
+    EXPECT_FALSE(statistics.players().front().figures().coarse);
+    EXPECT_FALSE(statistics.total().figures().coarse);
+    EXPECT_EQ(statistics.total().figures().medianMs, 3.5 * 256 + 100);
+    EXPECT_TRUE(statistics.coarse());
 }
 
 TEST(ReactionStatistics, RecentRoundsAreTheLastOnesInOrderWithTheirLimit)
@@ -251,20 +251,20 @@ TEST(ReactionStatistics, RecentRoundsAreTheLastOnesInOrderWithTheirLimit)
         "   Поражение! 3 миллисекунд!\r\n"
         "   Победа! 4 миллисекунд!\r\n",
         3);
-    statistics.AddRound("Вася", RoundResult::Win, 5, 250);
+    statistics.addRound("Вася", RoundResult::Win, 5, 250);
 
-    const std::vector<history::RecentRound> recent = statistics.RecentRounds();
+    const std::vector<history::RecentRound> recent = statistics.recentRounds();
     ASSERT_EQ(recent.size(), 3u);
-    EXPECT_EQ(recent[0].ReactionMs, 3);
-    EXPECT_EQ(recent[0].Result, RoundResult::Loss);
-    EXPECT_EQ(recent[0].ReactionLimitMs, 300);
-    EXPECT_EQ(recent[1].ReactionMs, 4);
-    EXPECT_EQ(recent[2].ReactionMs, 5);
-    EXPECT_EQ(recent[2].ReactionLimitMs, 250);
+    EXPECT_EQ(recent[0].reactionMs, 3);
+    EXPECT_EQ(recent[0].result, RoundResult::Loss);
+    EXPECT_EQ(recent[0].reactionLimitMs, 300);
+    EXPECT_EQ(recent[1].reactionMs, 4);
+    EXPECT_EQ(recent[2].reactionMs, 5);
+    EXPECT_EQ(recent[2].reactionLimitMs, 250);
 
-    EXPECT_EQ(Read("   Победа! 1 миллисекунд!\r\n", 3).RecentRounds()[0].ReactionLimitMs, std::nullopt);
-    EXPECT_EQ(statistics.Players().back().Player, "Вася");
-    EXPECT_EQ(statistics.Total().Figures().Rounds, 5u);
+    EXPECT_EQ(Read("   Победа! 1 миллисекунд!\r\n", 3).recentRounds()[0].reactionLimitMs, std::nullopt);
+    EXPECT_EQ(statistics.players().back().player, "Вася");
+    EXPECT_EQ(statistics.total().figures().rounds, 5u);
 }
 
 }  // namespace
@@ -296,10 +296,10 @@ TEST(ReactionHistogram, RoundBinWidthsFromTheFirstTimeToTheLast)
         SCOPED_TRACE(testing::PrintToString(c.values));
         history::ReactionCounts counts;
         for (const std::int32_t value : c.values)
-            counts.Add(value);
+            counts.add(value);
         std::vector<std::tuple<std::int64_t, std::int64_t, std::uint64_t>> bins;
-        for (const history::ReactionBin& bin : history::Histogram(counts, c.maxBins))
-            bins.emplace_back(bin.FromMs, bin.ToMs, bin.Count);
+        for (const history::ReactionBin& bin : history::histogram(counts, c.maxBins))
+            bins.emplace_back(bin.fromMs, bin.toMs, bin.count);
         EXPECT_EQ(bins, c.bins);
     }
 }

@@ -23,7 +23,7 @@ TEST(RoundsCsv, FieldsAreQuotedOnlyWhenTheyMustBe)
     };
     for (const auto& [text, field] : cases) {
         SCOPED_TRACE(testing::PrintToString(text));
-        EXPECT_EQ(history::CsvField(text), field);
+        EXPECT_EQ(history::csvField(text), field);
     }
 }
 
@@ -41,7 +41,7 @@ TEST(RoundsCsv, NamesThatASpreadsheetWouldTakeForAFormulaGetAnApostrophe)
     };
     for (const auto& [name, field] : cases) {
         SCOPED_TRACE(testing::PrintToString(name));
-        EXPECT_EQ(history::CsvNameField(name), field);
+        EXPECT_EQ(history::csvNameField(name), field);
     }
 }
 
@@ -55,9 +55,9 @@ std::string CsvOf(const std::string& historyUtf8, std::vector<std::size_t>* bloc
         return true;
     });
     history::HistoryParser parser(writer);
-    parser.Feed(platform::utf8ToCp1251(historyUtf8));
-    parser.Finish();
-    EXPECT_TRUE(writer.Finish());
+    parser.feed(platform::utf8ToCp1251(historyUtf8));
+    parser.finish();
+    EXPECT_TRUE(writer.finish());
     return csv;
 }
 
@@ -95,10 +95,10 @@ TEST(RoundsCsv, ALongHistoryGoesOutInBlocksAndAFailedWriteStopsTheRest)
         return false;
     });
     history::HistoryParser parser(failing);
-    parser.Feed(platform::utf8ToCp1251(history));
-    parser.Finish();
-    EXPECT_TRUE(failing.Failed());
-    EXPECT_FALSE(failing.Finish());
+    parser.feed(platform::utf8ToCp1251(history));
+    parser.finish();
+    EXPECT_TRUE(failing.failed());
+    EXPECT_FALSE(failing.finish());
     EXPECT_EQ(calls, 1);
 }
 

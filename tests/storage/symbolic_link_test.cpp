@@ -173,8 +173,8 @@ TEST_F(SymbolicLinkTest, TheHistoryFile)
         MakeLink(name, c.kind, OldHistory);
         ForgetReports();
         const history::HistoryWriter writer(storage::FileLocations(folder).historyPath());
-        writer.CreateFileIfMissing();
-        writer.AppendResult(history::RoundResult::Win, 287);
+        writer.createFileIfMissing();
+        writer.appendResult(history::RoundResult::Win, 287);
         ExpectLinkAndTargetKept(name, c.kind);
         if (c.kind == Kind::File) {
             EXPECT_EQ(TargetBytes(), OldHistory + platform::utf8ToCp1251("   Победа! 287 миллисекунд!\r\n"));

@@ -67,7 +67,7 @@ bool DatedBetween(const std::string& line, const std::string& start, history::Wa
 {
     using std::chrono::seconds;
     for (auto second = std::chrono::floor<seconds>(from); second <= until + seconds(1); second += seconds(1))
-        if (line == start + history::DateTimeText(history::ToLocalTime(second)))
+        if (line == start + history::dateTimeText(history::toLocalTime(second)))
             return true;
     return false;
 }
@@ -90,7 +90,7 @@ struct GameWindowTest : testing::Test {
         settings.emplace(files->settingsPath());
         settings->rebuild();
         historyWriter.emplace(files->historyPath());
-        historyWriter->CreateFileIfMissing();
+        historyWriter->createFileIfMissing();
         settings->readParameters();
         platform::seedRandom(5);
         form = std::make_unique<ui::GameWindow>(*settings, files->historyPath());

@@ -39,7 +39,7 @@ protected:
         settings.emplace(files.settingsPath());
         settings->rebuild();
         historyWriter.emplace(files.historyPath());
-        historyWriter->CreateFileIfMissing();
+        historyWriter->createFileIfMissing();
         settings->readParameters();
         form = std::make_unique<ui::SettingsDialog>(*settings);
         app::RecordSettings(*historyWriter, *form);

@@ -81,10 +81,10 @@ struct Gate {
                 ++self->held;
                 self->changed.notify_all();
                 self->changed.wait(lock, [&] { return self->open; });
-                self->sawCancel = options.Cancel && options.Cancel->load();
+                self->sawCancel = options.cancel && options.cancel->load();
             }
             lock.unlock();
-            history::HistoryReadStatus status = history::ReadHistoryFile(path, visitor, options);
+            history::HistoryReadStatus status = history::readHistoryFile(path, visitor, options);
             lock.lock();
             ++self->ended;
             self->changed.notify_all();
