@@ -38,7 +38,7 @@ int main(int, char* argv[])
 
     app::StartUp(application);
     app::LoadQtTranslations(application);
-    ui::InstallErrorBox();
+    ui::installErrorBox();
 
     // Where the two files live is decided once, for the whole run. The
     // settings file is rebuilt and the history file made before the game

@@ -16,7 +16,7 @@ ui::KeySequenceWatcher& StartUp(QApplication& application)
     // No critical-error boxes exist on this platform: failing file calls fail at once.
     auto* watcher = new ui::KeySequenceWatcher(&application);
     application.installEventFilter(watcher);
-    ui::InstallWindowRoles();
+    ui::installWindowRoles();
     return *watcher;
 }
 

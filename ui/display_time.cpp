@@ -29,14 +29,14 @@ struct FreeReply {
 template <typename T>
 using Reply = std::unique_ptr<T, FreeReply>;
 
-xcb_connection_t* XConnection()
+xcb_connection_t* xConnection()
 {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
     return connection && !xcb_connection_has_error(connection) ? connection : nullptr;
 }
 
-std::optional<std::uint32_t> FindServerTimeCounter(xcb_connection_t* connection)
+std::optional<std::uint32_t> findServerTimeCounter(xcb_connection_t* connection)
 {
     const xcb_query_extension_reply_t* sync = xcb_get_extension_data(connection, &xcb_sync_id);
     if (!sync || !sync->present)
@@ -49,13 +49,13 @@ std::optional<std::uint32_t> FindServerTimeCounter(xcb_connection_t* connection)
         xcb_sync_list_system_counters_reply(connection, xcb_sync_list_system_counters(connection), nullptr));
     if (!list)
         return std::nullopt;
-    return SystemCounterNamed(reinterpret_cast<const std::uint8_t*>(list.get() + 1),
+    return systemCounterNamed(reinterpret_cast<const std::uint8_t*>(list.get() + 1),
                               std::size_t{list->length} * 4, list->counters_len, "SERVERTIME");
 }
 
 // The event type of the Damage extension's DamageNotify, once the extension
 // has agreed on a version (its requests are refused before).
-std::optional<std::uint8_t> FindDamageNotifyType(xcb_connection_t* connection)
+std::optional<std::uint8_t> findDamageNotifyType(xcb_connection_t* connection)
 {
     const xcb_query_extension_reply_t* damage = xcb_get_extension_data(connection, &xcb_damage_id);
     if (!damage || !damage->present)
@@ -70,7 +70,7 @@ std::optional<std::uint8_t> FindDamageNotifyType(xcb_connection_t* connection)
 
 #endif
 
-bool ReportWanted()
+bool reportWanted()
 {
     static const bool wanted = qEnvironmentVariableIsSet("TIRZELYA_TIMING_REPORT");
     return wanted;
@@ -78,7 +78,7 @@ bool ReportWanted()
 
 }  // namespace
 
-std::optional<std::uint32_t> SystemCounterNamed(const std::uint8_t* entries, std::size_t size, std::uint32_t count,
+std::optional<std::uint32_t> systemCounterNamed(const std::uint8_t* entries, std::size_t size, std::uint32_t count,
                                                 std::string_view name)
 {
     // Each entry: the counter, its resolution, the name's length and the
@@ -107,15 +107,15 @@ void DisplayTime::paintComing(const QWidget& widget, const QRect& area, platform
     m_roundStart = roundStart;
     m_drawn.reset();
 #if TIRZELYA_XCB_TIME
-    xcb_connection_t* connection = XConnection();
+    xcb_connection_t* connection = xConnection();
     if (!connection)
         return;
     if (!m_extensionsLooked) {
         // Once, at the first red square: a few round trips before its paint,
         // which are not part of any reaction.
         m_extensionsLooked = true;
-        m_serverTimeCounter = FindServerTimeCounter(connection);
-        m_damageNotifyType = FindDamageNotifyType(connection);
+        m_serverTimeCounter = findServerTimeCounter(connection);
+        m_damageNotifyType = findDamageNotifyType(connection);
     }
     const QWidget* native = widget.internalWinId() ? &widget : widget.nativeParentWidget();
     if (!m_damageNotifyType || !native)
@@ -145,7 +145,7 @@ void DisplayTime::paintComing(const QWidget& widget, const QRect& area, platform
 platform::SteadyTime DisplayTime::shown()
 {
 #if TIRZELYA_XCB_TIME
-    if (xcb_connection_t* connection = XConnection()) {
+    if (xcb_connection_t* connection = xConnection()) {
         if (m_serverTimeCounter) {
             // The server answers after it has carried out the paint sent
             // before; the value is its clock at that moment.
@@ -218,7 +218,7 @@ void DisplayTime::stopWatching()
 #if TIRZELYA_XCB_TIME
     if (!m_damage)
         return;
-    if (xcb_connection_t* connection = XConnection())
+    if (xcb_connection_t* connection = xConnection())
         xcb_damage_destroy(connection, m_damage);
     m_damage = 0;
 #endif
@@ -234,7 +234,7 @@ platform::SteadyTime DisplayTime::pressed(std::uint64_t stamp, platform::SteadyT
 
 void DisplayTime::report(platform::SteadyTime roundStart) const
 {
-    if (!ReportWanted())
+    if (!reportWanted())
         return;
     static constexpr const char* Shown[] = {"drawn", "server", "round trip", "handed"};
     // A press before the recolour decides a round whose red square never showed.

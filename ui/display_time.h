@@ -27,7 +27,7 @@ enum class ShownSource {
 
 // The id of the X SYNC system counter called `name` in the `count` entries
 // of a ListSystemCounters reply (`size` bytes after its header), or nothing.
-std::optional<std::uint32_t> SystemCounterNamed(const std::uint8_t* entries, std::size_t size, std::uint32_t count,
+std::optional<std::uint32_t> systemCounterNamed(const std::uint8_t* entries, std::size_t size, std::uint32_t count,
                                                 std::string_view name);
 
 class DisplayTime : private QAbstractNativeEventFilter {

@@ -112,7 +112,7 @@ bool FixedWindow::event(QEvent* event)
 
 int FixedWindow::execCentred()
 {
-    KeepOverOwner(this);
+    keepOverOwner(this);
     centreOnScreen();
     return exec();
 }

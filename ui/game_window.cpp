@@ -28,7 +28,7 @@ namespace {
 
 constexpr int TickMs = 50;
 
-QLabel* StatusLabel(QWidget* parent, const QString& name, int top, const QColor& colour)
+QLabel* statusLabel(QWidget* parent, const QString& name, int top, const QColor& colour)
 {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
@@ -42,7 +42,7 @@ QLabel* StatusLabel(QWidget* parent, const QString& name, int top, const QColor&
     return label;
 }
 
-QAction* MenuAction(QMenu* menu, const QString& name, const char* text, const QKeySequence& key)
+QAction* menuAction(QMenu* menu, const QString& name, const char* text, const QKeySequence& key)
 {
     QAction* action = menu->addAction(QString::fromUtf8(text));
     action->setObjectName(name);
@@ -50,7 +50,7 @@ QAction* MenuAction(QMenu* menu, const QString& name, const char* text, const QK
     return action;
 }
 
-int WindowExtent(long long v) { return static_cast<int>(std::clamp<long long>(v, 0, platform::MaxWindowExtent)); }
+int windowExtent(long long v) { return static_cast<int>(std::clamp<long long>(v, 0, platform::MaxWindowExtent)); }
 
 }  // namespace
 
@@ -66,21 +66,21 @@ GameWindow::GameWindow(storage::Settings& settings, std::string historyPath, QWi
     QMenuBar* menuBar = createMenuBar();
     m_gameMenu = menuBar->addMenu(QStringLiteral("Игра"));
     m_gameMenu->setObjectName(QStringLiteral("gameMenu"));
-    m_newGameAction = MenuAction(m_gameMenu, QStringLiteral("newGameAction"), "Новая игра", QKeySequence(Qt::Key_F2));
+    m_newGameAction = menuAction(m_gameMenu, QStringLiteral("newGameAction"), "Новая игра", QKeySequence(Qt::Key_F2));
     connect(m_newGameAction, &QAction::triggered, this, &GameWindow::startRound);
     m_gameMenu->addSeparator();
     m_settingsAction =
-        MenuAction(m_gameMenu, QStringLiteral("settingsAction"), "Параметры...", QKeySequence(Qt::Key_F5));
+        menuAction(m_gameMenu, QStringLiteral("settingsAction"), "Параметры...", QKeySequence(Qt::Key_F5));
     connect(m_settingsAction, &QAction::triggered, this, &GameWindow::openSettings);
     m_statisticsAction =
-        MenuAction(m_gameMenu, QStringLiteral("statisticsAction"), "Статистика...", QKeySequence(Qt::Key_F3));
+        menuAction(m_gameMenu, QStringLiteral("statisticsAction"), "Статистика...", QKeySequence(Qt::Key_F3));
     connect(m_statisticsAction, &QAction::triggered, this, &GameWindow::openStatistics);
     m_gameMenu->addSeparator();
-    m_exitAction = MenuAction(m_gameMenu, QStringLiteral("exitAction"), "Выход", QKeySequence(Qt::ALT | Qt::Key_F4));
+    m_exitAction = menuAction(m_gameMenu, QStringLiteral("exitAction"), "Выход", QKeySequence(Qt::ALT | Qt::Key_F4));
     connect(m_exitAction, &QAction::triggered, this, &QWidget::close);
     m_helpMenu = menuBar->addMenu(QStringLiteral("Справка"));
     m_helpMenu->setObjectName(QStringLiteral("helpMenu"));
-    m_helpAction = MenuAction(m_helpMenu, QStringLiteral("helpAction"), "Вызов справки...", QKeySequence(Qt::Key_F1));
+    m_helpAction = menuAction(m_helpMenu, QStringLiteral("helpAction"), "Вызов справки...", QKeySequence(Qt::Key_F1));
     connect(m_helpAction, &QAction::triggered, this, &GameWindow::openHelp);
     connect(this, &GameWindow::roundDecided, this, &GameWindow::countRunRound);
 
@@ -94,8 +94,8 @@ GameWindow::GameWindow(storage::Settings& settings, std::string historyPath, QWi
     face.setColor(QPalette::Window, game::colors::Face);
     clientArea()->setPalette(face);
     clientArea()->setAutoFillBackground(true);
-    m_hintLabel = StatusLabel(clientArea(), QStringLiteral("hintLabel"), 64, game::colors::Red);
-    m_nameLabel = StatusLabel(clientArea(), QStringLiteral("nameLabel"), 8, game::colors::Green);
+    m_hintLabel = statusLabel(clientArea(), QStringLiteral("hintLabel"), 64, game::colors::Red);
+    m_nameLabel = statusLabel(clientArea(), QStringLiteral("nameLabel"), 8, game::colors::Green);
 
     setWindowTitle(platform::toQt(platform::ApplicationTitle));
     setStatus(m_nameLabel, "Нет имени игрока!");
@@ -110,8 +110,8 @@ const storage::GameParameters& GameWindow::parameters() const { return m_setting
 void GameWindow::applyLayout()
 {
     const storage::GameParameters& p = parameters();
-    m_field->setBounds(0, 0, WindowExtent(p.fieldWidth), WindowExtent(p.fieldHeight));
-    const int left = WindowExtent(static_cast<long long>(p.fieldWidth) + 4);
+    m_field->setBounds(0, 0, windowExtent(p.fieldWidth), windowExtent(p.fieldHeight));
+    const int left = windowExtent(static_cast<long long>(p.fieldWidth) + 4);
     m_nameLabel->move(left, m_nameLabel->y());
     m_hintLabel->move(m_nameLabel->x(), m_hintLabel->y());
     setClientSize(std::max<long long>(250, p.fieldWidth) + 300, std::max<long long>(120, p.fieldHeight));
@@ -210,7 +210,7 @@ void GameWindow::tick()
     if (m_round.state() == game::RoundState::Welcome) {
         m_tickTimer->stop();
         if (m_playerName.empty()) {
-            m_playerName = AskPlayerName();
+            m_playerName = askPlayerName();
             if (m_playerName.empty())
                 m_playerName = game::DefaultPlayerName;
             emit playerNamed(m_playerName);

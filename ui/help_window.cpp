@@ -42,7 +42,7 @@ constexpr int TooltipMs = 1000000;
 const char* const ButtonHint = "То же самое, что и кнопка \"OK\"";
 
 // The pattern with its one "%s" replaced by the argument.
-std::string FormatOne(const std::string& pattern, const std::string& argument)
+std::string formatOne(const std::string& pattern, const std::string& argument)
 {
     std::string result = pattern;
     const std::size_t at = result.find("%s");
@@ -53,7 +53,7 @@ std::string FormatOne(const std::string& pattern, const std::string& argument)
 
 }  // namespace
 
-QImage HelpPicture(qreal devicePixelRatio)
+QImage helpPicture(qreal devicePixelRatio)
 {
     using namespace game::colors;
     QImage image(QSize(80, 80) * devicePixelRatio, QImage::Format_RGB32);
@@ -71,7 +71,7 @@ HelpWindow::HelpWindow(QWidget* parent) : FixedWindow(parent)
 
     m_emblem = new QLabel(clientArea());
     m_emblem->setObjectName(QStringLiteral("emblem"));
-    const QPixmap picture = QPixmap::fromImage(HelpPicture(devicePixelRatioF()));
+    const QPixmap picture = QPixmap::fromImage(helpPicture(devicePixelRatioF()));
     m_emblem->setPixmap(picture);
     m_emblem->setGeometry(QRect(QPoint(8, 8), picture.deviceIndependentSize().toSize()));
 
@@ -98,8 +98,8 @@ HelpWindow::HelpWindow(QWidget* parent) : FixedWindow(parent)
     m_helpText->setFocus();
     // The caption and text name the application title of this moment.
     const std::string& title = platform::ApplicationTitle;
-    setWindowTitle(platform::toQt(FormatOne(CaptionPattern, title)));
-    m_helpText->setPlainText(platform::toQtLines(FormatOne(TextPattern, title)));
+    setWindowTitle(platform::toQt(formatOne(CaptionPattern, title)));
+    m_helpText->setPlainText(platform::toQtLines(formatOne(TextPattern, title)));
 }
 
 void HelpWindow::keyPressEvent(QKeyEvent* event)

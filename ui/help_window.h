@@ -15,7 +15,7 @@ namespace ui {
 
 // The 80 x 80 emblem: a blue frame around a filled blue square, in logical
 // pixels at the given device pixel ratio.
-QImage HelpPicture(qreal devicePixelRatio = 1);
+QImage helpPicture(qreal devicePixelRatio = 1);
 
 class HelpWindow : public FixedWindow {
     Q_OBJECT

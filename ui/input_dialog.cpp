@@ -34,7 +34,7 @@ struct FittedText {
 // A word-wrapping label sized to its text: lines break at word boundaries
 // within maxWidth (a single longer word stays whole), the width is the widest
 // line and the height that of all lines. An empty text is one blank line high.
-FittedText FitText(const QFont& font, const std::string& utf8, int maxWidth)
+FittedText fitText(const QFont& font, const std::string& utf8, int maxWidth)
 {
     QString source = platform::toQtLines(utf8);
     source.replace(QLatin1Char('\n'), QChar::LineSeparator);
@@ -66,29 +66,29 @@ FittedText FitText(const QFont& font, const std::string& utf8, int maxWidth)
 }
 
 template <class T>
-T EntryOr(const std::vector<T>& list, std::size_t i, T fallback)
+T entryOr(const std::vector<T>& list, std::size_t i, T fallback)
 {
     return i < list.size() ? list[i] : fallback;
 }
 
 // The window of an input dialog being built or shown, if any: the guard
 // against a second dialog.
-bool InputDialogShown()
+bool inputDialogShown()
 {
     const QWidgetList windows = QApplication::topLevelWidgets();
     return std::any_of(windows.begin(), windows.end(),
                        [](const QWidget* w) { return w->objectName() == QLatin1String(InputDialogName); });
 }
 
-QString Numbered(const char* name, std::size_t i) { return QLatin1String(name) + QString::number(i); }
+QString numbered(const char* name, std::size_t i) { return QLatin1String(name) + QString::number(i); }
 
 }  // namespace
 
-void InputDialog(const std::string& title, const std::vector<std::string>& prompts,
+void inputDialog(const std::string& title, const std::vector<std::string>& prompts,
                  const std::vector<std::string>& defaults, const std::vector<std::string>& masks,
                  const std::vector<char32_t>& passwordChars, std::vector<std::string>& lines)
 {
-    if (InputDialogShown())
+    if (inputDialogShown())
         return;
 
     const std::string caption = title.empty() ? platform::ApplicationTitle : title;
@@ -104,22 +104,22 @@ void InputDialog(const std::string& title, const std::vector<std::string>& promp
 
     for (std::size_t i = 0; i < rows; ++i) {
         auto* label = new QLabel(client);
-        label->setObjectName(Numbered("promptLabel", i));
+        label->setObjectName(numbered("promptLabel", i));
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        const FittedText prompt = FitText(label->font(), EntryOr(prompts, i, std::string()), PromptWrapWidth);
+        const FittedText prompt = fitText(label->font(), entryOr(prompts, i, std::string()), PromptWrapWidth);
         label->setText(prompt.text);
         const int top = i == 0 ? Margin : edits[i - 1]->y() + edits[i - 1]->height() + Margin;
         label->setGeometry(Margin, top, prompt.size.width(), prompt.size.height());
         w = std::max(w, label->width());
 
         auto* edit = new MaskedLineEdit(client);
-        edit->setObjectName(Numbered("inputBox", i));
+        edit->setObjectName(numbered("inputBox", i));
         edits[i] = edit;
         edit->move(Margin, label->y() + label->height() + Margin);
-        edit->setPasswordCharacter(EntryOr(passwordChars, i, char32_t{0}));
-        edit->setEditMask(EntryOr(masks, i, std::string()));
-        edit->setValue(EntryOr(defaults, i, std::string()));
+        edit->setPasswordCharacter(entryOr(passwordChars, i, char32_t{0}));
+        edit->setEditMask(entryOr(masks, i, std::string()));
+        edit->setValue(entryOr(defaults, i, std::string()));
         // The height an edit box has for its font.
         edit->resize(edit->width(), edit->sizeHint().height());
     }
@@ -141,7 +141,7 @@ void InputDialog(const std::string& title, const std::vector<std::string>& promp
             if (!edit->value().empty())
                 confirmed = true;
         if (!confirmed) {
-            ShowMessageBox("", EmptyInputWarning);
+            showMessageBox("", EmptyInputWarning);
             return;
         }
         shown->close();
@@ -158,23 +158,23 @@ void InputDialog(const std::string& title, const std::vector<std::string>& promp
     lines.clear();
     if (confirmed)
         for (const MaskedLineEdit* edit : edits)
-            lines.push_back(TrimBlanks(edit->value()));
+            lines.push_back(trimBlanks(edit->value()));
 }
 
-std::string InputValue(const std::string& title, const std::string& prompt, const std::string& defaultText,
+std::string inputValue(const std::string& title, const std::string& prompt, const std::string& defaultText,
                        const std::string& mask, char32_t passwordChar)
 {
     std::vector<std::string> lines;
-    InputDialog(title, {prompt}, {defaultText}, {mask}, {passwordChar}, lines);
-    return LineAt(lines, 0);
+    inputDialog(title, {prompt}, {defaultText}, {mask}, {passwordChar}, lines);
+    return lineAt(lines, 0);
 }
 
-std::string AskPlayerName()
+std::string askPlayerName()
 {
-    return InputValue("Ввод имени", "В поле ввода введите Ваше имя:", "", ">c<ccccccccccccccccc", 0);
+    return inputValue("Ввод имени", "В поле ввода введите Ваше имя:", "", ">c<ccccccccccccccccc", 0);
 }
 
-std::string TrimBlanks(const std::string& text)
+std::string trimBlanks(const std::string& text)
 {
     const std::size_t first = text.find_first_not_of(' ');
     if (first == std::string::npos)
@@ -183,7 +183,7 @@ std::string TrimBlanks(const std::string& text)
     return text.substr(first, last - first + 1);
 }
 
-std::string LineAt(const std::vector<std::string>& lines, int i)
+std::string lineAt(const std::vector<std::string>& lines, int i)
 {
     if (i < 0 || static_cast<std::size_t>(i) >= lines.size())
         return {};

@@ -20,21 +20,21 @@ inline constexpr char InputDialogName[] = "inputDialog";
 // blanks, in row order; on "Отмена" or the close box it comes back empty.
 // An empty title means the application title. A call made while another
 // input dialog is shown does nothing at all, lines included.
-void InputDialog(const std::string& title, const std::vector<std::string>& prompts,
+void inputDialog(const std::string& title, const std::vector<std::string>& prompts,
                  const std::vector<std::string>& defaults, const std::vector<std::string>& masks,
                  const std::vector<char32_t>& passwordChars, std::vector<std::string>& lines);
 
 // One row; the answer, or empty when cancelled.
-std::string InputValue(const std::string& title, const std::string& prompt, const std::string& defaultText,
+std::string inputValue(const std::string& title, const std::string& prompt, const std::string& defaultText,
                        const std::string& mask, char32_t passwordChar);
 
 // Asks the player's name; empty when none was given.
-std::string AskPlayerName();
+std::string askPlayerName();
 
 // The text without leading and trailing blanks (code 32 only; tabs stay).
-std::string TrimBlanks(const std::string& text);
+std::string trimBlanks(const std::string& text);
 
 // Line i, counted from 0; empty when i lies outside the lines.
-std::string LineAt(const std::vector<std::string>& lines, int i);
+std::string lineAt(const std::vector<std::string>& lines, int i);
 
 }  // namespace ui

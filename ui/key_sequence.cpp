@@ -22,7 +22,7 @@ constexpr std::uint32_t RightShiftKeycode = 62;
 
 }  // namespace
 
-KeySymbol SymbolOfXkbKeycode(std::uint32_t keycode)
+KeySymbol symbolOfXkbKeycode(std::uint32_t keycode)
 {
     if (keycode == LeftShiftKeycode || keycode == RightShiftKeycode)
         return ShiftSymbol;

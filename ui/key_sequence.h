@@ -33,7 +33,7 @@ inline constexpr std::uint32_t SequenceTimeoutMs = 5000;
 // The symbol of an X keycode of the evdev table (the physical key of the US
 // layout): letters, main-row digits and the two Shift keys. Keypad keys are
 // not in it: they are digits only with NumLock on, which the key event tells.
-KeySymbol SymbolOfXkbKeycode(std::uint32_t keycode);
+KeySymbol symbolOfXkbKeycode(std::uint32_t keycode);
 
 // Moments are milliseconds of a 32-bit counter that wraps (the X server's),
 // so they are compared by their unsigned difference.

@@ -6,7 +6,7 @@
 namespace ui {
 namespace {
 
-std::uint32_t SteadyMs(std::chrono::steady_clock::time_point at)
+std::uint32_t steadyMs(std::chrono::steady_clock::time_point at)
 {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count();
     return static_cast<std::uint32_t>(ms);
@@ -14,7 +14,7 @@ std::uint32_t SteadyMs(std::chrono::steady_clock::time_point at)
 
 }  // namespace
 
-bool KeycodesAreXkb()
+bool nativeKeycodesAreXkb()
 {
     const QString name = QGuiApplication::platformName();
     // Every Wayland plugin ("wayland", "wayland-egl" ...) hands on the
@@ -22,13 +22,13 @@ bool KeycodesAreXkb()
     return name == QLatin1String("xcb") || name.startsWith(QLatin1String("wayland"));
 }
 
-KeySymbol SymbolOfKeyEvent(const QKeyEvent& event, bool keycodesAreXkb)
+KeySymbol symbolOfKeyEvent(const QKeyEvent& event, bool keycodesAreXkb)
 {
     const int key = event.key();
     if (event.modifiers().testFlag(Qt::KeypadModifier))
         return key >= Qt::Key_0 && key <= Qt::Key_9 ? static_cast<KeySymbol>('0' + (key - Qt::Key_0)) : NoSymbol;
     if (keycodesAreXkb && event.nativeScanCode() != 0)
-        return SymbolOfXkbKeycode(event.nativeScanCode());
+        return symbolOfXkbKeycode(event.nativeScanCode());
     if (key >= Qt::Key_A && key <= Qt::Key_Z)
         return static_cast<KeySymbol>('A' + (key - Qt::Key_A));
     if (key >= Qt::Key_0 && key <= Qt::Key_9)
@@ -38,7 +38,7 @@ KeySymbol SymbolOfKeyEvent(const QKeyEvent& event, bool keycodesAreXkb)
     return NoSymbol;
 }
 
-std::uint64_t PhysicalKeyOfEvent(const QKeyEvent& event)
+std::uint64_t physicalKeyOfEvent(const QKeyEvent& event)
 {
     // Scan codes and Qt keys kept apart: the high half tells which it is.
     constexpr std::uint64_t QtKeyMark = std::uint64_t{1} << 32;
@@ -60,7 +60,7 @@ std::uint32_t KeySequenceWatcher::momentOf(const QKeyEvent& event)
     m_lastEventSteady = m_surroundings.steadyNow();
     // The X server's counter is 32 bits wide; so is the sequence's.
     m_lastEventMoment = event.timestamp() != 0 ? static_cast<std::uint32_t>(event.timestamp())
-                                               : SteadyMs(m_lastEventSteady);
+                                               : steadyMs(m_lastEventSteady);
     return m_lastEventMoment;
 }
 
@@ -73,16 +73,16 @@ bool KeySequenceWatcher::eventFilter(QObject* watched, QEvent* event)
     // gets one without the scan code.
     case QEvent::KeyPress: {
         const auto& key = static_cast<const QKeyEvent&>(*event);
-        const KeySymbol symbol = SymbolOfKeyEvent(key, m_surroundings.keycodesAreXkb);
+        const KeySymbol symbol = symbolOfKeyEvent(key, m_surroundings.keycodesAreXkb);
         if (symbol != NoSymbol)
-            completed = m_sequence.press(PhysicalKeyOfEvent(key), symbol, momentOf(key));
+            completed = m_sequence.press(physicalKeyOfEvent(key), symbol, momentOf(key));
         break;
     }
     case QEvent::KeyRelease: {
         const auto& key = static_cast<const QKeyEvent&>(*event);
         // An auto-repeated release is followed at once by a press: the key stays held.
         if (!key.isAutoRepeat())
-            completed = m_sequence.release(PhysicalKeyOfEvent(key), momentOf(key));
+            completed = m_sequence.release(physicalKeyOfEvent(key), momentOf(key));
         break;
     }
     case QEvent::ApplicationDeactivate: {

@@ -19,15 +19,15 @@ namespace ui {
 
 // True where nativeScanCode() is an X keycode of the evdev table (xcb and
 // wayland); elsewhere the Qt key tells what a key stands for.
-bool KeycodesAreXkb();
+bool nativeKeycodesAreXkb();
 
 // What a key event's key stands for to the sequence. A keypad key is a
 // digit only with NumLock on, that is a digit key with the keypad modifier.
-KeySymbol SymbolOfKeyEvent(const QKeyEvent& event, bool keycodesAreXkb);
+KeySymbol symbolOfKeyEvent(const QKeyEvent& event, bool keycodesAreXkb);
 
 // Tells a physical key apart from the others, the same for its press and
 // its release: the scan code, or the Qt key where there is none.
-std::uint64_t PhysicalKeyOfEvent(const QKeyEvent& event);
+std::uint64_t physicalKeyOfEvent(const QKeyEvent& event);
 
 class KeySequenceWatcher : public QObject {
     Q_OBJECT
@@ -37,10 +37,10 @@ public:
     // What the watcher relies on; tests replace them.
     struct Surroundings {
         // Shows the maker window and returns once it has closed.
-        std::function<void()> openMakerWindow = ShowMakerWindow;
+        std::function<void()> openMakerWindow = showMakerWindow;
         // The moment of an event that carries no timestamp.
         SteadyClock steadyNow = platform::steadyNow;
-        bool keycodesAreXkb = KeycodesAreXkb();
+        bool keycodesAreXkb = nativeKeycodesAreXkb();
     };
 
     explicit KeySequenceWatcher(QObject* parent = nullptr);

@@ -8,7 +8,7 @@
 namespace ui {
 namespace {
 
-void DrawGameSquare(QPainter& p, int x, int y, const QColor& color)
+void drawGameSquare(QPainter& p, int x, int y, const QColor& color)
 {
     p.setPen(QPen(QColor(0, 0, 0, 90), 1));
     p.setBrush(color);
@@ -17,7 +17,7 @@ void DrawGameSquare(QPainter& p, int x, int y, const QColor& color)
 
 }  // namespace
 
-QImage MakerPortrait()
+QImage makerPortrait()
 {
     QImage image(PortraitWidth, PortraitHeight, QImage::Format_RGB888);
     QPainter p(&image);
@@ -29,10 +29,10 @@ QImage MakerPortrait()
     p.fillRect(image.rect(), sky);
 
     // The game's squares drifting behind the sitter.
-    DrawGameSquare(p, 14, 22, QColor(0, 0, 255));
-    DrawGameSquare(p, 172, 40, QColor(255, 0, 0));
-    DrawGameSquare(p, 24, 150, QColor(255, 0, 0));
-    DrawGameSquare(p, 166, 132, QColor(0, 0, 255));
+    drawGameSquare(p, 14, 22, QColor(0, 0, 255));
+    drawGameSquare(p, 172, 40, QColor(255, 0, 0));
+    drawGameSquare(p, 24, 150, QColor(255, 0, 0));
+    drawGameSquare(p, 166, 132, QColor(0, 0, 255));
 
     const QColor skin(236, 196, 160);
     const QColor skinShade(214, 168, 132);

@@ -9,6 +9,6 @@ inline constexpr int PortraitWidth = 205;
 inline constexpr int PortraitHeight = 256;
 
 // 24-bit, PortraitWidth x PortraitHeight.
-QImage MakerPortrait();
+QImage makerPortrait();
 
 }  // namespace ui

@@ -40,7 +40,7 @@ MakerWindow::MakerWindow(QWidget* parent)
     m_closeButton->setObjectName(QStringLiteral("closeButton"));
 
     setFrame(WindowFrame::Dialog);
-    const QPixmap picture = QPixmap::fromImage(MakerPortrait());
+    const QPixmap picture = QPixmap::fromImage(makerPortrait());
     setClientHeight(picture.height());
     setWindowTitle(platform::toQt(MakerName));
     m_portrait->setPixmap(picture);
@@ -91,7 +91,7 @@ void MakerWindow::keyReleaseEvent(QKeyEvent* event)
     FixedWindow::keyReleaseEvent(event);
 }
 
-void ShowMakerWindow()
+void showMakerWindow()
 {
     auto window = std::make_unique<MakerWindow>();
     window->execCentred();

@@ -42,6 +42,6 @@ private:
 };
 
 // Builds the maker window, shows it modally and frees it once it closed.
-void ShowMakerWindow();
+void showMakerWindow();
 
 }  // namespace ui

@@ -10,7 +10,7 @@
 
 namespace ui {
 
-void InstallErrorBox()
+void installErrorBox()
 {
     platform::setErrorBoxHandler([](const std::string& message) {
         QMessageBox::critical(QApplication::activeWindow(), platform::toQt(platform::ApplicationTitle),
@@ -18,7 +18,7 @@ void InstallErrorBox()
     });
 }
 
-void ShowMessageBox(const std::string& title, const std::string& text)
+void showMessageBox(const std::string& title, const std::string& text)
 {
     QMessageBox box;
     box.setIcon(QMessageBox::NoIcon);
@@ -26,7 +26,7 @@ void ShowMessageBox(const std::string& title, const std::string& text)
     box.setTextFormat(Qt::PlainText);
     box.setText(platform::toQt(text));
     box.setStandardButtons(QMessageBox::Ok);
-    KeepOverOwner(&box);
+    keepOverOwner(&box);
     box.exec();
 }
 

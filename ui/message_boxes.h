@@ -7,10 +7,10 @@ namespace ui {
 
 // Makes platform::ShowErrorBox show the standard error box: an error icon,
 // the application title as caption, one OK button.
-void InstallErrorBox();
+void installErrorBox();
 
 // A message box with one "OK" button and no icon; an empty title means the
 // application title. Returns when it is closed.
-void ShowMessageBox(const std::string& title, const std::string& text);
+void showMessageBox(const std::string& title, const std::string& text);
 
 }  // namespace ui

@@ -20,7 +20,7 @@
 namespace ui {
 namespace {
 
-QPushButton* Button(QWidget* parent, const char* name, const char* caption, int left)
+QPushButton* button(QWidget* parent, const char* name, const char* caption, int left)
 {
     auto* button = new QPushButton(QString::fromUtf8(caption), parent);
     button->setObjectName(QLatin1String(name));
@@ -28,7 +28,7 @@ QPushButton* Button(QWidget* parent, const char* name, const char* caption, int 
     return button;
 }
 
-QLabel* Caption(QWidget* parent, const char* name, const char* text, int top, int width)
+QLabel* caption(QWidget* parent, const char* name, const char* text, int top, int width)
 {
     auto* label = new QLabel(QString::fromUtf8(text), parent);
     label->setObjectName(QLatin1String(name));
@@ -41,7 +41,7 @@ QLabel* Caption(QWidget* parent, const char* name, const char* text, int top, in
 // The blanks of a caption are widened or narrowed so that its last
 // character stands centred between gapLeft and gapRight, whatever face
 // stands in for the designed one.
-void CentreLastCharacter(QLabel* caption, int gapLeft, int gapRight)
+void centreLastCharacter(QLabel* caption, int gapLeft, int gapRight)
 {
     const QString text = caption->text();
     const QString before = text.chopped(1);
@@ -59,7 +59,7 @@ void CentreLastCharacter(QLabel* caption, int gapLeft, int gapRight)
 
 // Empty until the dialog shows the current values. A screen reader names
 // the box by its caption, read without the blanks the boxes cover.
-QLineEdit* Edit(QLabel* caption, const char* name, const char* accessibleName, int left, int top, int width)
+QLineEdit* edit(QLabel* caption, const char* name, const char* accessibleName, int left, int top, int width)
 {
     auto* edit = new QLineEdit(caption->parentWidget());
     edit->setObjectName(QLatin1String(name));
@@ -70,7 +70,7 @@ QLineEdit* Edit(QLabel* caption, const char* name, const char* accessibleName, i
     return edit;
 }
 
-std::int32_t Parsed(const QLineEdit* edit)
+std::int32_t parsed(const QLineEdit* edit)
 {
     return storage::lowBits32(storage::parseIntDigits(platform::fromQt(edit->text())));
 }
@@ -85,22 +85,22 @@ SettingsDialog::SettingsDialog(storage::Settings& settings, QWidget* parent)
     setClientSize(348, 114);
 
     QWidget* client = clientArea();
-    m_okButton = Button(client, "okButton", "OK", 48);
+    m_okButton = button(client, "okButton", "OK", 48);
     m_okButton->setDefault(true);
-    m_cancelButton = Button(client, "cancelButton", "Отмена", 136);
-    m_applyButton = Button(client, "applyButton", "Применить", 224);
+    m_cancelButton = button(client, "cancelButton", "Отмена", 136);
+    m_applyButton = button(client, "applyButton", "Применить", 224);
     // The edit boxes cover the blank stretches of the captions.
-    m_sizeCaption = Caption(client, "sizeCaption", "Размер поля (400-1200):             x", 8, 167);
-    m_widthEdit = Edit(m_sizeCaption, "widthEdit", "Размер поля (400-1200): ширина", 136, 8, 33);
-    m_heightEdit = Edit(m_sizeCaption, "heightEdit", "Размер поля (400-1200): высота", 176, 8, 33);
+    m_sizeCaption = caption(client, "sizeCaption", "Размер поля (400-1200):             x", 8, 167);
+    m_widthEdit = edit(m_sizeCaption, "widthEdit", "Размер поля (400-1200): ширина", 136, 8, 33);
+    m_heightEdit = edit(m_sizeCaption, "heightEdit", "Размер поля (400-1200): высота", 176, 8, 33);
     // The row reads "width x height": the x in the gap between the boxes.
-    CentreLastCharacter(m_sizeCaption, m_widthEdit->geometry().right() + 1, m_heightEdit->x());
-    m_delayCaption = Caption(client, "delayCaption",
+    centreLastCharacter(m_sizeCaption, m_widthEdit->geometry().right() + 1, m_heightEdit->x());
+    m_delayCaption = caption(client, "delayCaption",
                              "Перекраска квадрата через                  миллисекунд (3000-20000)", 32, 331);
-    m_delayEdit = Edit(m_delayCaption, "delayEdit", nullptr, 160, 32, 41);
-    m_limitCaption = Caption(client, "limitCaption", "Время реакции в диапазоне               миллисекунд (100-500)",
+    m_delayEdit = edit(m_delayCaption, "delayEdit", nullptr, 160, 32, 41);
+    m_limitCaption = caption(client, "limitCaption", "Время реакции в диапазоне               миллисекунд (100-500)",
                              56, 304);
-    m_limitEdit = Edit(m_limitCaption, "limitEdit", nullptr, 160, 56, 33);
+    m_limitEdit = edit(m_limitCaption, "limitEdit", nullptr, 160, 56, 33);
 
     QWidget* const order[] = {m_okButton,  m_cancelButton, m_applyButton, m_widthEdit,
                               m_heightEdit, m_delayEdit,    m_limitEdit};
@@ -134,10 +134,10 @@ bool SettingsDialog::apply()
     storage::GameParameters& p = m_settings.parameters();
     // Each value is taken over as soon as it is converted, before any bound.
     try {
-        p.fieldWidth = Parsed(m_widthEdit);
-        p.fieldHeight = Parsed(m_heightEdit);
-        p.recolorDelayMs = Parsed(m_delayEdit);
-        p.reactionLimitMs = Parsed(m_limitEdit);
+        p.fieldWidth = parsed(m_widthEdit);
+        p.fieldHeight = parsed(m_heightEdit);
+        p.recolorDelayMs = parsed(m_delayEdit);
+        p.reactionLimitMs = parsed(m_limitEdit);
     } catch (const platform::InvalidInteger& error) {
         platform::showErrorBox(error.what());
         return false;

@@ -22,7 +22,7 @@ constexpr int FadeStepMs = 5;
 constexpr int BlinkMs = 500;
 }  // namespace
 
-QImage SplashPicture(qreal devicePixelRatio)
+QImage splashPicture(qreal devicePixelRatio)
 {
     QImage image(QSize(400, 300) * devicePixelRatio, QImage::Format_RGB32);
     image.setDevicePixelRatio(devicePixelRatio);
@@ -42,13 +42,13 @@ SplashWindow::SplashWindow(GameWindow& gameWindow, QWidget* parent) : FixedWindo
     // Where the window system cannot make the window translucent, the
     // window shows its picture over a transparent ground and fades that
     // picture itself. The picture covers the whole window until then.
-    if (!WindowSystemAppliesOpacity())
+    if (!windowSystemAppliesOpacity())
         setAttribute(Qt::WA_TranslucentBackground);
 
     m_picture = new QLabel(clientArea());
     m_picture->setObjectName(QStringLiteral("picture"));
     m_picture->setGeometry(0, 0, 400, 300);
-    m_picture->setPixmap(QPixmap::fromImage(SplashPicture(devicePixelRatioF())));
+    m_picture->setPixmap(QPixmap::fromImage(splashPicture(devicePixelRatioF())));
 
     m_fadeTimer = new QTimer(this);
     m_fadeTimer->setObjectName(QStringLiteral("fadeTimer"));
@@ -99,7 +99,7 @@ void SplashWindow::advance()
 void SplashWindow::showOpacity()
 {
     const qreal level = m_opacity / 255.0;
-    if (WindowSystemAppliesOpacity()) {
+    if (windowSystemAppliesOpacity()) {
         setWindowOpacity(level);
         return;
     }

@@ -22,7 +22,7 @@ inline constexpr char SplashTitle[] = "Form1";
 
 // The splash picture: the title in two coloured lines and two squares,
 // 400 x 300 logical pixels at the given device pixel ratio.
-QImage SplashPicture(qreal devicePixelRatio = 1);
+QImage splashPicture(qreal devicePixelRatio = 1);
 
 class SplashWindow : public FixedWindow {
     Q_OBJECT

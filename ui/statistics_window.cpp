@@ -41,19 +41,19 @@
 namespace ui {
 
 struct StatisticsWindow::ReadResult {
-    history::HistoryReadStatus Status;
-    history::ReactionStatistics Statistics;
+    history::HistoryReadStatus status;
+    history::ReactionStatistics statistics;
 };
 
 struct StatisticsWindow::Job {
-    std::atomic<bool> Cancel = false;
+    std::atomic<bool> cancel = false;
 };
 
 // What a job's thread reaches the window through: the window itself until
 // it goes, then nothing.
 struct StatisticsWindow::Link {
-    std::mutex Mutex;
-    StatisticsWindow* Window = nullptr;
+    std::mutex mutex;
+    StatisticsWindow* window = nullptr;
 };
 
 namespace {
@@ -67,31 +67,31 @@ constexpr int ProgressSteps = 1000;
 constexpr int VisibleTableRows = 12;
 
 // One decimal, with the decimal comma the game writes.
-QString Decimal(const std::optional<double>& value, bool approximate = false)
+QString decimal(const std::optional<double>& value, bool approximate = false)
 {
     if (!value)
         return QStringLiteral("—");
     return (approximate ? QStringLiteral("≈") : QString()) + QString::number(*value, 'f', 1).replace('.', ',');
 }
 
-QStringList FigureCells(const history::ReactionFigures& f)
+QStringList figureCells(const history::ReactionFigures& f)
 {
     return {QString::number(f.rounds),
             QString::number(f.wins),
             QString::number(f.losses),
             f.bestMs ? QString::number(*f.bestMs) : QStringLiteral("—"),
-            Decimal(f.medianMs, f.coarse),
-            Decimal(f.meanMs),
-            Decimal(f.standardDeviationMs)};
+            decimal(f.medianMs, f.coarse),
+            decimal(f.meanMs),
+            decimal(f.standardDeviationMs)};
 }
 
 // A name from the file as one visible line: control characters as escapes.
-QString ShownText(const std::string& text) { return QString::fromStdString(platform::visibleControls(text)); }
+QString shownText(const std::string& text) { return QString::fromStdString(platform::visibleControls(text)); }
 
-QString PlayerTitle(const std::string& player) { return QString::fromStdString(history::shownPlayerName(player)); }
+QString playerTitle(const std::string& player) { return QString::fromStdString(history::shownPlayerName(player)); }
 
 // Takes the chart's series and axes away, to be built anew.
-void ClearChart(QChart* chart)
+void clearChart(QChart* chart)
 {
     chart->removeAllSeries();
     for (QAbstractAxis* axis : chart->axes()) {
@@ -102,7 +102,7 @@ void ClearChart(QChart* chart)
 
 // The smallest of the given steps times a power of ten (1 or more) that
 // reaches value.
-qreal NextStep(qreal value, std::initializer_list<qreal> steps)
+qreal nextStep(qreal value, std::initializer_list<qreal> steps)
 {
     for (qreal power = 1;; power *= 10)
         for (const qreal step : steps)
@@ -111,14 +111,14 @@ qreal NextStep(qreal value, std::initializer_list<qreal> steps)
 }
 
 // The next of 1, 2, 2.5, 5 times a power of ten, for even axis ticks.
-qreal RoundUp(qreal value) { return NextStep(value, {1.0, 2.0, 2.5, 5.0}); }
+qreal roundUp(qreal value) { return nextStep(value, {1.0, 2.0, 2.5, 5.0}); }
 
 // A whole step of 1, 2 or 5 times a power of ten that cuts 0 ... top into
 // at most pieces parts, so every tick falls on a whole number.
-qreal WholeStep(qreal top, int pieces) { return NextStep(top / pieces, {1.0, 2.0, 5.0}); }
+qreal wholeStep(qreal top, int pieces) { return nextStep(top / pieces, {1.0, 2.0, 5.0}); }
 
 // Ticks at the multiples of step from anchor on, labelled as whole numbers.
-void SetWholeTicks(QValueAxis* axis, qreal anchor, qreal step)
+void setWholeTicks(QValueAxis* axis, qreal anchor, qreal step)
 {
     axis->setTickType(QValueAxis::TicksDynamic);
     axis->setTickAnchor(anchor);
@@ -127,7 +127,7 @@ void SetWholeTicks(QValueAxis* axis, qreal anchor, qreal step)
     axis->setLabelFormat("%d");
 }
 
-QChartView* NewChartView(const QString& name, QWidget* parent)
+QChartView* newChartView(const QString& name, QWidget* parent)
 {
     auto* chart = new QChart;
     chart->legend()->setAlignment(Qt::AlignBottom);
@@ -145,7 +145,7 @@ QChartView* NewChartView(const QString& name, QWidget* parent)
 StatisticsWindow::StatisticsWindow(QWidget* parent, HistoryReading read)
     : QDialog(parent), m_read(std::move(read)), m_link(std::make_shared<Link>())
 {
-    m_link->Window = this;
+    m_link->window = this;
     setWindowTitle(QStringLiteral("Статистика"));
     resize(980, 720);
 
@@ -178,8 +178,8 @@ StatisticsWindow::StatisticsWindow(QWidget* parent, HistoryReading read)
                                                                   static_cast<qsizetype>(history::CoarseNote.size())));
     m_noteLabel->hide();
 
-    m_histogramView = NewChartView("histogramView", this);
-    m_recentView = NewChartView("recentRoundsView", this);
+    m_histogramView = newChartView("histogramView", this);
+    m_recentView = newChartView("recentRoundsView", this);
 
     m_saveCsvButton = new QPushButton(QStringLiteral("Сохранить CSV..."), this);
     m_saveCsvButton->setObjectName("saveCsvButton");
@@ -211,17 +211,17 @@ StatisticsWindow::~StatisticsWindow()
     {
         // From here on no job reaches this window; what they posted before
         // goes with it.
-        const std::lock_guard lock(m_link->Mutex);
-        m_link->Window = nullptr;
+        const std::lock_guard lock(m_link->mutex);
+        m_link->window = nullptr;
     }
     cancelReading();
     if (m_saving) {
-        m_saving->Cancel = true;
+        m_saving->cancel = true;
         platform::reportOnce("csv-cut-short", "the CSV being saved was not saved: the program ended first");
     }
 }
 
-StatisticsWindow::HistoryReading StatisticsWindow::DefaultReading()
+StatisticsWindow::HistoryReading StatisticsWindow::defaultReading()
 {
     return &history::readHistoryFile;
 }
@@ -254,8 +254,8 @@ std::shared_ptr<StatisticsWindow::Job> StatisticsWindow::startJob(
 
 void StatisticsWindow::post(const std::shared_ptr<Link>& link, std::function<void(StatisticsWindow& window)> action)
 {
-    const std::lock_guard lock(link->Mutex);
-    if (StatisticsWindow* window = link->Window)
+    const std::lock_guard lock(link->mutex);
+    if (StatisticsWindow* window = link->window)
         QMetaObject::invokeMethod(
             window, [window, action = std::move(action)] { action(*window); }, Qt::QueuedConnection);
 }
@@ -264,7 +264,7 @@ history::HistoryReadOptions StatisticsWindow::readOptions(const std::shared_ptr<
                                                           const std::shared_ptr<Job>& job)
 {
     history::HistoryReadOptions options;
-    options.cancel = &job->Cancel;
+    options.cancel = &job->cancel;
     options.progress = [link, job](std::uint64_t done, std::uint64_t total) {
         if (total > 0)
             post(link, [job, fraction = static_cast<double>(done) / static_cast<double>(total)](
@@ -278,7 +278,7 @@ void StatisticsWindow::cancelReading()
     if (!m_reading)
         return;
     // Its result, should it still come, is dropped: it is no longer m_reading.
-    m_reading->Cancel = true;
+    m_reading->cancel = true;
     m_reading.reset();
 }
 
@@ -291,10 +291,10 @@ void StatisticsWindow::startReading(const std::string& historyPath)
         m_savingText.clear();
     m_reading = startJob([link = m_link, read = m_read, historyPath](const std::shared_ptr<Job>& job) {
         auto result = std::make_shared<ReadResult>();
-        result->Status = read(historyPath, result->Statistics, readOptions(link, job));
+        result->status = read(historyPath, result->statistics, readOptions(link, job));
         post(link, [job, result](StatisticsWindow& window) { window.showReadingResult(job.get(), result); });
     });
-    m_readingText = QStringLiteral("Чтение истории: ") + ShownText(historyPath);
+    m_readingText = QStringLiteral("Чтение истории: ") + shownText(historyPath);
     m_progressBar->setValue(0);
     m_progressBar->show();
     showEverything();
@@ -331,7 +331,7 @@ void StatisticsWindow::saveCsv(const QString& path)
             if (!status.ok()) {
                 file.cancelWriting();
                 ok = false;
-                message = ShownText(status.message(historyPath));
+                message = shownText(status.message(historyPath));
             } else if (!writer.finish() || !file.commit()) {
                 ok = false;
             }
@@ -410,18 +410,18 @@ void StatisticsWindow::showReadingResult(const Job* job, const std::shared_ptr<c
     m_reading.reset();
     if (!isBusy())
         m_progressBar->hide();
-    const QString path = ShownText(m_historyPath);
-    if (result->Status.ok()) {
+    const QString path = shownText(m_historyPath);
+    if (result->status.ok()) {
         m_history = result;
         m_readingText = QStringLiteral("История: %1 — строк: %2, не распознано: %3")
                             .arg(path)
-                            .arg(result->Status.lines)
-                            .arg(result->Status.skippedLines);
+                            .arg(result->status.lines)
+                            .arg(result->status.skippedLines);
     } else {
-        m_readingText = ShownText(result->Status.message(m_historyPath));
+        m_readingText = shownText(result->status.message(m_historyPath));
     }
     showEverything();
-    emit readingFinished(result->Status.ok());
+    emit readingFinished(result->status.ok());
 }
 
 void StatisticsWindow::showSavingResult(const Job* job, bool ok, const QString& message)
@@ -460,24 +460,24 @@ void StatisticsWindow::showStatus()
 void StatisticsWindow::showFigures()
 {
     struct Row {
-        QString Title;
-        QStringList Cells;
-        QString FullName;  // when the title is cut
+        QString title;
+        QStringList cells;
+        QString fullName;  // when the title is cut
     };
     std::vector<Row> rows;
     bool coarse = m_run.coarse();
-    rows.push_back({QStringLiteral("Этот запуск"), FigureCells(m_run.total().figures()), {}});
+    rows.push_back({QStringLiteral("Этот запуск"), figureCells(m_run.total().figures()), {}});
     if (m_history) {
-        const history::ReactionStatistics& recorded = m_history->Statistics;
+        const history::ReactionStatistics& recorded = m_history->statistics;
         coarse = coarse || recorded.coarse();
-        rows.push_back({QStringLiteral("Вся история"), FigureCells(recorded.total().figures()), {}});
+        rows.push_back({QStringLiteral("Вся история"), figureCells(recorded.total().figures()), {}});
         for (const history::PlayerRounds& player : recorded.players()) {
-            const QString title = PlayerTitle(player.player);
-            const QString full = ShownText(player.player);
-            rows.push_back({QStringLiteral("  ") + title, FigureCells(player.figures()), title == full ? QString() : full});
+            const QString title = playerTitle(player.player);
+            const QString full = shownText(player.player);
+            rows.push_back({QStringLiteral("  ") + title, figureCells(player.figures()), title == full ? QString() : full});
         }
         if (const history::PlayerRounds* others = recorded.otherPlayers())
-            rows.push_back({QStringLiteral("  (остальные игроки)"), FigureCells(others->figures()), {}});
+            rows.push_back({QStringLiteral("  (остальные игроки)"), figureCells(others->figures()), {}});
     } else {
         // "…" while the file is being read, "—" when it could not be.
         const QString unknown = isReading() ? QStringLiteral("…") : QStringLiteral("—");
@@ -487,11 +487,11 @@ void StatisticsWindow::showFigures()
 
     m_figuresTable->setRowCount(static_cast<int>(rows.size()));
     for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
-        auto* title = new QTableWidgetItem(rows[row].Title);
-        title->setToolTip(rows[row].FullName);
+        auto* title = new QTableWidgetItem(rows[row].title);
+        title->setToolTip(rows[row].fullName);
         m_figuresTable->setVerticalHeaderItem(row, title);
-        for (int column = 0; column < rows[row].Cells.size(); ++column) {
-            auto* item = new QTableWidgetItem(rows[row].Cells[column]);
+        for (int column = 0; column < rows[row].cells.size(); ++column) {
+            auto* item = new QTableWidgetItem(rows[row].cells[column]);
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             m_figuresTable->setItem(row, column, item);
         }
@@ -512,9 +512,9 @@ void StatisticsWindow::fitTableToRows()
 void StatisticsWindow::showHistogram()
 {
     QChart* chart = m_histogramView->chart();
-    ClearChart(chart);
+    clearChart(chart);
     const std::vector<history::ReactionBin> bins =
-        m_history ? history::histogram(m_history->Statistics.total().winningMs) : std::vector<history::ReactionBin>{};
+        m_history ? history::histogram(m_history->statistics.total().winningMs) : std::vector<history::ReactionBin>{};
     if (bins.empty()) {
         chart->setTitle(m_history ? QStringLiteral("Побед в истории нет") : QStringLiteral("Время реакции в победах"));
         return;
@@ -540,10 +540,10 @@ void StatisticsWindow::showHistogram()
     chart->addAxis(axisX, Qt::AlignBottom);
     series->attachAxis(axisX);
     // Counts are whole: so are the ticks.
-    const qreal step = WholeStep(static_cast<qreal>(most), 5);
+    const qreal step = wholeStep(static_cast<qreal>(most), 5);
     auto* axisY = new QValueAxis;
     axisY->setRange(0, std::ceil(static_cast<qreal>(most) / step) * step);
-    SetWholeTicks(axisY, 0, step);
+    setWholeTicks(axisY, 0, step);
     axisY->setTitleText(QStringLiteral("раундов"));
     chart->addAxis(axisY, Qt::AlignLeft);
     series->attachAxis(axisY);
@@ -553,9 +553,9 @@ void StatisticsWindow::showHistogram()
 void StatisticsWindow::showRecentRounds()
 {
     QChart* chart = m_recentView->chart();
-    ClearChart(chart);
+    clearChart(chart);
     const std::vector<history::RecentRound> rounds =
-        m_history ? m_history->Statistics.recentRounds() : m_run.recentRounds();
+        m_history ? m_history->statistics.recentRounds() : m_run.recentRounds();
     chart->setTitle(rounds.empty() ? QStringLiteral("Последних раундов нет")
                                    : QStringLiteral("Последние раунды: %1").arg(rounds.size()));
     if (rounds.empty())
@@ -582,7 +582,7 @@ void StatisticsWindow::showRecentRounds()
         if (round.reactionLimitMs)
             scale = std::max<qreal>(scale, *round.reactionLimitMs);
     }
-    const qreal top = RoundUp(scale > 0 ? scale * 2 : 1000);
+    const qreal top = roundUp(scale > 0 ? scale * 2 : 1000);
     lossesAbove->setName(QStringLiteral("Дольше %1 мс").arg(static_cast<qint64>(top)));
     // The limit as steps over each round; a stretch of unknown limit breaks the line.
     std::vector<QLineSeries*> limitLines;
@@ -611,15 +611,15 @@ void StatisticsWindow::showRecentRounds()
     }
 
     // Labels on whole rounds, and on whole milliseconds.
-    const qreal roundStep = WholeStep(static_cast<qreal>(rounds.size()), 10);
+    const qreal roundStep = wholeStep(static_cast<qreal>(rounds.size()), 10);
     auto* axisX = new QValueAxis;
     axisX->setRange(0.5, static_cast<qreal>(rounds.size()) + 0.5);
-    SetWholeTicks(axisX, roundStep, roundStep);
+    setWholeTicks(axisX, roundStep, roundStep);
     axisX->setTitleText(QStringLiteral("раунд"));
     // A little room above the top, so the markers on the edge show whole.
     auto* axisY = new QValueAxis;
     axisY->setRange(0, top * 1.04);
-    SetWholeTicks(axisY, 0, WholeStep(top, 5));
+    setWholeTicks(axisY, 0, wholeStep(top, 5));
     axisY->setTitleText(QStringLiteral("мс"));
     chart->addAxis(axisX, Qt::AlignBottom);
     chart->addAxis(axisY, Qt::AlignLeft);

@@ -41,10 +41,10 @@ public:
     using HistoryReading = std::function<history::HistoryReadStatus(
         const std::string& path, history::HistoryVisitor& visitor, const history::HistoryReadOptions& options)>;
 
-    explicit StatisticsWindow(QWidget* parent = nullptr, HistoryReading read = DefaultReading());
+    explicit StatisticsWindow(QWidget* parent = nullptr, HistoryReading read = defaultReading());
     ~StatisticsWindow() override;
 
-    static HistoryReading DefaultReading();
+    static HistoryReading defaultReading();
 
     // A round of this run as the game decided it, with the reaction limit
     // it was played under.

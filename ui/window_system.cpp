@@ -10,13 +10,13 @@ namespace ui {
 
 namespace {
 
-bool PlatformIs(const char* name)
+bool platformIs(const char* name)
 {
     return QGuiApplication::platformName().startsWith(QLatin1String(name));
 }
 
 // The role of a dialog class shown as an ordinary window.
-QAccessibleInterface* WindowRole(const QString&, QObject* object)
+QAccessibleInterface* windowRole(const QString&, QObject* object)
 {
     auto* dialog = qobject_cast<QDialog*>(object);
     if (!dialog || !dialog->isWindow())
@@ -29,14 +29,14 @@ QAccessibleInterface* WindowRole(const QString&, QObject* object)
 
 }  // namespace
 
-bool WindowSystemAppliesOpacity()
+bool windowSystemAppliesOpacity()
 {
-    return PlatformIs("xcb") || PlatformIs("windows") || PlatformIs("cocoa");
+    return platformIs("xcb") || platformIs("windows") || platformIs("cocoa");
 }
 
-bool WindowSystemPlacesWindows() { return PlatformIs("wayland"); }
+bool windowSystemPlacesWindows() { return platformIs("wayland"); }
 
-QWidget* OwnerWindowOf(const QWidget* dialog)
+QWidget* ownerWindowOf(const QWidget* dialog)
 {
     QWidget* active = QApplication::activeWindow();
     if (active && active != dialog)
@@ -53,11 +53,11 @@ QWidget* OwnerWindowOf(const QWidget* dialog)
     return owner;
 }
 
-void KeepOverOwner(QWidget* dialog)
+void keepOverOwner(QWidget* dialog)
 {
-    if (!WindowSystemPlacesWindows())
+    if (!windowSystemPlacesWindows())
         return;
-    QWidget* owner = OwnerWindowOf(dialog);
+    QWidget* owner = ownerWindowOf(dialog);
     if (!owner)
         return;
     dialog->winId();
@@ -65,6 +65,6 @@ void KeepOverOwner(QWidget* dialog)
     dialog->windowHandle()->setTransientParent(owner->windowHandle());
 }
 
-void InstallWindowRoles() { QAccessible::installFactory(WindowRole); }
+void installWindowRoles() { QAccessible::installFactory(windowRole); }
 
 }  // namespace ui

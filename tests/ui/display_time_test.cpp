@@ -42,13 +42,13 @@ CounterList ServerList()
 TEST(SystemCounterNamed, FindsACounterBehindNamesOfEveryLength)
 {
     const CounterList list = ServerList();
-    EXPECT_EQ(ui::SystemCounterNamed(list.bytes.data(), list.bytes.size(), list.count, "SERVERTIME"), 61u);
-    EXPECT_EQ(ui::SystemCounterNamed(list.bytes.data(), list.bytes.size(), list.count, "IDLETIME"), 62u);
-    EXPECT_EQ(ui::SystemCounterNamed(list.bytes.data(), list.bytes.size(), list.count, "DEVICEIDLETIME 2"), 1297u);
+    EXPECT_EQ(ui::systemCounterNamed(list.bytes.data(), list.bytes.size(), list.count, "SERVERTIME"), 61u);
+    EXPECT_EQ(ui::systemCounterNamed(list.bytes.data(), list.bytes.size(), list.count, "IDLETIME"), 62u);
+    EXPECT_EQ(ui::systemCounterNamed(list.bytes.data(), list.bytes.size(), list.count, "DEVICEIDLETIME 2"), 1297u);
 
     CounterList odd;
     odd.add(5, "A").add(6, "ABCDEF").add(7, "SERVERTIME");
-    EXPECT_EQ(ui::SystemCounterNamed(odd.bytes.data(), odd.bytes.size(), odd.count, "SERVERTIME"), 7u);
+    EXPECT_EQ(ui::systemCounterNamed(odd.bytes.data(), odd.bytes.size(), odd.count, "SERVERTIME"), 7u);
 }
 
 TEST(SystemCounterNamed, ABrokenOrShortListGivesNothing)
@@ -70,7 +70,7 @@ TEST(SystemCounterNamed, ABrokenOrShortListGivesNothing)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        EXPECT_EQ(ui::SystemCounterNamed(list.bytes.data(), row.size, row.count, row.name), std::nullopt);
+        EXPECT_EQ(ui::systemCounterNamed(list.bytes.data(), row.size, row.count, row.name), std::nullopt);
     }
 }
 
@@ -80,7 +80,7 @@ TEST(SystemCounterNamed, ANameLengthBeyondTheBytesIsNotRead)
     list.add(9, "SERVERTIME");
     const std::uint16_t huge = 60000;
     std::memcpy(list.bytes.data() + 12, &huge, sizeof huge);
-    EXPECT_EQ(ui::SystemCounterNamed(list.bytes.data(), list.bytes.size(), list.count, "SERVERTIME"), std::nullopt);
+    EXPECT_EQ(ui::systemCounterNamed(list.bytes.data(), list.bytes.size(), list.count, "SERVERTIME"), std::nullopt);
 }
 
 }  // namespace

@@ -389,7 +389,7 @@ TEST_F(GameWindowTest, TheSideColumnKeepsItsLightFaceInADarkTheme)
 
 TEST_F(GameWindowTest, ScreenReadersMeetAnOrdinaryWindow)
 {
-    ui::InstallWindowRoles();
+    ui::installWindowRoles();
     QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form.get());
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->role(), QAccessible::Window);

@@ -110,9 +110,9 @@ TEST_F(HelpWindowTest, TheButtonLooksOrdinaryWhileTheTextHasTheFocus)
 
 TEST_F(HelpWindowTest, PictureIsTheBlueEmblem)
 {
-    const QImage picture = HelpPicture();
+    const QImage picture = helpPicture();
     ASSERT_EQ(picture.size(), QSize(80, 80));
-    const QImage sharp = HelpPicture(2);
+    const QImage sharp = helpPicture(2);
     ASSERT_EQ(sharp.size(), QSize(160, 160)) << "as many device pixels as the screen has";
     const struct {
         int x, y;

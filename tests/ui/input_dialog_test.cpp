@@ -116,7 +116,7 @@ Layout CancelAndMeasure(const std::vector<std::string>& prompts)
         ButtonOf(w, "Отмена")->click();
     });
     Lines lines = ListOf({"прежняя"});
-    InputDialog("", prompts, {}, {}, {}, lines);
+    inputDialog("", prompts, {}, {}, {}, lines);
     EXPECT_TRUE(lines.empty());
     return seen;
 }
@@ -200,7 +200,7 @@ TEST_F(InputDialogTest, NoListsGiveOneEmptyPlainRow)
         ButtonOf(w, "Отмена")->click();
     });
     Lines lines;
-    InputDialog("Пусто", {}, {}, {}, {}, lines);
+    inputDialog("Пусто", {}, {}, {}, {}, lines);
     EXPECT_TRUE(plain);
     EXPECT_TRUE(labelText.isEmpty());
     EXPECT_TRUE(OneLineHigh(labelHeight, lineHeight)) << "an empty prompt keeps one line";
@@ -220,7 +220,7 @@ TEST_F(InputDialogTest, DefaultsMasksAndPasswordCharactersReachTheirRows)
         ButtonOf(w, "OK")->click();
     });
     Lines lines;
-    InputDialog("Вход", {"Логин:", "Код:"}, {"  гость "}, {"", "000;1;*"}, {0, U'#'}, lines);
+    inputDialog("Вход", {"Логин:", "Код:"}, {"  гость "}, {"", "000;1;*"}, {0, U'#'}, lines);
     EXPECT_EQ(caption, QStringLiteral("Вход"));
     EXPECT_EQ(shown0, QStringLiteral("  гость "));
     EXPECT_EQ(shown1, QStringLiteral("***"));
@@ -257,7 +257,7 @@ TEST_F(InputDialogTest, OkWithEveryPlainBoxEmptyWarnsAndStaysOpen)
         ButtonOf(dialog, "OK")->click();
     });
     Lines lines;
-    InputDialog("", {"Первый:", "Второй:", "Третий:"}, {}, {}, {}, lines);
+    inputDialog("", {"Первый:", "Второй:", "Третий:"}, {}, {}, {}, lines);
 
     EXPECT_EQ(seen.title, Title);
     EXPECT_EQ(seen.text, Warning);
@@ -281,7 +281,7 @@ TEST_F(InputDialogTest, BoxesKeepingLiteralsNeverCountAsEmpty)
         ButtonOf(dialog, "OK")->click();
     });
     Lines lines;
-    InputDialog("", {"Дата:"}, {}, {"99.99.9999"}, {}, lines);
+    inputDialog("", {"Дата:"}, {}, {"99.99.9999"}, {}, lines);
     EXPECT_FALSE(warned);
     EXPECT_EQ(lines, (Lines{".  ."}));
 }
@@ -301,7 +301,7 @@ TEST_F(InputDialogTest, CancelTheCloseBoxAndEscape)
                 w->close();
         });
         Lines lines = ListOf({"прежняя"});
-        InputDialog("", {"Имя:"}, {}, {}, {}, lines);
+        inputDialog("", {"Имя:"}, {}, {}, {}, lines);
         EXPECT_TRUE(openAfterEscape) << "Escape presses nothing";
         EXPECT_TRUE(lines.empty()) << "not confirmed";
         EXPECT_EQ(OpenDialog(), nullptr);
@@ -315,12 +315,12 @@ TEST_F(InputDialogTest, ASecondCallWhileOneIsOpenDoesNothing)
     QWidget* first = nullptr;
     WhenModal([&](QWidget* w) {
         first = w;
-        InputDialog("Второй", {"Ещё:"}, {"x"}, {}, {}, inner);
+        inputDialog("Второй", {"Ещё:"}, {"x"}, {}, {}, inner);
         activeAfter = QApplication::activeModalWidget();
         ButtonOf(w, "Отмена")->click();
     });
     Lines outer;
-    InputDialog("Первый", {"Имя:"}, {}, {}, {}, outer);
+    inputDialog("Первый", {"Имя:"}, {}, {}, {}, outer);
     EXPECT_EQ(inner, (Lines{"не тронуто"}));
     EXPECT_EQ(activeAfter, first);
 
@@ -329,7 +329,7 @@ TEST_F(InputDialogTest, ASecondCallWhileOneIsOpenDoesNothing)
         shownAgain = true;
         ButtonOf(w, "Отмена")->click();
     });
-    InputValue("", "", "", "", 0);
+    inputValue("", "", "", "", 0);
     EXPECT_TRUE(shownAgain) << "the guard is released afterwards";
 }
 
@@ -375,7 +375,7 @@ TEST_F(InputDialogTest, AskPlayerName)
             case Finish::CloseBox: w->close(); break;
             }
         });
-        EXPECT_EQ(AskPlayerName(), c.name) << c.typed;
+        EXPECT_EQ(askPlayerName(), c.name) << c.typed;
         EXPECT_FALSE(warned) << c.typed;
         EXPECT_EQ(caption, QStringLiteral("Ввод имени"));
         EXPECT_EQ(prompt, QStringLiteral("В поле ввода введите Ваше имя:"));
@@ -404,7 +404,7 @@ TEST_F(InputDialogTest, APastedNameKeepsNoControlCharacter)
             QTest::keyClick(Box(0), Qt::Key_V, Qt::ControlModifier);
             ButtonOf(w, "OK")->click();
         });
-        const std::string name = AskPlayerName();
+        const std::string name = askPlayerName();
         EXPECT_EQ(name, c.name);
         EXPECT_TRUE(std::none_of(name.begin(), name.end(), [](char ch) {
             const auto byte = static_cast<unsigned char>(ch);
@@ -426,7 +426,7 @@ TEST_F(InputDialogTest, MessageBoxTitle)
             text = qobject_cast<QMessageBox*>(w)->text();
             w->close();
         });
-        ShowMessageBox(c.title, "Текст");
+        showMessageBox(c.title, "Текст");
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(text, QStringLiteral("Текст"));
     }
@@ -449,7 +449,7 @@ TEST(InputDialogHelpers, TrimBlanksRemovesOnlyOuterBlanks)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.text + "\"");
-        EXPECT_EQ(TrimBlanks(c.text), c.trimmed);
+        EXPECT_EQ(trimBlanks(c.text), c.trimmed);
     }
 }
 
@@ -464,9 +464,9 @@ TEST(InputDialogHelpers, LineAtGivesEmptyOutsideTheLines)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
-        EXPECT_EQ(LineAt(lines, c.index), c.line);
+        EXPECT_EQ(lineAt(lines, c.index), c.line);
     }
-    EXPECT_EQ(LineAt(Lines(), 0), "");
+    EXPECT_EQ(lineAt(Lines(), 0), "");
 }
 
 }  // namespace

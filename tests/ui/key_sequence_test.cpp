@@ -308,7 +308,7 @@ class KeycodeSymbols : public testing::TestWithParam<KeycodeCase> {};
 
 TEST_P(KeycodeSymbols, PhysicalKeyOfTheUsLayout)
 {
-    EXPECT_EQ(ui::SymbolOfXkbKeycode(GetParam().keycode), GetParam().symbol);
+    EXPECT_EQ(ui::symbolOfXkbKeycode(GetParam().keycode), GetParam().symbol);
 }
 
 INSTANTIATE_TEST_SUITE_P(EvdevKeycodes, KeycodeSymbols,

@@ -278,7 +278,7 @@ TEST(KeyEventSymbols, LettersAndDigitsByThePhysicalKeyKeypadDigitsWithNumLockOnl
     for (const SymbolCase& c : cases) {
         SCOPED_TRACE(c.name);
         const QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers, c.scanCode, 0, 0);
-        EXPECT_EQ(ui::SymbolOfKeyEvent(event, c.keycodesAreXkb), c.symbol);
+        EXPECT_EQ(ui::symbolOfKeyEvent(event, c.keycodesAreXkb), c.symbol);
     }
 }
 
@@ -286,13 +286,13 @@ TEST(KeyEventSymbols, APressAndItsReleaseAreOnePhysicalKey)
 {
     const QKeyEvent pressQ(QEvent::KeyPress, 0x419, Qt::ShiftModifier, 24, 0, 0);
     const QKeyEvent releaseQ(QEvent::KeyRelease, Qt::Key_Q, Qt::NoModifier, 24, 0, 0);
-    EXPECT_EQ(ui::PhysicalKeyOfEvent(pressQ), ui::PhysicalKeyOfEvent(releaseQ));
+    EXPECT_EQ(ui::physicalKeyOfEvent(pressQ), ui::physicalKeyOfEvent(releaseQ));
 
     const QKeyEvent keypadSeven(QEvent::KeyPress, Qt::Key_7, Qt::KeypadModifier, 0, 0, 0);
     const QKeyEvent mainSeven(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, 0, 0, 0);
     const QKeyEvent scanCodeSeven(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, Qt::Key_7, 0, 0);
-    EXPECT_NE(ui::PhysicalKeyOfEvent(keypadSeven), ui::PhysicalKeyOfEvent(mainSeven));
-    EXPECT_NE(ui::PhysicalKeyOfEvent(mainSeven), ui::PhysicalKeyOfEvent(scanCodeSeven));
+    EXPECT_NE(ui::physicalKeyOfEvent(keypadSeven), ui::physicalKeyOfEvent(mainSeven));
+    EXPECT_NE(ui::physicalKeyOfEvent(mainSeven), ui::physicalKeyOfEvent(scanCodeSeven));
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ TEST(MakerWindow, GeometryFollowsThePortraitAndTheOuterWidth)
     EXPECT_EQ(m.frameGeometry().width(), ui::MakerWindowWidth);
     EXPECT_EQ(m.clientWidth(), 400);
     EXPECT_EQ(m.clientHeight(), 256);
-    EXPECT_EQ(ui::MakerPortrait().size(), QSize(205, 256));
+    EXPECT_EQ(ui::makerPortrait().size(), QSize(205, 256));
 
     auto* portrait = Child<QLabel>(m, "portrait");
     auto* closeButton = Child<QPushButton>(m, "closeButton");
@@ -98,7 +98,7 @@ TEST(MakerWindow, EveryOpeningBuildsAnewAndFreesTheWindow)
             previousWindow = modal;
             modal->close();
         });
-        ui::ShowMakerWindow();
+        ui::showMakerWindow();
         EXPECT_TRUE(shown);
         EXPECT_EQ(LiveMakerWindows(), 0);
     }
@@ -153,7 +153,7 @@ TEST(MakerWindow, ModalShowingEndsOnShiftEscapeNotOnEscape)
         stayedOpenOnEscape = window->isVisible();
         QTest::keyClick(window, Qt::Key_Escape, Qt::ShiftModifier);
     });
-    ui::ShowMakerWindow();
+    ui::showMakerWindow();
     EXPECT_TRUE(stayedOpenOnEscape);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(LiveMakerWindows(), 0);
@@ -166,7 +166,7 @@ TEST(MakerWindow, ModalShowingEndsOnTheButton)
         ASSERT_NE(button, nullptr);
         button->click();
     });
-    ui::ShowMakerWindow();
+    ui::showMakerWindow();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 

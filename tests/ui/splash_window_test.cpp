@@ -67,10 +67,10 @@ TEST_F(SplashTest, CreatedQuietWithItsPictureAndHiddenMessage)
     EXPECT_EQ(ClosingLabel()->pos(), QPoint(8, 144));
     EXPECT_FALSE(splash->fadeStarted());
 
-    const QImage picture = ui::SplashPicture();
+    const QImage picture = ui::splashPicture();
     EXPECT_EQ(picture.size(), QSize(400, 300));
     EXPECT_EQ(picture.pixelColor(0, 0), Qt::white);
-    const QImage sharp = ui::SplashPicture(2);
+    const QImage sharp = ui::splashPicture(2);
     EXPECT_EQ(sharp.size(), QSize(800, 600)) << "as many device pixels as the screen has";
     EXPECT_EQ(sharp.deviceIndependentSize(), QSizeF(400, 300));
     EXPECT_EQ(sharp.pixel(2 * 340, 2 * 28), picture.pixel(340, 28)) << "the blue square where it was";
@@ -114,7 +114,7 @@ TEST_F(SplashTest, HandsOverToTheGameWindowThenFadesStepByStep)
 
     // This platform cannot make a window translucent: the splash paints
     // its picture and message at the opacity, over a transparent ground.
-    ASSERT_FALSE(ui::WindowSystemAppliesOpacity());
+    ASSERT_FALSE(ui::windowSystemAppliesOpacity());
     EXPECT_TRUE(splash->testAttribute(Qt::WA_TranslucentBackground));
     const auto* painted = qobject_cast<QGraphicsOpacityEffect*>(splash->clientArea()->graphicsEffect());
     ASSERT_NE(painted, nullptr);
@@ -137,7 +137,7 @@ TEST_F(SplashTest, HandsOverToTheGameWindowThenFadesStepByStep)
 
 TEST_F(SplashTest, IsASplashWindowOutOfTheTaskBarWithItsTitle)
 {
-    ui::InstallWindowRoles();
+    ui::installWindowRoles();
     EXPECT_EQ(splash->windowType(), Qt::SplashScreen);
     EXPECT_EQ(splash->windowTitle(), QStringLiteral("Form1"));
     QAccessibleInterface* window = QAccessible::queryAccessibleInterface(splash.get());
