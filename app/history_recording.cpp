@@ -8,7 +8,7 @@
 
 namespace app {
 
-void RecordRounds(const history::HistoryWriter& writer, ui::GameWindow& gameWindow)
+void recordRounds(const history::HistoryWriter& writer, ui::GameWindow& gameWindow)
 {
     QObject::connect(&gameWindow, &ui::GameWindow::playerNamed, &gameWindow,
                      [&writer](const std::string& name) { writer.appendName(name); });
@@ -17,7 +17,7 @@ void RecordRounds(const history::HistoryWriter& writer, ui::GameWindow& gameWind
     });
 }
 
-void RecordSettings(const history::HistoryWriter& writer, ui::SettingsDialog& settingsDialog)
+void recordSettings(const history::HistoryWriter& writer, ui::SettingsDialog& settingsDialog)
 {
     QObject::connect(&settingsDialog, &ui::SettingsDialog::settingsApplied, &settingsDialog,
                      [&writer](const storage::GameParameters& parameters) { writer.appendSettings(parameters); });

@@ -14,7 +14,7 @@ class SettingsDialog;
 namespace app {
 
 // The writer must outlive the windows.
-void RecordRounds(const history::HistoryWriter& writer, ui::GameWindow& gameWindow);
-void RecordSettings(const history::HistoryWriter& writer, ui::SettingsDialog& settingsDialog);
+void recordRounds(const history::HistoryWriter& writer, ui::GameWindow& gameWindow);
+void recordSettings(const history::HistoryWriter& writer, ui::SettingsDialog& settingsDialog);
 
 }  // namespace app

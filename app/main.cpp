@@ -36,8 +36,8 @@ int main(int, char* argv[])
         icon.addFile(QStringLiteral(":/icons/") + bitmap);
     QApplication::setWindowIcon(icon);
 
-    app::StartUp(application);
-    app::LoadQtTranslations(application);
+    app::startUp(application);
+    app::loadQtTranslations(application);
     ui::installErrorBox();
 
     // Where the two files live is decided once, for the whole run. The
@@ -57,8 +57,8 @@ int main(int, char* argv[])
     ui::HelpWindow help;
     gameWindow.setDialogs({&settingsDialog, &help, nullptr});
 
-    app::RecordRounds(historyWriter, gameWindow);
-    app::RecordSettings(historyWriter, settingsDialog);
+    app::recordRounds(historyWriter, gameWindow);
+    app::recordSettings(historyWriter, settingsDialog);
 
     splash.centreOnScreen();
     splash.show();

@@ -10,7 +10,7 @@
 
 namespace app {
 
-ui::KeySequenceWatcher& StartUp(QApplication& application)
+ui::KeySequenceWatcher& startUp(QApplication& application)
 {
     platform::seedRandomFromClock();
     // No critical-error boxes exist on this platform: failing file calls fail at once.
@@ -20,7 +20,7 @@ ui::KeySequenceWatcher& StartUp(QApplication& application)
     return *watcher;
 }
 
-bool LoadQtTranslations(QApplication& application)
+bool loadQtTranslations(QApplication& application)
 {
     auto* translator = new QTranslator(&application);
     // The interface is Russian whatever the user's locale.

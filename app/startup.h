@@ -13,11 +13,11 @@ namespace app {
 // sequence on the application, so it hears the keys of every window from
 // now on, the splash included. The watcher belongs to the application.
 // Screen readers are told which windows are ordinary windows.
-ui::KeySequenceWatcher& StartUp(QApplication& application);
+ui::KeySequenceWatcher& startUp(QApplication& application);
 
 // Loads Qt's own texts in Russian (qtbase_ru.qm from Qt's translations
 // folder), so that standard buttons and context menus speak the program's
 // language. False, and Qt's texts stay English, when the file is missing.
-bool LoadQtTranslations(QApplication& application);
+bool loadQtTranslations(QApplication& application);
 
 }  // namespace app

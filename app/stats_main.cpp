@@ -26,14 +26,14 @@ namespace {
 constexpr std::string_view ProgramName = "tirzelya-stats";
 
 struct Options {
-    bool Csv = false;
-    bool Help = false;
-    bool Version = false;
-    std::optional<std::string> Path;
+    bool csv = false;
+    bool help = false;
+    bool version = false;
+    std::optional<std::string> path;
 };
 
 // The options, or an error text for a wrong call.
-std::optional<Options> ParseOptions(int argc, char* argv[], std::string& error)
+std::optional<Options> parseOptions(int argc, char* argv[], std::string& error)
 {
     Options options;
     bool optionsEnded = false;
@@ -42,32 +42,32 @@ std::optional<Options> ParseOptions(int argc, char* argv[], std::string& error)
         if (!optionsEnded && arg == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && arg == "--csv") {
-            options.Csv = true;
+            options.csv = true;
         } else if (!optionsEnded && (arg == "--help" || arg == "-h")) {
-            options.Help = true;
+            options.help = true;
         } else if (!optionsEnded && arg == "--version") {
-            options.Version = true;
+            options.version = true;
         } else if (!optionsEnded && arg.size() > 1 && arg.front() == '-') {
             error = "неизвестный ключ «" + std::string(arg) + "»";
             return std::nullopt;
-        } else if (options.Path) {
+        } else if (options.path) {
             error = "можно назвать только один файл, а лишний — «" + std::string(arg) + "»";
             return std::nullopt;
         } else {
-            options.Path = std::string(arg);
+            options.path = std::string(arg);
         }
     }
     return options;
 }
 
-std::string Padded(const std::string& text, std::size_t width, bool right)
+std::string padded(const std::string& text, std::size_t width, bool right)
 {
     const std::size_t have = platform::terminalColumns(text);
     const std::string blanks(have < width ? width - have : 0, ' ');
     return right ? blanks + text : text + blanks;
 }
 
-std::string Decimal(const std::optional<double>& value)
+std::string decimal(const std::optional<double>& value)
 {
     if (!value)
         return "—";
@@ -82,47 +82,47 @@ const std::vector<std::string> ColumnTitles = {"Раундов", "Побед", "
 // Marks a median taken from bins.
 constexpr std::string_view Approximately = "≈";
 
-std::vector<std::string> FigureCells(const history::ReactionFigures& f)
+std::vector<std::string> figureCells(const history::ReactionFigures& f)
 {
     return {std::to_string(f.rounds),
             std::to_string(f.wins),
             std::to_string(f.losses),
             f.bestMs ? std::to_string(*f.bestMs) : "—",
-            (f.coarse && f.medianMs ? std::string(Approximately) : std::string()) + Decimal(f.medianMs),
-            Decimal(f.meanMs),
-            Decimal(f.standardDeviationMs)};
+            (f.coarse && f.medianMs ? std::string(Approximately) : std::string()) + decimal(f.medianMs),
+            decimal(f.meanMs),
+            decimal(f.standardDeviationMs)};
 }
 
 // Writes all of text to standard output; false when any of it could not be written.
-bool Write(std::string_view text)
+bool write(std::string_view text)
 {
     return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0
            && !std::ferror(stdout);
 }
 
-bool PrintSummary(const std::string& path, const history::HistoryReadStatus& status,
+bool printSummary(const std::string& path, const history::HistoryReadStatus& status,
                   const history::ReactionStatistics& statistics)
 {
     struct Row {
-        std::string Name;
-        std::vector<std::string> Cells;
+        std::string name;
+        std::vector<std::string> cells;
     };
     std::vector<Row> rows;
     for (const history::PlayerRounds& player : statistics.players())
-        rows.push_back({history::shownPlayerName(player.player), FigureCells(player.figures())});
+        rows.push_back({history::shownPlayerName(player.player), figureCells(player.figures())});
     if (const history::PlayerRounds* others = statistics.otherPlayers())
-        rows.push_back({"(остальные игроки)", FigureCells(others->figures())});
-    const Row total{"Всего", FigureCells(statistics.total().figures())};
+        rows.push_back({"(остальные игроки)", figureCells(others->figures())});
+    const Row total{"Всего", figureCells(statistics.total().figures())};
 
     std::size_t nameWidth = platform::terminalColumns("Игрок");
     for (const Row& row : rows)
-        nameWidth = std::max(nameWidth, platform::terminalColumns(row.Name));
+        nameWidth = std::max(nameWidth, platform::terminalColumns(row.name));
     std::vector<std::size_t> widths;
     for (const std::string& title : ColumnTitles)
         widths.push_back(platform::terminalColumns(title));
     const auto widen = [&](const Row& row) {
         for (std::size_t i = 0; i < widths.size(); ++i)
-            widths[i] = std::max(widths[i], platform::terminalColumns(row.Cells[i]));
+            widths[i] = std::max(widths[i], platform::terminalColumns(row.cells[i]));
     };
     for (const Row& row : rows)
         widen(row);
@@ -132,14 +132,14 @@ bool PrintSummary(const std::string& path, const history::HistoryReadStatus& sta
     out += "Строк: " + std::to_string(status.lines) + ", из них не распознано: " + std::to_string(status.skippedLines)
            + "\n\n";
     const auto line = [&](const std::string& name, const std::vector<std::string>& cells) {
-        std::string text = Padded(name, nameWidth, false);
+        std::string text = padded(name, nameWidth, false);
         for (std::size_t i = 0; i < cells.size(); ++i)
-            text += "  " + Padded(cells[i], widths[i], true);
+            text += "  " + padded(cells[i], widths[i], true);
         out += text + "\n";
     };
     line("Игрок", ColumnTitles);
     for (const Row& row : rows)
-        line(row.Name, row.Cells);
+        line(row.name, row.cells);
     std::size_t ruleWidth = nameWidth;
     for (const std::size_t width : widths)
         ruleWidth += 2 + width;
@@ -147,16 +147,16 @@ bool PrintSummary(const std::string& path, const history::HistoryReadStatus& sta
     for (std::size_t i = 0; i < ruleWidth; ++i)
         rule += "─";
     out += rule + "\n";
-    line(total.Name, total.Cells);
+    line(total.name, total.cells);
     out += "\nЛучшее, медиана, среднее и стандартное отклонение — по времени реакции в победах, в миллисекундах.\n";
     if (statistics.coarse())
         out += std::string(Approximately) + " " + std::string(history::CoarseNote) + "\n";
-    return Write(out);
+    return write(out);
 }
 
-bool PrintHelp(const std::string& defaultPath)
+bool printHelp(const std::string& defaultPath)
 {
-    return Write("Использование: " + std::string(ProgramName)
+    return write("Использование: " + std::string(ProgramName)
                  + " [--csv] [ФАЙЛ]\n"
                    "Итоги файла истории «Кварлонной тирзели»: сколько раундов, побед и поражений,\n"
                    "лучшее, медиана, среднее и стандартное отклонение времени реакции в победах —\n"
@@ -173,7 +173,7 @@ bool PrintHelp(const std::string& defaultPath)
                    "Код выхода: 0 — прочитано, 1 — файл не прочитан или вывод не записан, 2 — неверный вызов.\n");
 }
 
-int Fail(const std::string& message)
+int fail(const std::string& message)
 {
     std::fprintf(stderr, "%s: %s\n", ProgramName.data(), message.c_str());
     return 1;
@@ -184,32 +184,32 @@ int Fail(const std::string& message)
 int main(int argc, char* argv[])
 {
     std::string error;
-    const std::optional<Options> options = ParseOptions(argc, argv, error);
+    const std::optional<Options> options = parseOptions(argc, argv, error);
     if (!options) {
         std::fprintf(stderr, "%s: %s\nПодробнее: %s --help\n", ProgramName.data(),
                      platform::visibleControls(error).c_str(), ProgramName.data());
         return 2;
     }
-    if (options->Version) {
-        if (!Write(std::string(ProgramName) + " " + TIRZELYA_VERSION + "\n"))
-            return Fail("версия не записана: ошибка вывода");
+    if (options->version) {
+        if (!write(std::string(ProgramName) + " " + TIRZELYA_VERSION + "\n"))
+            return fail("версия не записана: ошибка вывода");
         return 0;
     }
 
     std::string path;
-    if (options->Path && !options->Help) {
-        path = *options->Path;
+    if (options->path && !options->help) {
+        path = *options->path;
     } else {
         path = storage::historyFilePath();
     }
-    if (options->Help) {
-        if (!PrintHelp(path))
-            return Fail("справка не записана: ошибка вывода");
+    if (options->help) {
+        if (!printHelp(path))
+            return fail("справка не записана: ошибка вывода");
         return 0;
     }
 
     history::HistoryReadStatus status;
-    if (options->Csv) {
+    if (options->csv) {
         std::atomic<bool> outputFailed = false;
         history::RoundsCsvWriter writer([&](std::string_view block) {
             const bool written = std::fwrite(block.data(), 1, block.size(), stdout) == block.size();
@@ -223,17 +223,17 @@ int main(int argc, char* argv[])
         if (status.ok() && !writer.finish())
             outputFailed = true;
         if (outputFailed || std::fflush(stdout) != 0)
-            return Fail("CSV не записан: ошибка вывода");
+            return fail("CSV не записан: ошибка вывода");
         if (!status.ok())
-            return Fail(platform::visibleControls(status.message(path)));
+            return fail(platform::visibleControls(status.message(path)));
         return 0;
     }
 
     history::ReactionStatistics statistics(0);
     status = history::readHistoryFile(path, statistics);
     if (!status.ok())
-        return Fail(platform::visibleControls(status.message(path)));
-    if (!PrintSummary(path, status, statistics))
-        return Fail("итоги не записаны: ошибка вывода");
+        return fail(platform::visibleControls(status.message(path)));
+    if (!printSummary(path, status, statistics))
+        return fail("итоги не записаны: ошибка вывода");
     return 0;
 }

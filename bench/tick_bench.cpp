@@ -69,13 +69,13 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
 
-    app::StartUp(application);
+    app::startUp(application);
     const storage::FileLocations files = storage::FileLocations::forThisProgram();
     storage::Settings settings(files.settingsPath());
     // Decided rounds go to the history file, as in the program.
     const history::HistoryWriter historyWriter(files.historyPath());
     ui::GameWindow form(settings, files.historyPath());
-    app::RecordRounds(historyWriter, form);
+    app::recordRounds(historyWriter, form);
     // A name already given: the first welcome tick asks nothing.
     form.setPlayerName("Bench");
     settings.parameters().recolorDelayMs = RecolorDelayMs;

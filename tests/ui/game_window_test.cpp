@@ -94,7 +94,7 @@ struct GameWindowTest : testing::Test {
         settings->readParameters();
         platform::seedRandom(5);
         form = std::make_unique<ui::GameWindow>(*settings, files->historyPath());
-        app::RecordRounds(*historyWriter, *form);
+        app::recordRounds(*historyWriter, *form);
     }
     void TearDown() override
     {
@@ -526,7 +526,7 @@ TEST_F(GameWindowTest, HelpDuringARoundDropsItWithoutClearingTheField)
 TEST_F(GameWindowTest, SettingsDuringARoundDropItAndApplyTheNewSize)
 {
     ui::SettingsDialog settingsDialog(*settings);
-    app::RecordSettings(*historyWriter, settingsDialog);
+    app::recordSettings(*historyWriter, settingsDialog);
     form->setDialogs({&settingsDialog, nullptr, nullptr});
     form->show();
     FirstWelcomeTick();

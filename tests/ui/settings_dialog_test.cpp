@@ -42,7 +42,7 @@ protected:
         historyWriter->createFileIfMissing();
         settings->readParameters();
         form = std::make_unique<ui::SettingsDialog>(*settings);
-        app::RecordSettings(*historyWriter, *form);
+        app::recordSettings(*historyWriter, *form);
         okButton = Child<QPushButton>("okButton");
         cancelButton = Child<QPushButton>("cancelButton");
         applyButton = Child<QPushButton>("applyButton");

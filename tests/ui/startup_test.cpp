@@ -22,7 +22,7 @@ namespace {
 TEST(Startup, TheWatcherHearsTheKeysBeforeAnyWindow)
 {
     ASSERT_TRUE(QApplication::topLevelWidgets().isEmpty());
-    ui::KeySequenceWatcher& watcher = app::StartUp(*qApp);
+    ui::KeySequenceWatcher& watcher = app::startUp(*qApp);
     EXPECT_EQ(watcher.parent(), qApp);
 
     int openings = 0;
@@ -52,7 +52,7 @@ TEST(Startup, TheWatcherHearsTheKeysBeforeAnyWindow)
 // of every text box.
 TEST(Startup, QtSpeaksRussian)
 {
-    ASSERT_TRUE(app::LoadQtTranslations(*qApp));
+    ASSERT_TRUE(app::loadQtTranslations(*qApp));
     EXPECT_EQ(QApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8("Отмена"));
     QLineEdit edit(QStringLiteral("текст"));
     edit.selectAll();
