@@ -11,12 +11,12 @@ namespace {
 using namespace game;
 using namespace game::colors;
 
-QRgb Rgb(const QColor& c) { return c.rgb(); }
+QRgb rgb(const QColor& c) { return c.rgb(); }
 
 struct DrawingTest : testing::Test {
     QImage image{100, 100, QImage::Format_RGB32};
     void SetUp() override { image.fill(Qt::white); }
-    QRgb At(int x, int y) const { return image.pixel(x, y); }
+    QRgb at(int x, int y) const { return image.pixel(x, y); }
 };
 
 TEST_F(DrawingTest, RectangleExcludesRightAndBottomAndKeepsThePenInside)
@@ -40,7 +40,7 @@ TEST_F(DrawingTest, RectangleExcludesRightAndBottomAndKeepsThePenInside)
     };
     for (const auto& p : pixels) {
         SCOPED_TRACE(p.row);
-        EXPECT_EQ(At(p.x, p.y), Rgb(p.colour));
+        EXPECT_EQ(at(p.x, p.y), rgb(p.colour));
     }
     EXPECT_EQ(changed, QRect(10, 20, 20, 20));
 }
@@ -49,8 +49,8 @@ TEST_F(DrawingTest, DrawingIsClippedToTheImage)
 {
     const QRect a = drawRectangle(image, 90, 90, 200, 200, Red, 1, Red);
     const QRect b = drawRectangle(image, -50, -50, 5, 5, Red, 1, Red);
-    EXPECT_EQ(At(99, 99), Rgb(Red));
-    EXPECT_EQ(At(0, 0), Rgb(Red));
+    EXPECT_EQ(at(99, 99), rgb(Red));
+    EXPECT_EQ(at(0, 0), rgb(Red));
     EXPECT_EQ(a, QRect(90, 90, 10, 10));
     EXPECT_EQ(b, QRect(0, 0, 5, 5));
 }
@@ -59,13 +59,13 @@ TEST_F(DrawingTest, TextFillsItsCellWithTheBrush)
 {
     const QRect changed = drawText(image, {Red, Lime, 14, 5, 10, "Ура"});
 
-    EXPECT_EQ(At(5, 10), Rgb(Lime)) << "cell starts at the given point";
-    EXPECT_EQ(At(4, 10), Rgb(White));
-    EXPECT_EQ(At(5, 9), Rgb(White));
+    EXPECT_EQ(at(5, 10), rgb(Lime)) << "cell starts at the given point";
+    EXPECT_EQ(at(4, 10), rgb(White));
+    EXPECT_EQ(at(5, 9), rgb(White));
     int red = 0;
     for (int y = 10; y < 40; ++y)
         for (int x = 5; x < 60; ++x)
-            red += At(x, y) == Rgb(Red);
+            red += at(x, y) == rgb(Red);
     EXPECT_GT(red, 10) << "glyphs drawn in the font colour";
     EXPECT_TRUE(changed.contains(QRect(5, 10, 20, 19)));
 }
@@ -93,13 +93,13 @@ TEST(SquareFigure, FrameInsideAndFill)
     };
     for (const auto& p : pixels) {
         SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
-        EXPECT_EQ(image.pixel(p.x, p.y), Rgb(p.colour));
+        EXPECT_EQ(image.pixel(p.x, p.y), rgb(p.colour));
     }
 
     drawSquare(image, 10, 10, White);
     for (int y = 0; y < 80; ++y)
         for (int x = 0; x < 80; ++x)
-            ASSERT_EQ(image.pixel(x, y), Rgb(White)) << "erased at " << x << "," << y;
+            ASSERT_EQ(image.pixel(x, y), rgb(White)) << "erased at " << x << "," << y;
 }
 
 // At twice the scale every logical pixel is two by two device pixels of the
@@ -170,11 +170,11 @@ TEST(Screens, ResultTextsAndColours)
     QImage image(600, 500, QImage::Format_RGB32);
     image.fill(Qt::white);
     const QRect changed = drawScreen(image, win);
-    EXPECT_EQ(image.pixel(5, 35), Rgb(Lime));
+    EXPECT_EQ(image.pixel(5, 35), rgb(Lime));
     EXPECT_TRUE(changed.contains(QPoint(5, 0)) && changed.contains(QPoint(5, 135))) << "all three texts";
     drawScreen(image, lossScreen("Вася", 351, false, limit));
-    EXPECT_EQ(image.pixel(5, 35), Rgb(Red));
-    EXPECT_EQ(image.pixel(5, 135), Rgb(Red));
+    EXPECT_EQ(image.pixel(5, 35), rgb(Red));
+    EXPECT_EQ(image.pixel(5, 135), rgb(Red));
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace {
 using namespace game;
 
 // A count of milliseconds, fractions kept, on the steady clock's own scale.
-platform::SteadyClock::duration Ms(double ms)
+platform::SteadyClock::duration msSpan(double ms)
 {
     return std::chrono::round<platform::SteadyClock::duration>(std::chrono::duration<double, std::milli>(ms));
 }
@@ -27,16 +27,16 @@ struct RoundTest : testing::Test {
 
     void SetUp() override { platform::seedRandom(1); }
 
-    void Advance(double ms) { now += Ms(ms); }
+    void advance(double ms) { now += msSpan(ms); }
 
     // Starts a round, lets the recolour tick come `lateMs` after the planned
     // moment, then presses `reactionMs` after it.
-    void PlayRound(double lateMs, double reactionMs)
+    void playRound(double lateMs, double reactionMs)
     {
         round.start(parameters, now);
-        Advance(parameters.recolorDelayMs + lateMs);
+        advance(parameters.recolorDelayMs + lateMs);
         ASSERT_TRUE(round.tick(now));
-        Advance(reactionMs);
+        advance(reactionMs);
         lastPress = round.press(now, parameters.reactionLimitMs);
         ASSERT_NE(lastPress.outcome, PressOutcome::NoRound);
     }
@@ -62,7 +62,7 @@ TEST_F(RoundTest, ReactionDecidesTheRound)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
         parameters.reactionLimitMs = c.limit;
-        PlayRound(20, c.reactionMs);
+        playRound(20, c.reactionMs);
         EXPECT_EQ(round.state(), c.state);
         EXPECT_EQ(lastPress.reactionMs, c.shownMs);
         EXPECT_EQ(round.lastPress().reactionMs, c.shownMs);
@@ -77,35 +77,35 @@ TEST_F(RoundTest, RecolourComesInTheFirstTickAfterThePlannedMoment)
     round.start(parameters, now);
     EXPECT_EQ(round.state(), RoundState::Playing);
     EXPECT_EQ(round.squareColour(), colors::Blue);
-    Advance(7000);
+    advance(7000);
     EXPECT_FALSE(round.tick(now)) << "strictly later than the planned moment";
-    Advance(30);
+    advance(30);
     EXPECT_TRUE(round.tick(now));
     EXPECT_EQ(round.squareColour(), colors::Red);
-    Advance(200);
+    advance(200);
     EXPECT_EQ(round.press(now, 350).reactionMs, 200) << "measured from the recolour tick's reading";
     round.start(parameters, now);
-    Advance(8000);
+    advance(8000);
     ASSERT_TRUE(round.tick(now));
-    Advance(50);
+    advance(50);
     EXPECT_FALSE(round.tick(now)) << "only once";
 }
 
 TEST_F(RoundTest, TheReactionRunsFromTheMomentTheRedSquareWasShown)
 {
     round.start(parameters, now);
-    Advance(7010);
+    advance(7010);
     ASSERT_TRUE(round.tick(now));
-    Advance(3);
+    advance(3);
     round.recolourShown(now);
-    Advance(150);
+    advance(150);
     EXPECT_EQ(round.press(now, 350).reactionMs, 150);
 }
 
 TEST_F(RoundTest, EarlyPressLosesAndCarriesItsSign)
 {
     round.start(parameters, now);
-    Advance(4500);
+    advance(4500);
     const PressResult press = round.press(now, parameters.reactionLimitMs);
     EXPECT_EQ(press.outcome, PressOutcome::Lost);
     EXPECT_EQ(round.state(), RoundState::Lost);
@@ -135,7 +135,7 @@ TEST_F(RoundTest, TheSignComesFromTheIntervalInWholeMilliseconds)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
         round.start(parameters, now);
-        const PressResult press = round.press(now + Ms(parameters.recolorDelayMs + c.offsetMs), 350);
+        const PressResult press = round.press(now + msSpan(parameters.recolorDelayMs + c.offsetMs), 350);
         EXPECT_EQ(press.outcome, c.outcome);
         EXPECT_EQ(press.reactionMs, c.reactionMs);
         EXPECT_EQ(press.early, c.early);
@@ -145,7 +145,7 @@ TEST_F(RoundTest, TheSignComesFromTheIntervalInWholeMilliseconds)
 TEST_F(RoundTest, PressBeforeTheRecolourTickCountsFromThePlannedMoment)
 {
     round.start(parameters, now);
-    Advance(7000 + 30);
+    advance(7000 + 30);
     const PressResult press = round.press(now, parameters.reactionLimitMs);
     EXPECT_EQ(press.outcome, PressOutcome::Won);
     EXPECT_EQ(round.state(), RoundState::Won);
@@ -154,7 +154,7 @@ TEST_F(RoundTest, PressBeforeTheRecolourTickCountsFromThePlannedMoment)
 
 TEST_F(RoundTest, VeryLatePressSaturates)
 {
-    PlayRound(1, 30.0 * 86400000);
+    playRound(1, 30.0 * 86400000);
     EXPECT_EQ(round.state(), RoundState::Lost);
     EXPECT_EQ(lastPress.reactionMs, INT32_MAX);
     EXPECT_EQ(msToText(lastPress.reactionMs), "2147483,647");
@@ -179,14 +179,14 @@ TEST_F(RoundTest, PressesOutsideARoundChangeNothing)
         round = Round{};
         round.start(parameters, now);
         if (c.pressAtMs > 0)
-            round.press(now + Ms(c.pressAtMs), 350);
+            round.press(now + msSpan(c.pressAtMs), 350);
         else
             round.drop();
         if (c.dropped)
             round.drop();
         ASSERT_EQ(round.state(), c.state);
 
-        Advance(8000);
+        advance(8000);
         EXPECT_FALSE(round.tick(now)) << "no recolour outside a round";
         EXPECT_EQ(round.squareColour(), colors::Blue);
         const PressResult again = round.press(now, 350);
@@ -200,13 +200,13 @@ TEST_F(RoundTest, PressesOutsideARoundChangeNothing)
 TEST_F(RoundTest, NewRoundReplacesARunningOne)
 {
     round.start(parameters, now);
-    Advance(8000);
+    advance(8000);
     ASSERT_TRUE(round.tick(now));
     round.start(parameters, now);
     EXPECT_EQ(round.squareColour(), colors::Blue);
-    Advance(7000);
+    advance(7000);
     EXPECT_FALSE(round.tick(now)) << "planned afresh from the new start";
-    Advance(1);
+    advance(1);
     EXPECT_TRUE(round.tick(now));
 }
 

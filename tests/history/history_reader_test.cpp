@@ -20,7 +20,7 @@ using namespace std::string_literals;
 using Events = std::vector<std::string>;
 
 // History text as the file holds it: the test writes UTF-8.
-std::string Cp(const std::string& utf8) { return platform::utf8ToCp1251(utf8); }
+std::string cp(const std::string& utf8) { return platform::utf8ToCp1251(utf8); }
 
 // Everything the reader reports, one short text an event.
 class Recorder : public history::HistoryVisitor {
@@ -53,7 +53,7 @@ struct Parsed {
 };
 
 // The bytes fed in pieces cut at the given places.
-Parsed ParseInPieces(const std::string& bytes, const std::vector<std::size_t>& cuts)
+Parsed parseInPieces(const std::string& bytes, const std::vector<std::size_t>& cuts)
 {
     Recorder recorder;
     history::HistoryParser parser(recorder);
@@ -75,12 +75,12 @@ struct Case {
     std::uint64_t skipped;
 };
 
-const std::string Win287 = Cp("   Победа! 287 миллисекунд!");
-const std::string Loss512 = Cp("   Поражение! 512 миллисекунд!");
-const std::string Settings = Cp("   Параметры: dlinax = 800; dlinay = 600; tim = 5000; ms = 300");
-const std::string Vasya = Cp("Вася :> 01.02.2024 10:15:07");
+const std::string Win287 = cp("   Победа! 287 миллисекунд!");
+const std::string Loss512 = cp("   Поражение! 512 миллисекунд!");
+const std::string Settings = cp("   Параметры: dlinax = 800; dlinay = 600; tim = 5000; ms = 300");
+const std::string Vasya = cp("Вася :> 01.02.2024 10:15:07");
 
-std::vector<Case> Cases()
+std::vector<Case> cases()
 {
     return {
         {"empty file", "", {}, 0, 0},
@@ -91,7 +91,7 @@ std::vector<Case> Cases()
          4,
          0},
         {"settings line between rounds, in effect across a new name",
-         Win287 + "\r\n" + Settings + "\r\n" + Loss512 + "\r\n" + Cp("Петя :> 02.02.2024 09:00:00") + "\r\n" + Win287
+         Win287 + "\r\n" + Settings + "\r\n" + Loss512 + "\r\n" + cp("Петя :> 02.02.2024 09:00:00") + "\r\n" + Win287
              + "\r\n",
          {"win 287 in 0 [] limit -", "settings 800x600 5000 300", "loss 512 in 0 [] limit 300",
           "session 1 [Петя] 2024-02-02T09:00:00", "win 287 in 1 [Петя] limit 300"},
@@ -111,13 +111,13 @@ std::vector<Case> Cases()
          6,
          2},
         {"NUL bytes make their line unknown, the next lines are read",
-         Cp("   Победа! 2\0""87 миллисекунд!"s) + "\r\n" + "\0\0\0\0"s + "\r\n"
-             + Cp("Ва\0ся :> 01.02.2024 10:15:07"s) + "\r\n" + Win287 + "\r\n",
+         cp("   Победа! 2\0""87 миллисекунд!"s) + "\r\n" + "\0\0\0\0"s + "\r\n"
+             + cp("Ва\0ся :> 01.02.2024 10:15:07"s) + "\r\n" + Win287 + "\r\n",
          {"win 287 in 0 [] limit -"},
          4,
          3},
         {"garbage of every sort",
-         Cp("мусор\r\n"
+         cp("мусор\r\n"
             "   Победа! abc миллисекунд!\r\n"
             "   Победа! -5 миллисекунд!\r\n"
             "   Победа! +5 миллисекунд!\r\n"
@@ -149,7 +149,7 @@ std::vector<Case> Cases()
          28,
          28},
         {"odd but well-formed values",
-         Cp("   Победа! 2147483647 миллисекунд!\r\n"
+         cp("   Победа! 2147483647 миллисекунд!\r\n"
             "   Поражение! 0007 миллисекунд!\r\n"
             "   Победа! 0 миллисекунд!\r\n"
             "   Параметры: dlinax = 0; dlinay = 99999; tim = 2147483647; ms = 007\r\n"
@@ -161,7 +161,7 @@ std::vector<Case> Cases()
          6,
          0},
         {"names: empty, holding ' :> ' and a date, looking like a result, Cyrillic ё",
-         Cp(" :> 01.02.2024 10:15:07\r\n"
+         cp(" :> 01.02.2024 10:15:07\r\n"
             "a :> 01.01.2020 00:00:00 :> 02.02.2024 10:00:00\r\n"
             "   Победа! 5 миллисекунд! :> 03.02.2024 10:00:00\r\n"
             "Пётр Ёлкин :> 04.02.2024 10:00:00\r\n"),
@@ -182,9 +182,9 @@ std::vector<Case> Cases()
 
 TEST(HistoryParser, RecognisesEachCaseWhereverThePiecesAreCut)
 {
-    for (const Case& c : Cases()) {
+    for (const Case& c : cases()) {
         SCOPED_TRACE(c.what);
-        const Parsed whole = ParseInPieces(c.bytes, {});
+        const Parsed whole = parseInPieces(c.bytes, {});
         EXPECT_EQ(whole.events, c.events);
         EXPECT_EQ(whole.lines, c.lines);
         EXPECT_EQ(whole.skipped, c.skipped);
@@ -193,14 +193,14 @@ TEST(HistoryParser, RecognisesEachCaseWhereverThePiecesAreCut)
         std::vector<std::size_t> everyByte;
         for (std::size_t cut = 1; cut < c.bytes.size(); ++cut)
             everyByte.push_back(cut);
-        const Parsed bytewise = ParseInPieces(c.bytes, everyByte);
+        const Parsed bytewise = parseInPieces(c.bytes, everyByte);
         EXPECT_EQ(bytewise.events, c.events);
         EXPECT_EQ(bytewise.lines, c.lines);
         EXPECT_EQ(bytewise.skipped, c.skipped);
         if (c.bytes.size() > 20000)
             continue;
         for (std::size_t cut = 1; cut < c.bytes.size(); ++cut) {
-            const Parsed two = ParseInPieces(c.bytes, {cut});
+            const Parsed two = parseInPieces(c.bytes, {cut});
             ASSERT_EQ(two.events, c.events) << "cut at " << cut;
             ASSERT_EQ(two.skipped, c.skipped) << "cut at " << cut;
         }
@@ -214,8 +214,8 @@ TEST(HistoryParser, ReadsBackEveryLineTheGameWrites)
     for (const std::string& line :
          {history::nameLine("Игрок", "31.12.2023 23:59:59"), history::resultLine(history::RoundResult::Win, 100),
           history::resultLine(history::RoundResult::Loss, 523), history::settingsLine(settings)})
-        bytes += Cp(line) + "\r\n";
-    EXPECT_EQ(ParseInPieces(bytes, {}).events,
+        bytes += cp(line) + "\r\n";
+    EXPECT_EQ(parseInPieces(bytes, {}).events,
               (Events{"session 1 [Игрок] 2023-12-31T23:59:59", "win 100 in 1 [Игрок] limit -",
                       "loss 523 in 1 [Игрок] limit -", "settings 1200x400 20000 100"}));
 }
@@ -223,11 +223,11 @@ TEST(HistoryParser, ReadsBackEveryLineTheGameWrites)
 class HistoryFile : public testing::Test {
 protected:
     QTemporaryDir dir;
-    std::string Path(const std::string& name) const { return dir.path().toStdString() + "/" + name; }
-    std::string Write(const std::string& name, const std::string& bytes) const
+    std::string path(const std::string& name) const { return dir.path().toStdString() + "/" + name; }
+    std::string write(const std::string& name, const std::string& bytes) const
     {
-        std::ofstream(Path(name), std::ios::binary) << bytes;
-        return Path(name);
+        std::ofstream(path(name), std::ios::binary) << bytes;
+        return path(name);
     }
 };
 
@@ -238,7 +238,7 @@ TEST_F(HistoryFile, ReadsAFileOfManyPiecesAndReportsProgress)
     while (bytes.size() < 3 * history::PieceBytes + 7)
         bytes += Win287 + "\r\n" + Loss512 + "\r";
     bytes += Settings;
-    const std::string path = Write("История.txt", bytes);
+    const std::string path = write("История.txt", bytes);
 
     Recorder recorder;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> progress;
@@ -248,7 +248,7 @@ TEST_F(HistoryFile, ReadsAFileOfManyPiecesAndReportsProgress)
 
     ASSERT_TRUE(status.ok()) << status.message(path);
     EXPECT_EQ(status.bytesRead, bytes.size());
-    const Parsed expected = ParseInPieces(bytes, {});
+    const Parsed expected = parseInPieces(bytes, {});
     EXPECT_EQ(recorder.events, expected.events);
     EXPECT_EQ(status.lines, expected.lines);
     EXPECT_EQ(status.skippedLines, 0u);
@@ -261,16 +261,16 @@ TEST_F(HistoryFile, ReadsAFileOfManyPiecesAndReportsProgress)
 TEST_F(HistoryFile, MissingFileAndFolderInItsPlaceAreToldApart)
 {
     Recorder recorder;
-    const history::HistoryReadStatus missing = history::readHistoryFile(Path("нет.txt"), recorder);
+    const history::HistoryReadStatus missing = history::readHistoryFile(path("нет.txt"), recorder);
     EXPECT_EQ(missing.result, history::HistoryReadStatus::Outcome::Missing);
-    EXPECT_EQ(missing.message(Path("нет.txt")), "Файл истории не найден: " + Path("нет.txt"));
+    EXPECT_EQ(missing.message(path("нет.txt")), "Файл истории не найден: " + path("нет.txt"));
 
     const std::string folder = dir.path().toStdString();
     const history::HistoryReadStatus notAFile = history::readHistoryFile(folder, recorder);
     EXPECT_EQ(notAFile.result, history::HistoryReadStatus::Outcome::NotAFile);
     EXPECT_NE(notAFile.message(folder).find(folder), std::string::npos);
 
-    const history::HistoryReadStatus inMissingFolder = history::readHistoryFile(Path("нет/История.txt"), recorder);
+    const history::HistoryReadStatus inMissingFolder = history::readHistoryFile(path("нет/История.txt"), recorder);
     EXPECT_EQ(inMissingFolder.result, history::HistoryReadStatus::Outcome::Missing);
     EXPECT_TRUE(recorder.events.empty());
 }
@@ -279,14 +279,14 @@ TEST_F(HistoryFile, MissingFileAndFolderInItsPlaceAreToldApart)
 // without end: each is refused at once, as a file that does not open.
 TEST_F(HistoryFile, OnlyARegularFileIsRead)
 {
-    const std::string pipe = Path("pipe.txt");
+    const std::string pipe = path("pipe.txt");
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    const std::string zero = Path("zero.txt");
+    const std::string zero = path("zero.txt");
     ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);
-    const std::string folder = Path("folder.txt");
+    const std::string folder = path("folder.txt");
     ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
-    const std::string linkedFile = Write("real.txt", Cp("   Победа! 287 миллисекунд!\r\n"));
-    const std::string link = Path("link.txt");
+    const std::string linkedFile = write("real.txt", cp("   Победа! 287 миллисекунд!\r\n"));
+    const std::string link = path("link.txt");
     ASSERT_EQ(::symlink(linkedFile.c_str(), link.c_str()), 0);
 
     const struct {
@@ -318,7 +318,7 @@ TEST_F(HistoryFile, CancelStopsBeforeTheNextPiece)
     std::string bytes;
     while (bytes.size() < 4 * history::PieceBytes)
         bytes += Win287 + "\r\n";
-    const std::string path = Write("История.txt", bytes);
+    const std::string path = write("История.txt", bytes);
     Recorder recorder;
     std::atomic<bool> cancel = true;
     history::HistoryReadOptions options;

@@ -51,14 +51,14 @@ const history::WallTime Feb1st2024At9Utc = sys_days{2024y / February / 1} + 9h;
 
 class HistoryWriterTest : public FolderTest {
 protected:
-    std::string HistoryPath() const { return Path("История.txt"); }
-    history::HistoryWriter Writer() const
+    std::string historyPath() const { return Path("История.txt"); }
+    history::HistoryWriter makeWriter() const
     {
-        return history::HistoryWriter(HistoryPath(), [this] { return wallClock; });
+        return history::HistoryWriter(historyPath(), [this] { return wallClock; });
     }
 
     // The file's last line, as UTF-8.
-    std::string LastLine() const
+    std::string lastLine() const
     {
         std::string text = platform::cp1251ToUtf8(Read("История.txt").value_or(""));
         if (text.size() >= 2 && text.ends_with("\r\n"))
@@ -71,19 +71,19 @@ protected:
 
 TEST_F(HistoryWriterTest, TheFileIsCreatedEmptyOnlyWhenNoEntryHasItsName)
 {
-    Writer().createFileIfMissing();
-    EXPECT_EQ(Writer().path(), folder + "/История.txt");
+    makeWriter().createFileIfMissing();
+    EXPECT_EQ(makeWriter().path(), folder + "/История.txt");
     EXPECT_EQ(Read("История.txt"), "");
 
     Write("История.txt", "old\r\n");
     ::chmod(Path("История.txt").c_str(), 0444);
-    Writer().createFileIfMissing();
+    makeWriter().createFileIfMissing();
     EXPECT_EQ(Read("История.txt"), "old\r\n");
 
     // Whatever else has the name is left as it is too.
     ::unlink(Path("История.txt").c_str());
     ::symlink("elsewhere", Path("История.txt").c_str());
-    Writer().createFileIfMissing();
+    makeWriter().createFileIfMissing();
     struct stat st {};
     ASSERT_EQ(::lstat(Path("История.txt").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
@@ -93,14 +93,14 @@ TEST_F(HistoryWriterTest, TheFileIsCreatedEmptyOnlyWhenNoEntryHasItsName)
 TEST_F(HistoryWriterTest, EveryLineKindAsCodePageBytes)
 {
     const TimeZoneGuard zone("<+0115>-1:15");
-    Writer().createFileIfMissing();
+    makeWriter().createFileIfMissing();
     wallClock = sys_days{2024y / February / 1} + 9h + 7s + 400ms;
-    Writer().appendName("Игрок");
-    Writer().appendResult(history::RoundResult::Win, 287);
-    Writer().appendResult(history::RoundResult::Loss, 512);
-    Writer().appendSettings(storage::GameParameters{800, 600, 5000, 300});
+    makeWriter().appendName("Игрок");
+    makeWriter().appendResult(history::RoundResult::Win, 287);
+    makeWriter().appendResult(history::RoundResult::Loss, 512);
+    makeWriter().appendSettings(storage::GameParameters{800, 600, 5000, 300});
     wallClock = sys_days{2024y / February / 1} + 9h + 1min;
-    Writer().appendName(std::string("Вася\r\nПобеда!\0x", 25));
+    makeWriter().appendName(std::string("Вася\r\nПобеда!\0x", 25));
     EXPECT_EQ(Read("История.txt"),
               "\xC8\xE3\xF0\xEE\xEA :> 01.02.2024 10:15:07\r\n"
               "   \xCF\xEE\xE1\xE5\xE4\xE0! 287 \xEC\xE8\xEB\xEB\xE8\xF1\xE5\xEA\xF3\xED\xE4!\r\n"
@@ -129,21 +129,21 @@ TEST_F(HistoryWriterTest, TheNameLineHoldsTheLocalTimeOfTheMomentItIsWritten)
         SCOPED_TRACE(c.what);
         const TimeZoneGuard zone(c.zone);
         wallClock = c.moment;
-        Writer().appendName("Игрок");
-        EXPECT_EQ(LastLine(), c.line);
+        makeWriter().appendName("Игрок");
+        EXPECT_EQ(lastLine(), c.line);
     }
 }
 
 TEST_F(HistoryWriterTest, TheClockIsReadAtEachNameLineNotWhenTheWriterIsMade)
 {
     const TimeZoneGuard zone("UTC0");
-    const history::HistoryWriter writer = Writer();
+    const history::HistoryWriter writer = makeWriter();
     wallClock += 61s;
     writer.appendName("Вася");
-    EXPECT_EQ(LastLine(), "Вася :> 01.02.2024 09:01:01");
+    EXPECT_EQ(lastLine(), "Вася :> 01.02.2024 09:01:01");
     wallClock += 24h;
     writer.appendName("Вася");
-    EXPECT_EQ(LastLine(), "Вася :> 02.02.2024 09:01:01");
+    EXPECT_EQ(lastLine(), "Вася :> 02.02.2024 09:01:01");
 }
 
 TEST_F(HistoryWriterTest, AWriterWithoutAPathWritesNothing)
@@ -181,7 +181,7 @@ public:
 TEST_F(HistoryWriterTest, EveryLineKindWrittenIsReadBack)
 {
     const TimeZoneGuard zone("<+03>-3");
-    const history::HistoryWriter writer = Writer();
+    const history::HistoryWriter writer = makeWriter();
     writer.createFileIfMissing();
     writer.appendName("Пётр Ёлкин");
     writer.appendResult(history::RoundResult::Win, 100);
@@ -194,8 +194,8 @@ TEST_F(HistoryWriterTest, EveryLineKindWrittenIsReadBack)
     writer.appendSettings(storage::GameParameters{0, 2147483647, 7, 350});
 
     Recorder recorder;
-    const history::HistoryReadStatus status = history::readHistoryFile(HistoryPath(), recorder);
-    ASSERT_TRUE(status.ok()) << status.message(HistoryPath());
+    const history::HistoryReadStatus status = history::readHistoryFile(historyPath(), recorder);
+    ASSERT_TRUE(status.ok()) << status.message(historyPath());
     EXPECT_EQ(status.lines, 8u);
     EXPECT_EQ(status.skippedLines, 0u);
     EXPECT_EQ(recorder.events, (std::vector<std::string>{

@@ -140,7 +140,7 @@ TEST(ReactionCounts, ManyRoundsOfFewTimesKeepOneCountATime)
 }
 
 // Feeds a history text (UTF-8 here) through the parser.
-history::ReactionStatistics Read(const std::string& utf8, std::size_t recent = history::ReactionStatistics::DefaultRecentCount)
+history::ReactionStatistics read(const std::string& utf8, std::size_t recent = history::ReactionStatistics::DefaultRecentCount)
 {
     history::ReactionStatistics statistics(recent);
     history::HistoryParser parser(statistics);
@@ -151,7 +151,7 @@ history::ReactionStatistics Read(const std::string& utf8, std::size_t recent = h
 
 TEST(ReactionStatistics, FiguresPerPlayerAcrossSessionsAndInTotal)
 {
-    const history::ReactionStatistics statistics = Read(
+    const history::ReactionStatistics statistics = read(
         "   Победа! 250 миллисекунд!\r\n"
         "Вася :> 01.02.2024 10:15:07\r\n"
         "   Победа! 287 миллисекунд!\r\n"
@@ -203,7 +203,7 @@ TEST(ReactionStatistics, PlayersPastTheListedOnesAreSummedTogether)
                    + " миллисекунд!\r\n";
     // A listed player coming back keeps their own entry.
     history += "P0 :> 02.02.2024 10:15:07\r\n   Поражение! 5 миллисекунд!\r\n";
-    const history::ReactionStatistics statistics = Read(history);
+    const history::ReactionStatistics statistics = read(history);
 
     ASSERT_EQ(statistics.players().size(), history::ReactionStatistics::MaxListedPlayers);
     EXPECT_EQ(statistics.players()[0].figures().losses, 1u);
@@ -225,7 +225,7 @@ TEST(ReactionStatistics, PlayersShareABoundedNumberOfExactBlocks)
         for (int block = 0; block < 8; ++block)
             history += "   Победа! " + std::to_string(block * 256 + 100) + " миллисекунд!\r\n";
     }
-    const history::ReactionStatistics statistics = Read(history);
+    const history::ReactionStatistics statistics = read(history);
     std::size_t cells = 0;
     for (const history::PlayerRounds& player : statistics.players()) {
         cells += player.winningMs.capacityCells();
@@ -244,7 +244,7 @@ TEST(ReactionStatistics, PlayersShareABoundedNumberOfExactBlocks)
 
 TEST(ReactionStatistics, RecentRoundsAreTheLastOnesInOrderWithTheirLimit)
 {
-    history::ReactionStatistics statistics = Read(
+    history::ReactionStatistics statistics = read(
         "   Победа! 1 миллисекунд!\r\n"
         "   Победа! 2 миллисекунд!\r\n"
         "   Параметры: dlinax = 800; dlinay = 600; tim = 5000; ms = 300\r\n"
@@ -262,7 +262,7 @@ TEST(ReactionStatistics, RecentRoundsAreTheLastOnesInOrderWithTheirLimit)
     EXPECT_EQ(recent[2].reactionMs, 5);
     EXPECT_EQ(recent[2].reactionLimitMs, 250);
 
-    EXPECT_EQ(Read("   Победа! 1 миллисекунд!\r\n", 3).recentRounds()[0].reactionLimitMs, std::nullopt);
+    EXPECT_EQ(read("   Победа! 1 миллисекунд!\r\n", 3).recentRounds()[0].reactionLimitMs, std::nullopt);
     EXPECT_EQ(statistics.players().back().player, "Вася");
     EXPECT_EQ(statistics.total().figures().rounds, 5u);
 }

@@ -45,7 +45,7 @@ TEST(RoundsCsv, NamesThatASpreadsheetWouldTakeForAFormulaGetAnApostrophe)
     }
 }
 
-std::string CsvOf(const std::string& historyUtf8, std::vector<std::size_t>* blockSizes = nullptr)
+std::string csvOf(const std::string& historyUtf8, std::vector<std::size_t>* blockSizes = nullptr)
 {
     std::string csv;
     history::RoundsCsvWriter writer([&](std::string_view block) {
@@ -63,8 +63,8 @@ std::string CsvOf(const std::string& historyUtf8, std::vector<std::size_t>* bloc
 
 TEST(RoundsCsv, OneRecordARoundWithItsSessionAndTheSettingsOnceGiven)
 {
-    EXPECT_EQ(CsvOf(""), "session,started,player,result,ms,field_width,field_height,delay_ms,limit_ms\r\n");
-    EXPECT_EQ(CsvOf("   Поражение! 523 миллисекунд!\r\n"
+    EXPECT_EQ(csvOf(""), "session,started,player,result,ms,field_width,field_height,delay_ms,limit_ms\r\n");
+    EXPECT_EQ(csvOf("   Поражение! 523 миллисекунд!\r\n"
                     "Вася, \"Быстрый\" :> 01.02.2024 10:15:07\r\n"
                     "   Победа! 287 миллисекунд!\r\n"
                     "   Параметры: dlinax = 800; dlinay = 600; tim = 5000; ms = 300\r\n"
@@ -83,7 +83,7 @@ TEST(RoundsCsv, ALongHistoryGoesOutInBlocksAndAFailedWriteStopsTheRest)
     for (int i = 0; i < 10000; ++i)
         history += "   Победа! " + std::to_string(i) + " миллисекунд!\r\n";
     std::vector<std::size_t> blocks;
-    const std::string csv = CsvOf(history, &blocks);
+    const std::string csv = csvOf(history, &blocks);
     EXPECT_GT(blocks.size(), 1u);
     EXPECT_NE(csv.find("\r\n1,2024-02-01T10:15:07,Игрок,win,0,,,,\r\n"), std::string::npos);
     EXPECT_NE(csv.find("\r\n1,2024-02-01T10:15:07,Игрок,win,9999,,,,\r\n"), std::string::npos);

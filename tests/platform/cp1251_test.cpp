@@ -10,7 +10,7 @@
 namespace {
 
 // glibc's own conversion; nullopt when it refuses the input.
-std::optional<std::string> Iconv(const char* from, const char* to, const std::string& input)
+std::optional<std::string> convertWithIconv(const char* from, const char* to, const std::string& input)
 {
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1))
@@ -35,7 +35,7 @@ TEST(Cp1251, EveryByteDecodesAsIconvDoesAndEncodesBack)
         SCOPED_TRACE(b);
         const std::string byte(1, static_cast<char>(b));
         const std::string ours = platform::cp1251ToUtf8(byte);
-        const auto theirs = Iconv("CP1251", "UTF-8", byte);
+        const auto theirs = convertWithIconv("CP1251", "UTF-8", byte);
         if (b == 0x98) {
             // Unassigned in the code page: glibc refuses it, we keep it as U+0098.
             EXPECT_FALSE(theirs.has_value());
@@ -43,7 +43,7 @@ TEST(Cp1251, EveryByteDecodesAsIconvDoesAndEncodesBack)
         } else {
             ASSERT_TRUE(theirs.has_value());
             EXPECT_EQ(ours, *theirs);
-            EXPECT_EQ(Iconv("UTF-8", "CP1251", ours), byte);
+            EXPECT_EQ(convertWithIconv("UTF-8", "CP1251", ours), byte);
         }
         EXPECT_EQ(platform::utf8ToCp1251(ours), byte);
     }

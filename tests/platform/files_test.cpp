@@ -28,10 +28,10 @@ protected:
         folder = dir.path().toStdString();
     }
 
-    std::string Path(const std::string& name) const { return folder + "/" + name; }
-    void Write(const std::string& name, const std::string& bytes) const
+    std::string path(const std::string& name) const { return folder + "/" + name; }
+    void write(const std::string& name, const std::string& bytes) const
     {
-        std::ofstream(Path(name), std::ios::binary) << bytes;
+        std::ofstream(path(name), std::ios::binary) << bytes;
     }
 
     QTemporaryDir dir;
@@ -69,14 +69,14 @@ TEST_F(FilesTest, HoldsOfAnotherKeepOutWhatTheyMust)
         {LOCK_SH, true, false, false},
         {LOCK_EX, false, false, false},
     };
-    Write("f", "content");
+    write("f", "content");
     for (const Case& c : cases) {
         std::unique_ptr<Holder> holder;
         if (c.held)
-            holder = std::make_unique<Holder>(Path("f"), c.held);
+            holder = std::make_unique<Holder>(path("f"), c.held);
         const bool expected[] = {c.shared, c.exclusive, c.append};
         for (int i = 0; i < 3; ++i) {
-            const int fd = Openers[i].open(Path("f"));
+            const int fd = Openers[i].open(path("f"));
             EXPECT_EQ(fd != platform::InvalidFile, expected[i]) << Openers[i].name << " held " << c.held;
             platform::closeFile(fd);
         }
@@ -109,42 +109,42 @@ TEST(SplitPath, FolderAndNameAtTheLastSlash)
 
 TEST_F(FilesTest, ReadOnlyFilesAndOtherKindsAreNotWritten)
 {
-    Write("ro", "x");
-    ::chmod(Path("ro").c_str(), 0444);
-    ::mkdir(Path("dir").c_str(), 0755);
-    ::mkfifo(Path("fifo").c_str(), 0644);
+    write("ro", "x");
+    ::chmod(path("ro").c_str(), 0444);
+    ::mkdir(path("dir").c_str(), 0755);
+    ::mkfifo(path("fifo").c_str(), 0644);
 
-    const int reader = platform::openSharedForReading(Path("ro"));
+    const int reader = platform::openSharedForReading(path("ro"));
     EXPECT_NE(reader, platform::InvalidFile);
     platform::closeFile(reader);
     for (const char* name : {"ro", "dir", "fifo"}) {
-        EXPECT_EQ(platform::createOrOpenExclusive(Path(name)), platform::InvalidFile) << name;
-        EXPECT_EQ(platform::openForAppending(Path(name)), platform::InvalidFile) << name;
+        EXPECT_EQ(platform::createOrOpenExclusive(path(name)), platform::InvalidFile) << name;
+        EXPECT_EQ(platform::openForAppending(path(name)), platform::InvalidFile) << name;
     }
     // A pipe without a writer must not stall the reader either.
-    EXPECT_EQ(platform::openSharedForReading(Path("fifo")), platform::InvalidFile);
+    EXPECT_EQ(platform::openSharedForReading(path("fifo")), platform::InvalidFile);
 }
 
 TEST_F(FilesTest, CreatingExclusivelyKeepsTheContentAndNewOnlyCreatesNew)
 {
-    Write("f", "content");
-    const int fd = platform::createOrOpenExclusive(Path("f"));
+    write("f", "content");
+    const int fd = platform::createOrOpenExclusive(path("f"));
     ASSERT_NE(fd, platform::InvalidFile);
     EXPECT_EQ(platform::sizeOfFile(fd), 7);
     platform::closeFile(fd);
 
-    ::mkdir(Path("dir").c_str(), 0755);
-    ::symlink("nowhere", Path("dangling").c_str());
+    ::mkdir(path("dir").c_str(), 0755);
+    ::symlink("nowhere", path("dangling").c_str());
     for (const char* name : {"f", "dir", "dangling"})
-        EXPECT_EQ(platform::createNewFile(Path(name)), platform::InvalidFile) << name;
-    const int created = platform::createNewFile(Path("new"));
+        EXPECT_EQ(platform::createNewFile(path(name)), platform::InvalidFile) << name;
+    const int created = platform::createNewFile(path("new"));
     EXPECT_NE(created, platform::InvalidFile);
     platform::closeFile(created);
-    EXPECT_TRUE(platform::entryExists(Path("new")));
-    EXPECT_TRUE(platform::entryExists(Path("dangling")));
+    EXPECT_TRUE(platform::entryExists(path("new")));
+    EXPECT_TRUE(platform::entryExists(path("dangling")));
 }
 
-std::string Content(int fd)
+std::string content(int fd)
 {
     std::string bytes(static_cast<std::size_t>(std::max(platform::sizeOfFile(fd), 0LL)), '\0');
     EXPECT_TRUE(platform::readExactlyAt(fd, 0, bytes.data(), bytes.size()));
@@ -154,20 +154,20 @@ std::string Content(int fd)
 TEST_F(FilesTest, AHoldIsOnTheFileNowAtThePath)
 {
     for (const Opener& opener : Openers) {
-        Write("f", "old");
+        write("f", "old");
         // Another copy's save puts a new file at the path between this
         // open and its hold; the hold on the old one would protect nothing.
         int opens = 0;
-        const platform::ScopedBeforeHold otherSave([&](const std::string& path) {
+        const platform::ScopedBeforeHold otherSave([&](const std::string& heldPath) {
             if (opens++ == 0) {
-                Write("new", "new");
-                ASSERT_EQ(::rename(Path("new").c_str(), path.c_str()), 0);
+                write("new", "new");
+                ASSERT_EQ(::rename(path("new").c_str(), heldPath.c_str()), 0);
             }
         });
-        const int fd = opener.open(Path("f"));
+        const int fd = opener.open(path("f"));
         ASSERT_NE(fd, platform::InvalidFile) << opener.name;
         EXPECT_EQ(opens, 2) << opener.name;
-        EXPECT_EQ(Content(fd), "new") << opener.name;
+        EXPECT_EQ(content(fd), "new") << opener.name;
         platform::closeFile(fd);
     }
 }
@@ -175,34 +175,34 @@ TEST_F(FilesTest, AHoldIsOnTheFileNowAtThePath)
 TEST_F(FilesTest, WhetherTheFileWasMadeIsDecidedUnderTheHold)
 {
     bool created = false;
-    int fd = platform::createOrOpenExclusive(Path("a"), &created);
+    int fd = platform::createOrOpenExclusive(path("a"), &created);
     EXPECT_TRUE(created);
     platform::closeFile(fd);
-    fd = platform::createOrOpenExclusive(Path("a"), &created);
+    fd = platform::createOrOpenExclusive(path("a"), &created);
     EXPECT_FALSE(created);
     platform::closeFile(fd);
 
     // Made here, then replaced by another copy's whole file before the hold:
     // the file at the path is the other's, and a failure here must not delete it.
     int opens = 0;
-    const platform::ScopedBeforeHold otherSave([&](const std::string& path) {
+    const platform::ScopedBeforeHold otherSave([&](const std::string& heldPath) {
         if (opens++ == 0) {
-            Write("theirs", "theirs");
-            ASSERT_EQ(::rename(Path("theirs").c_str(), path.c_str()), 0);
+            write("theirs", "theirs");
+            ASSERT_EQ(::rename(path("theirs").c_str(), heldPath.c_str()), 0);
         }
     });
-    fd = platform::createOrOpenExclusive(Path("b"), &created);
+    fd = platform::createOrOpenExclusive(path("b"), &created);
     ASSERT_NE(fd, platform::InvalidFile);
     EXPECT_FALSE(created);
-    EXPECT_EQ(Content(fd), "theirs");
+    EXPECT_EQ(content(fd), "theirs");
     platform::closeFile(fd);
 }
 
 TEST_F(FilesTest, ALinkStandsForItsFileAndForNothingElse)
 {
-    Write("target", "content");
-    ::mkdir(Path("dir").c_str(), 0755);
-    ::mkfifo(Path("fifo").c_str(), 0644);
+    write("target", "content");
+    ::mkdir(path("dir").c_str(), 0755);
+    ::mkfifo(path("fifo").c_str(), 0644);
     struct Case {
         const char* link;
         const char* to;
@@ -216,33 +216,33 @@ TEST_F(FilesTest, ALinkStandsForItsFileAndForNothingElse)
         {"to-fifo", "fifo", false, "a named pipe, not a file"},
     };
     for (const Case& c : cases) {
-        ASSERT_EQ(::symlink(c.to, Path(c.link).c_str()), 0);
-        EXPECT_EQ(platform::notAFile(Path(c.link)), c.kind) << c.link;
+        ASSERT_EQ(::symlink(c.to, path(c.link).c_str()), 0);
+        EXPECT_EQ(platform::notAFile(path(c.link)), c.kind) << c.link;
 
         // Read and appended through; a pipe must not stall either.
-        const int reader = platform::openSharedForReading(Path(c.link));
+        const int reader = platform::openSharedForReading(path(c.link));
         EXPECT_EQ(reader != platform::InvalidFile, c.aFile) << c.link;
         if (reader != platform::InvalidFile) {
-            EXPECT_EQ(Content(reader), "content");
+            EXPECT_EQ(content(reader), "content");
         }
         platform::closeFile(reader);
-        const int appender = platform::openForAppending(Path(c.link));
+        const int appender = platform::openForAppending(path(c.link));
         EXPECT_EQ(appender != platform::InvalidFile, c.aFile) << c.link;
         platform::closeFile(appender);
 
         // A save replaces the file behind the link; the link itself is never opened to write.
-        const std::optional<std::string> behind = platform::fileBehindPath(Path(c.link));
+        const std::optional<std::string> behind = platform::fileBehindPath(path(c.link));
         EXPECT_EQ(behind.has_value(), std::string(c.to) != "missing/gone") << c.link;
-        EXPECT_EQ(platform::createOrOpenExclusive(Path(c.link)), platform::InvalidFile) << c.link;
+        EXPECT_EQ(platform::createOrOpenExclusive(path(c.link)), platform::InvalidFile) << c.link;
         if (c.aFile) {
-            char* real = ::realpath(Path("target").c_str(), nullptr);
+            char* real = ::realpath(path("target").c_str(), nullptr);
             EXPECT_EQ(behind, std::string(real));
             std::free(real);
         }
     }
-    EXPECT_FALSE(platform::entryExists(Path("missing"))) << "nothing is made through a link to nowhere";
-    EXPECT_EQ(platform::fileBehindPath(Path("target")), Path("target"));
-    EXPECT_EQ(platform::fileBehindPath(Path("absent")), Path("absent"));
+    EXPECT_FALSE(platform::entryExists(path("missing"))) << "nothing is made through a link to nowhere";
+    EXPECT_EQ(platform::fileBehindPath(path("target")), path("target"));
+    EXPECT_EQ(platform::fileBehindPath(path("absent")), path("absent"));
 }
 
 TEST_F(FilesTest, NoFileIsMadeDirectlyInTheRootByAccident)
@@ -275,15 +275,15 @@ TEST_F(FilesTest, RetriesThreeHundredTimesWithShortRandomPauses)
 
 TEST_F(FilesTest, RetriesEndWhenTheOtherLetsGo)
 {
-    Write("f", "content");
-    auto holder = std::make_unique<Holder>(Path("f"), LOCK_EX);
+    write("f", "content");
+    auto holder = std::make_unique<Holder>(path("f"), LOCK_EX);
     retryPause.reset();
     retryPause.emplace([&](int) {
         pauses.push_back(0);
         if (pauses.size() == 4)
             holder.reset();
     });
-    const int fd = platform::openWithRetries([&] { return platform::openSharedForReading(Path("f")); });
+    const int fd = platform::openWithRetries([&] { return platform::openSharedForReading(path("f")); });
     EXPECT_NE(fd, platform::InvalidFile);
     EXPECT_EQ(pauses.size(), 4u);
     platform::closeFile(fd);

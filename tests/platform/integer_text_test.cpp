@@ -6,7 +6,7 @@
 
 namespace {
 
-std::string MessageFor(const std::string& text)
+std::string messageFor(const std::string& text)
 {
     try {
         platform::parseInt64(text);
@@ -42,7 +42,7 @@ TEST(InvalidInteger, QuotesAtMostTheFirstSixtyFourCharacters)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(MessageFor(c.text), "'" + c.quoted + "' is not a valid integer value");
+        EXPECT_EQ(messageFor(c.text), "'" + c.quoted + "' is not a valid integer value");
     }
 }
 

@@ -71,17 +71,17 @@ protected:
         Write("not-a-folder", "");
     }
 
-    std::string Under(const std::string& path) const
+    std::string under(const std::string& path) const
     {
         return path.empty() || path.front() != '/' ? path : folder + path;
     }
 
-    std::optional<std::string> Under(const std::optional<std::string>& path) const
+    std::optional<std::string> under(const std::optional<std::string>& path) const
     {
-        return path ? std::optional<std::string>(Under(*path)) : std::nullopt;
+        return path ? std::optional<std::string>(under(*path)) : std::nullopt;
     }
 
-    std::set<std::string> Tree() const
+    std::set<std::string> tree() const
     {
         std::set<std::string> paths;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
@@ -95,17 +95,17 @@ TEST_P(FilesFolderRuleTest, BothFilesGoToOneAbsoluteFolder)
     const Row& row = GetParam();
     ASSERT_FALSE(std::filesystem::exists("rel")) << "the working folder already holds rel";
     storage::UserEnvironment environment;
-    environment.dataHome = Under(row.dataHome);
-    environment.home = Under(row.home);
-    environment.passwordHome = Under(row.passwordHome);
+    environment.dataHome = under(row.dataHome);
+    environment.home = under(row.home);
+    environment.passwordHome = under(row.passwordHome);
     const std::string dataFolder = storage::userDataFolder(environment);
     EXPECT_TRUE(dataFolder.empty() || dataFolder.front() == '/') << dataFolder;
-    const std::string program = Under(std::string(row.program));
-    const std::string expected = Under(std::string(row.chosen));
+    const std::string program = under(std::string(row.program));
+    const std::string expected = under(std::string(row.chosen));
 
-    const std::set<std::string> before = Tree();
+    const std::set<std::string> before = tree();
     EXPECT_EQ(storage::filesFolderToRead(program, dataFolder), expected) << "a reader looks where the game writes";
-    EXPECT_EQ(Tree(), before) << "finding the files to read creates nothing";
+    EXPECT_EQ(tree(), before) << "finding the files to read creates nothing";
     EXPECT_EQ(reports, std::vector<std::string>{});
 
     const std::string chosen = storage::filesFolder(program, dataFolder);
@@ -121,7 +121,7 @@ TEST_P(FilesFolderRuleTest, BothFilesGoToOneAbsoluteFolder)
     }
 
     // Only the chosen folder and its parents may be new; the probes are gone.
-    for (const std::string& path : Tree()) {
+    for (const std::string& path : tree()) {
         if (!before.count(path)) {
             EXPECT_EQ(expected.rfind(path, 0), 0u) << path << " is new";
         }

@@ -18,7 +18,7 @@ using storage_test::FolderTest;
 class FilesFolderTest : public FolderTest {
 protected:
     // Its result, and what it said on standard error.
-    std::string Choose(const std::string& programFolder, const std::string& fallbackFolder)
+    std::string choose(const std::string& programFolder, const std::string& fallbackFolder)
     {
         said.clear();
         // A fresh sink for each choice also forgets what was reported before.
@@ -35,7 +35,7 @@ TEST_F(FilesFolderTest, AWritableProgramFolderKeepsTheFilesAndTheProbeLeavesNoth
     Write("program/Программа.ini", "dlinax=700\r\n");
     const std::string fallback = Path("data/org.tirzelya.Tirzelya");
 
-    EXPECT_EQ(Choose(Path("program"), fallback), Path("program"));
+    EXPECT_EQ(choose(Path("program"), fallback), Path("program"));
     EXPECT_EQ(said, "");
     EXPECT_EQ(Read("program/Программа.ini"), "dlinax=700\r\n");
     EXPECT_EQ(storage_test::EntriesIn(Path("program")), 1u) << "the settings file only";
@@ -58,7 +58,7 @@ TEST_F(FilesFolderTest, AProgramFolderThatTakesNoFileSendsBothFilesToTheDataFold
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(Choose(c.program, c.fallback), c.fallback);
+        EXPECT_EQ(choose(c.program, c.fallback), c.fallback);
         EXPECT_EQ(said, "");
         struct stat st {};
         ASSERT_EQ(::stat(c.fallback.c_str(), &st), 0);
@@ -76,7 +76,7 @@ TEST_F(FilesFolderTest, WhenNeitherFolderTakesAFileItSaysSoAndStaysBesideTheProg
     const std::vector<std::string> fallbacks = {"", Path("file/org.tirzelya.Tirzelya")};
     for (const std::string& fallback : fallbacks) {
         SCOPED_TRACE(fallback);
-        EXPECT_EQ(Choose(Path("missing"), fallback), Path("missing"));
+        EXPECT_EQ(choose(Path("missing"), fallback), Path("missing"));
         EXPECT_NE(said.find("cannot be written"), std::string::npos) << said;
         EXPECT_NE(said.find(Path("missing")), std::string::npos) << said;
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
@@ -89,7 +89,7 @@ TEST_F(FilesFolderTest, AReadOnlyProgramFolderCountsAsUnwritable)
     if (::geteuid() == 0)
         GTEST_SKIP() << "root writes into a folder without write bits; the end-to-end run as nobody covers it";
     ::mkdir(Path("program").c_str(), 0555);
-    EXPECT_EQ(Choose(Path("program"), Path("data")), Path("data"));
+    EXPECT_EQ(choose(Path("program"), Path("data")), Path("data"));
     ::chmod(Path("program").c_str(), 0755);
 }
 

@@ -21,7 +21,7 @@
 
 namespace {
 
-bool SayReady() { return ::write(STDOUT_FILENO, "ready\n", 6) == 6; }
+bool sayReady() { return ::write(STDOUT_FILENO, "ready\n", 6) == 6; }
 
 }  // namespace
 
@@ -36,16 +36,16 @@ int main(int argc, char** argv)
         const char tag = argv[3][0];
         const int count = std::stoi(argv[4]);
         for (int i = 0; i < count; ++i)
-            storage::appendLine(path, storage_test::AppendedLine(tag, i));
+            storage::appendLine(path, storage_test::appendedLine(tag, i));
         return 0;
     }
     if (mode == "save" && argc == 4) {
         const int lines = std::stoi(argv[3]);
-        const std::vector<std::string> versions[] = {storage_test::Version('A', lines), storage_test::Version('B', lines)};
+        const std::vector<std::string> versions[] = {storage_test::version('A', lines), storage_test::version('B', lines)};
         for (long n = 0;; ++n) {
             if (!storage::saveTextFile(versions[n % 2], path))
                 return 1;
-            if (n == 0 && !SayReady())
+            if (n == 0 && !sayReady())
                 return 1;
         }
     }
@@ -60,7 +60,7 @@ int main(int argc, char** argv)
                 storage::keyValueSet(settings.lines(), *keys[k], values[k]);
             if (!storage::saveTextFile(settings.lines(), settings.path()))
                 return 1;
-            if (n == 0 && !SayReady())
+            if (n == 0 && !sayReady())
                 return 1;
         }
     }

@@ -7,7 +7,7 @@
 
 namespace storage_test {
 
-inline std::vector<std::string> Version(char tag, int lines)
+inline std::vector<std::string> version(char tag, int lines)
 {
     std::vector<std::string> list;
     for (int i = 0; i < lines; ++i)
@@ -15,7 +15,7 @@ inline std::vector<std::string> Version(char tag, int lines)
     return list;
 }
 
-inline std::string AppendedLine(char tag, int index)
+inline std::string appendedLine(char tag, int index)
 {
     return std::string(1, tag) + " " + std::to_string(index) + " " + std::string(40, tag);
 }

@@ -28,7 +28,7 @@ struct Child {
     int output = -1;  // the child's standard output
 };
 
-Child Start(const std::vector<std::string>& args)
+Child start(const std::vector<std::string>& args)
 {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)
@@ -50,7 +50,7 @@ Child Start(const std::vector<std::string>& args)
     return {pid, pipeFds[0]};
 }
 
-int Wait(const Child& child)
+int wait(const Child& child)
 {
     int status = 0;
     ::waitpid(child.pid, &status, 0);
@@ -59,28 +59,28 @@ int Wait(const Child& child)
 }
 
 // Starts the helper, lets it save for a while after it is ready, and kills it.
-void KillWhileSaving(const std::vector<std::string>& args, std::mt19937& random)
+void killWhileSaving(const std::vector<std::string>& args, std::mt19937& random)
 {
-    const Child saver = Start(args);
+    const Child saver = start(args);
     ASSERT_GT(saver.pid, 0);
     char ready[6] = {};
     ASSERT_EQ(::read(saver.output, ready, sizeof ready), 6);
     // Somewhere in a later save; the moment is not what is checked.
     std::this_thread::sleep_for(std::chrono::microseconds(random() % 40000));
     ::kill(saver.pid, SIGKILL);
-    EXPECT_TRUE(WIFSIGNALED(Wait(saver)));
+    EXPECT_TRUE(WIFSIGNALED(wait(saver)));
 }
 
 TEST_F(FolderTest, TwoProcessesAppendingLoseAndInterleaveNoLine)
 {
     constexpr int Count = 10000;
     const std::string path = Path("История.txt");
-    const Child a = Start({"append", path, "A", std::to_string(Count)});
-    const Child b = Start({"append", path, "B", std::to_string(Count)});
+    const Child a = start({"append", path, "A", std::to_string(Count)});
+    const Child b = start({"append", path, "B", std::to_string(Count)});
     ASSERT_GT(a.pid, 0);
     ASSERT_GT(b.pid, 0);
-    EXPECT_EQ(Wait(a), 0);
-    EXPECT_EQ(Wait(b), 0);
+    EXPECT_EQ(wait(a), 0);
+    EXPECT_EQ(wait(b), 0);
 
     const std::string bytes = Read("История.txt").value_or("");
     ASSERT_GE(bytes.size(), 2u);
@@ -95,7 +95,7 @@ TEST_F(FolderTest, TwoProcessesAppendingLoseAndInterleaveNoLine)
         ++lines;
         ASSERT_FALSE(line.empty());
         const int which = line[0] == 'A' ? 0 : 1;
-        ASSERT_EQ(line, storage_test::AppendedLine(line[0], next[which])) << "line " << lines;
+        ASSERT_EQ(line, storage_test::appendedLine(line[0], next[which])) << "line " << lines;
         ++next[which];
     }
     EXPECT_EQ(lines, 2 * Count);
@@ -106,17 +106,17 @@ TEST_F(FolderTest, TwoProcessesAppendingLoseAndInterleaveNoLine)
 TEST_F(FolderTest, AProcessKilledWhileSavingLeavesAWholeFile)
 {
     constexpr int Lines = 20000;
-    const std::string versionA = platform::joinLines(storage_test::Version('A', Lines));
-    const std::string versionB = platform::joinLines(storage_test::Version('B', Lines));
+    const std::string versionA = platform::joinLines(storage_test::version('A', Lines));
+    const std::string versionB = platform::joinLines(storage_test::version('B', Lines));
     std::mt19937 random(12345);
     for (int round = 0; round < 12; ++round) {
-        KillWhileSaving({"save", Path("Программа.ini"), std::to_string(Lines)}, random);
+        killWhileSaving({"save", Path("Программа.ini"), std::to_string(Lines)}, random);
         const std::string bytes = Read("Программа.ini").value_or("");
         EXPECT_TRUE(bytes == versionA || bytes == versionB)
             << "round " << round << ": " << bytes.size() << " bytes";
     }
     // The next save clears what the killed ones left behind.
-    EXPECT_TRUE(storage::saveTextFile(storage_test::Version('C', 3), Path("Программа.ini")));
+    EXPECT_TRUE(storage::saveTextFile(storage_test::version('C', 3), Path("Программа.ini")));
     EXPECT_EQ(Names(), std::vector<std::string>{"Программа.ini"});
 }
 
@@ -132,7 +132,7 @@ TEST_F(FolderTest, AProcessKilledWhileStoringSettingsLeavesOneWholeSetForTheNext
     const std::vector<std::int32_t> parameters[] = {{400, 400, 3000, 100}, {1200, 1200, 20000, 500}};
     std::mt19937 random(54321);
     for (int round = 0; round < 12; ++round) {
-        KillWhileSaving({"settings", folder}, random);
+        killWhileSaving({"settings", folder}, random);
         const std::string bytes = Read("Программа.ini").value_or("");
         EXPECT_TRUE(bytes == versions[0] || bytes == versions[1]) << "round " << round << ": " << bytes;
 

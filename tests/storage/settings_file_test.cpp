@@ -23,19 +23,19 @@ const std::string Section = "[Настройки пользователя про
 
 class SettingsFileTest : public FolderTest {
 protected:
-    Lines FileLines() const
+    Lines fileLines() const
     {
         return platform::splitLines(platform::cp1251ToUtf8(Read(storage::SettingsFileName).value_or("")));
     }
     // As at a program's start: the settings of the folder, rebuilt and read.
-    void Start(const std::string& filesFolder)
+    void start(const std::string& filesFolder)
     {
         settings.emplace(storage::FileLocations(filesFolder).settingsPath());
         settings->rebuild();
         settings->readParameters();
     }
-    void Start() { Start(folder); }
-    std::vector<std::int32_t> Parameters() const
+    void start() { start(folder); }
+    std::vector<std::int32_t> parameters() const
     {
         const storage::GameParameters& s = settings->parameters();
         return {s.fieldWidth, s.fieldHeight, s.recolorDelayMs, s.reactionLimitMs};
@@ -46,16 +46,16 @@ protected:
 
 TEST_F(SettingsFileTest, FirstStartWritesTheSevenLinesAsCodePageBytes)
 {
-    Start();
+    start();
     EXPECT_EQ(Read(storage::SettingsFileName),
               "[\xCF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xE0: \xCA\xE2\xE0\xF0\xEB\xEE\xED\xED\xE0\xFF \xF2\xE8\xF0\xE7\xE5\xEB\xFF]\r\n"
               "\r\n"
               "[\xCD\xE0\xF1\xF2\xF0\xEE\xE9\xEA\xE8 \xEF\xEE\xEB\xFC\xE7\xEE\xE2\xE0\xF2\xE5\xEB\xFF "
               "\xEF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xFB]\r\n"
               "dlinax=600\r\ndlinay=500\r\ntim=7000\r\nms=350\r\n");
-    EXPECT_EQ(Parameters(), (std::vector<std::int32_t>{600, 500, 7000, 350}));
+    EXPECT_EQ(parameters(), (std::vector<std::int32_t>{600, 500, 7000, 350}));
     EXPECT_EQ(settings->path(), folder + "/Программа.ini");
-    EXPECT_EQ(settings->lines(), FileLines());
+    EXPECT_EQ(settings->lines(), fileLines());
 }
 
 TEST_F(SettingsFileTest, RebuildKeepsStoredValueTextsAndDropsEverythingElse)
@@ -82,12 +82,12 @@ TEST_F(SettingsFileTest, RebuildKeepsStoredValueTextsAndDropsEverythingElse)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.stored));
         Write(storage::SettingsFileName, platform::utf8ToCp1251(c.stored));
-        Start();
+        start();
         Lines expected = {Header, "", Section};
         expected.insert(expected.end(), c.keyLines.begin(), c.keyLines.end());
-        EXPECT_EQ(FileLines(), expected);
+        EXPECT_EQ(fileLines(), expected);
         EXPECT_EQ(settings->lines(), expected);
-        EXPECT_EQ(Parameters(), c.parameters);
+        EXPECT_EQ(parameters(), c.parameters);
     }
     EXPECT_TRUE(errors.empty());
 }
@@ -97,9 +97,9 @@ TEST_F(SettingsFileTest, AFileThatCannotBeReadIsKeptAndTheDefaultsRun)
     const std::string stored = "dlinax=1000\r\nms=100\r\n";
     Write(storage::SettingsFileName, stored);
     Holder holder(Path(storage::SettingsFileName), LOCK_EX);
-    Start();
+    start();
     EXPECT_EQ(Read(storage::SettingsFileName), stored);
-    EXPECT_EQ(Parameters(), (std::vector<std::int32_t>{600, 500, 7000, 350}));
+    EXPECT_EQ(parameters(), (std::vector<std::int32_t>{600, 500, 7000, 350}));
     EXPECT_EQ(settings->lines().size(), 7u);
 }
 
@@ -107,11 +107,11 @@ TEST_F(SettingsFileTest, AFileWhoseReadsFailIsKeptAndTheDefaultsRun)
 {
     // Reads of /proc/self/mem at its start fail with EIO; the link to it stays a link.
     ASSERT_EQ(::symlink("/proc/self/mem", Path(storage::SettingsFileName).c_str()), 0);
-    Start();
+    start();
     char target[64] = {};
     EXPECT_EQ(::readlink(Path(storage::SettingsFileName).c_str(), target, sizeof target - 1), 14);
     EXPECT_STREQ(target, "/proc/self/mem");
-    EXPECT_EQ(Parameters(), (std::vector<std::int32_t>{600, 500, 7000, 350}));
+    EXPECT_EQ(parameters(), (std::vector<std::int32_t>{600, 500, 7000, 350}));
     EXPECT_EQ(settings->lines().size(), 7u);
     EXPECT_EQ(Names(), std::vector<std::string>{storage::SettingsFileName});
 }
@@ -120,26 +120,26 @@ TEST_F(SettingsFileTest, ATenMegabyteValueQuotesOnlyItsStart)
 {
     const std::string digits(10 * 1024 * 1024, '7');
     Write(storage::SettingsFileName, "dlinax=" + digits + "\r\nms=200\r\n");
-    Start();
+    start();
     EXPECT_EQ(errors, std::vector<std::string>{"'" + digits.substr(0, 64) + "…' is not a valid integer value"});
-    EXPECT_EQ(Parameters(), (std::vector<std::int32_t>{600, 500, 7000, 200}));
-    EXPECT_EQ(FileLines()[3], "dlinax=" + digits);
+    EXPECT_EQ(parameters(), (std::vector<std::int32_t>{600, 500, 7000, 200}));
+    EXPECT_EQ(fileLines()[3], "dlinax=" + digits);
 }
 
 TEST_F(SettingsFileTest, ANumberBeyondSixtyFourBitsTakesItsDefaultAndTheRestIsRead)
 {
     Write(storage::SettingsFileName, "dlinax=99999999999999999999\r\ndlinay=450\r\ntim=-18446744073709551616\r\nms=200\r\n");
-    Start();
+    start();
     EXPECT_EQ(errors, (std::vector<std::string>{"'99999999999999999999' is not a valid integer value",
                                                 "'-18446744073709551616' is not a valid integer value"}));
-    EXPECT_EQ(Parameters(), (std::vector<std::int32_t>{600, 450, 7000, 200}));
-    EXPECT_EQ(FileLines()[3], "dlinax=99999999999999999999");
+    EXPECT_EQ(parameters(), (std::vector<std::int32_t>{600, 450, 7000, 200}));
+    EXPECT_EQ(fileLines()[3], "dlinax=99999999999999999999");
 }
 
 TEST_F(SettingsFileTest, AFolderThatCannotBeWrittenStillGivesTheParameters)
 {
-    Start(folder + "/missing");
-    EXPECT_EQ(Parameters(), (std::vector<std::int32_t>{600, 500, 7000, 350}));
+    start(folder + "/missing");
+    EXPECT_EQ(parameters(), (std::vector<std::int32_t>{600, 500, 7000, 350}));
     EXPECT_EQ(settings->lines().size(), 7u);
 }
 

@@ -54,7 +54,7 @@ const std::string OldHistory = platform::utf8ToCp1251("Игрок :> 01.02.2024 
 class SymbolicLinkTest : public FolderTest {
 protected:
     // The link at name in the program's folder, leading into another folder.
-    void MakeLink(const std::string& name, Kind kind, const std::string& content)
+    void makeLink(const std::string& name, Kind kind, const std::string& content)
     {
         ::mkdir(Path("elsewhere").c_str(), 0755);
         target = Path("elsewhere/" + name);
@@ -84,7 +84,7 @@ protected:
         FolderTest::TearDown();
     }
 
-    void ExpectLinkAndTargetKept(const std::string& name, Kind kind)
+    void expectLinkAndTargetKept(const std::string& name, Kind kind)
     {
         char to[4096] = {};
         ASSERT_GT(::readlink(Path(name).c_str(), to, sizeof to - 1), 0) << "the link is gone";
@@ -109,7 +109,7 @@ protected:
             EXPECT_EQ(entry.path().filename().string(), name);
     }
 
-    void RemoveLink(const std::string& name, Kind kind)
+    void removeLink(const std::string& name, Kind kind)
     {
         ::unlink(Path(name).c_str());
         if (kind == Kind::Folder)
@@ -120,13 +120,13 @@ protected:
             ::close(std::exchange(pipeReader, -1));
     }
 
-    std::string TargetBytes() const
+    std::string targetBytes() const
     {
         std::ifstream in(target, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
     }
 
-    bool Said(const std::string& reason) const
+    bool said(const std::string& reason) const
     {
         for (const std::string& line : reports) {
             if (line.find(reason) != std::string::npos)
@@ -144,7 +144,7 @@ TEST_F(SymbolicLinkTest, TheSettingsFile)
     for (const LinkCase& c : LinkCases) {
         SCOPED_TRACE(c.name);
         const std::string& name = storage::SettingsFileName;
-        MakeLink(name, c.kind, Stored);
+        makeLink(name, c.kind, Stored);
         ForgetReports();
         storage::Settings settings(storage::FileLocations(folder).settingsPath());
         settings.rebuild();
@@ -154,14 +154,14 @@ TEST_F(SymbolicLinkTest, TheSettingsFile)
         // The start's save and a later one, as the settings dialog makes it.
         storage::keyValueSet(settings.lines(), storage::KeyFieldWidth, "700");
         EXPECT_EQ(storage::saveTextFile(settings.lines(), settings.path()), c.kind == Kind::File);
-        ExpectLinkAndTargetKept(name, c.kind);
+        expectLinkAndTargetKept(name, c.kind);
         if (c.kind == Kind::File) {
-            EXPECT_EQ(TargetBytes(), SevenLines);
+            EXPECT_EQ(targetBytes(), SevenLines);
             EXPECT_TRUE(reports.empty()) << testing::PrintToString(reports);
         } else {
-            EXPECT_TRUE(Said(c.reason)) << testing::PrintToString(reports);
+            EXPECT_TRUE(said(c.reason)) << testing::PrintToString(reports);
         }
-        RemoveLink(name, c.kind);
+        removeLink(name, c.kind);
     }
 }
 
@@ -170,19 +170,19 @@ TEST_F(SymbolicLinkTest, TheHistoryFile)
     for (const LinkCase& c : LinkCases) {
         SCOPED_TRACE(c.name);
         const std::string& name = storage::HistoryFileName;
-        MakeLink(name, c.kind, OldHistory);
+        makeLink(name, c.kind, OldHistory);
         ForgetReports();
         const history::HistoryWriter writer(storage::FileLocations(folder).historyPath());
         writer.createFileIfMissing();
         writer.appendResult(history::RoundResult::Win, 287);
-        ExpectLinkAndTargetKept(name, c.kind);
+        expectLinkAndTargetKept(name, c.kind);
         if (c.kind == Kind::File) {
-            EXPECT_EQ(TargetBytes(), OldHistory + platform::utf8ToCp1251("   Победа! 287 миллисекунд!\r\n"));
+            EXPECT_EQ(targetBytes(), OldHistory + platform::utf8ToCp1251("   Победа! 287 миллисекунд!\r\n"));
             EXPECT_TRUE(reports.empty()) << testing::PrintToString(reports);
         } else {
-            EXPECT_TRUE(Said(c.reason)) << testing::PrintToString(reports);
+            EXPECT_TRUE(said(c.reason)) << testing::PrintToString(reports);
         }
-        RemoveLink(name, c.kind);
+        removeLink(name, c.kind);
     }
 }
 

@@ -298,7 +298,7 @@ TEST_F(FolderTest, AFailedSaveNeverDeletesAFileAnotherCopyJustWrote)
 
 // Runs body in a child process that cannot write into folders it does not
 // own (root gives up its power for it) and returns the child's exit status.
-int AsOrdinaryUser(const std::function<int()>& body)
+int asOrdinaryUser(const std::function<int()>& body)
 {
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -338,7 +338,7 @@ TEST_F(FolderTest, AFolderThatTakesNoNewFileHasItsFileRewrittenInPlace)
         const std::string path = Path(std::string("ro/") + c.name);
         struct stat before {};
         ASSERT_EQ(::stat(path.c_str(), &before), 0);
-        const int status = AsOrdinaryUser([&] {
+        const int status = asOrdinaryUser([&] {
             std::unique_ptr<FileSizeLimit> limit;
             if (c.sizeLimit)
                 limit = std::make_unique<FileSizeLimit>(c.sizeLimit);

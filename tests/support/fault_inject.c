@@ -18,7 +18,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
-static int flock_error(void)
+static int flockError(void)
 {
     const char* name = getenv("TIRZELYA_FAULT_FLOCK");
     if (!name || !*name)
@@ -35,7 +35,7 @@ static int flock_error(void)
 }
 
 /* Whether fd is open on the file whose reads must fail. */
-static int reads_fail(int fd)
+static int readsFail(int fd)
 {
     const char* path = getenv("TIRZELYA_FAULT_EIO_PATH");
     if (!path || !*path)
@@ -54,7 +54,7 @@ static int reads_fail(int fd)
 
 int flock(int fd, int operation)
 {
-    const int error = flock_error();
+    const int error = flockError();
     if (error) {
         errno = error;
         return -1;
@@ -64,7 +64,7 @@ int flock(int fd, int operation)
 
 ssize_t read(int fd, void* buffer, size_t count)
 {
-    if (reads_fail(fd)) {
+    if (readsFail(fd)) {
         errno = EIO;
         return -1;
     }
@@ -73,7 +73,7 @@ ssize_t read(int fd, void* buffer, size_t count)
 
 ssize_t pread(int fd, void* buffer, size_t count, off_t offset)
 {
-    if (reads_fail(fd)) {
+    if (readsFail(fd)) {
         errno = EIO;
         return -1;
     }
@@ -82,7 +82,7 @@ ssize_t pread(int fd, void* buffer, size_t count, off_t offset)
 
 ssize_t pread64(int fd, void* buffer, size_t count, off64_t offset)
 {
-    if (reads_fail(fd)) {
+    if (readsFail(fd)) {
         errno = EIO;
         return -1;
     }
@@ -91,7 +91,7 @@ ssize_t pread64(int fd, void* buffer, size_t count, off64_t offset)
 
 ssize_t readv(int fd, const struct iovec* vectors, int count)
 {
-    if (reads_fail(fd)) {
+    if (readsFail(fd)) {
         errno = EIO;
         return -1;
     }
@@ -100,7 +100,7 @@ ssize_t readv(int fd, const struct iovec* vectors, int count)
 
 ssize_t preadv(int fd, const struct iovec* vectors, int count, off_t offset)
 {
-    if (reads_fail(fd)) {
+    if (readsFail(fd)) {
         errno = EIO;
         return -1;
     }

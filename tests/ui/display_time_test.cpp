@@ -30,7 +30,7 @@ struct CounterList {
 };
 
 // The list an Xvfb server gives.
-CounterList ServerList()
+CounterList serverList()
 {
     CounterList list;
     for (int device = 7; device >= 2; --device)
@@ -41,7 +41,7 @@ CounterList ServerList()
 
 TEST(SystemCounterNamed, FindsACounterBehindNamesOfEveryLength)
 {
-    const CounterList list = ServerList();
+    const CounterList list = serverList();
     EXPECT_EQ(ui::systemCounterNamed(list.bytes.data(), list.bytes.size(), list.count, "SERVERTIME"), 61u);
     EXPECT_EQ(ui::systemCounterNamed(list.bytes.data(), list.bytes.size(), list.count, "IDLETIME"), 62u);
     EXPECT_EQ(ui::systemCounterNamed(list.bytes.data(), list.bytes.size(), list.count, "DEVICEIDLETIME 2"), 1297u);
@@ -53,7 +53,7 @@ TEST(SystemCounterNamed, FindsACounterBehindNamesOfEveryLength)
 
 TEST(SystemCounterNamed, ABrokenOrShortListGivesNothing)
 {
-    const CounterList list = ServerList();
+    const CounterList list = serverList();
     struct Row {
         const char* what;
         std::size_t size;

@@ -41,7 +41,7 @@ struct FieldViewTest : testing::Test {
         field->installEventFilter(&paints);
     }
     // What the widget paints; grabbing paints it once more, unrecorded.
-    QRgb Shown(int x, int y)
+    QRgb shown(int x, int y)
     {
         field->removeEventFilter(&paints);
         const QRgb pixel = field->grab().toImage().pixel(x, y);
@@ -72,7 +72,7 @@ TEST_F(FieldViewTest, WhatWasDrawnIsShownAtOnce)
     field->showChanges();
     ASSERT_EQ(paints.painted.size(), 1u) << "painted before showChanges returns";
     EXPECT_EQ(paints.painted[0], QRect(10, 20, 59, 59)) << "only the changed rectangle";
-    EXPECT_EQ(Shown(40, 50), Red.rgb());
+    EXPECT_EQ(shown(40, 50), Red.rgb());
 
     field->showChanges();
     EXPECT_EQ(paints.painted.size(), 1u) << "nothing new to show";
@@ -80,7 +80,7 @@ TEST_F(FieldViewTest, WhatWasDrawnIsShownAtOnce)
     field->clear();
     ASSERT_EQ(paints.painted.size(), 2u);
     EXPECT_EQ(paints.painted[1], field->rect());
-    EXPECT_EQ(Shown(40, 50), White.rgb());
+    EXPECT_EQ(shown(40, 50), White.rgb());
     field->showChanges();
     EXPECT_EQ(paints.painted.size(), 2u) << "a clearing leaves nothing pending";
 }

@@ -49,12 +49,12 @@ namespace {
 using namespace game;
 using namespace game::colors;
 
-QRgb Rgb(const QColor& c) { return c.rgb(); }
+QRgb rgb(const QColor& c) { return c.rgb(); }
 
-platform::SteadyClock::duration Ms(int ms) { return std::chrono::milliseconds(ms); }
+platform::SteadyClock::duration ms(int ms) { return std::chrono::milliseconds(ms); }
 
 template <class T>
-T* Child(const QObject* parent, const char* name)
+T* child(const QObject* parent, const char* name)
 {
     T* child = parent->findChild<T*>(QString::fromLatin1(name));
     EXPECT_NE(child, nullptr) << name;
@@ -63,7 +63,7 @@ T* Child(const QObject* parent, const char* name)
 
 // A line of `start` and the date-time text of a wall-clock moment from
 // `from` to `until`.
-bool DatedBetween(const std::string& line, const std::string& start, history::WallTime from, history::WallTime until)
+bool datedBetween(const std::string& line, const std::string& start, history::WallTime from, history::WallTime until)
 {
     using std::chrono::seconds;
     for (auto second = std::chrono::floor<seconds>(from); second <= until + seconds(1); second += seconds(1))
@@ -101,18 +101,18 @@ struct GameWindowTest : testing::Test {
         form.reset();
     }
 
-    ui::FieldView* Field() const { return Child<ui::FieldView>(form.get(), "field"); }
-    QLabel* NameLabel() const { return Child<QLabel>(form.get(), "nameLabel"); }
-    QLabel* HintLabel() const { return Child<QLabel>(form.get(), "hintLabel"); }
-    QTimer* TickTimer() const { return Child<QTimer>(form.get(), "tickTimer"); }
-    QAction* Action(const char* name) const { return Child<QAction>(form.get(), name); }
-    RoundState State() const { return form->round().state(); }
-    int SquareX() const { return pixelOf(form->round().square().x); }
-    int SquareY() const { return pixelOf(form->round().square().y); }
+    ui::FieldView* field() const { return child<ui::FieldView>(form.get(), "field"); }
+    QLabel* nameLabel() const { return child<QLabel>(form.get(), "nameLabel"); }
+    QLabel* hintLabel() const { return child<QLabel>(form.get(), "hintLabel"); }
+    QTimer* tickTimer() const { return child<QTimer>(form.get(), "tickTimer"); }
+    QAction* action(const char* name) const { return child<QAction>(form.get(), name); }
+    RoundState state() const { return form->round().state(); }
+    int squareX() const { return pixelOf(form->round().square().x); }
+    int squareY() const { return pixelOf(form->round().square().y); }
 
-    QRgb FieldPixel(int x, int y) { return Field()->grab().toImage().pixel(x, y); }
+    QRgb fieldPixel(int x, int y) { return field()->grab().toImage().pixel(x, y); }
 
-    std::vector<std::string> HistoryLines() const
+    std::vector<std::string> historyLines() const
     {
         std::ifstream in(files->historyPath(), std::ios::binary);
         return platform::splitLines(platform::cp1251ToUtf8(std::string(std::istreambuf_iterator<char>(in), {})));
@@ -121,10 +121,10 @@ struct GameWindowTest : testing::Test {
     // The first welcome tick of a shown window asks the name: typed and
     // Enter, or the prompt cancelled when nothing is to be typed.
     bool timerRanDuringPrompt = true;
-    void FirstWelcomeTick(const QString& typed = {})
+    void firstWelcomeTick(const QString& typed = {})
     {
         testsupport::WhenModal([this, typed](QWidget* prompt) {
-            timerRanDuringPrompt = TickTimer()->isActive();
+            timerRanDuringPrompt = tickTimer()->isActive();
             if (typed.isEmpty()) {
                 prompt->close();
                 return;
@@ -137,12 +137,12 @@ struct GameWindowTest : testing::Test {
     }
 
     // From F2 to the recolour tick and a press `reactionMs` after it.
-    void PlayRound(int reactionMs)
+    void playRound(int reactionMs)
     {
         form->startRound();
-        now += Ms(7001);
+        now += ms(7001);
         form->tick();
-        now += Ms(reactionMs);
+        now += ms(reactionMs);
         form->onFieldPressed();
     }
 };
@@ -150,17 +150,17 @@ struct GameWindowTest : testing::Test {
 TEST_F(GameWindowTest, CreationSetsTitleStateAndDefaultLayout)
 {
     EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Кварлонная тирзеля"));
-    EXPECT_EQ(State(), RoundState::Welcome);
+    EXPECT_EQ(state(), RoundState::Welcome);
     EXPECT_TRUE(form->playerName().empty());
-    EXPECT_EQ(NameLabel()->text(), QString::fromUtf8("Нет имени игрока!"));
-    EXPECT_TRUE(HintLabel()->text().isEmpty());
+    EXPECT_EQ(nameLabel()->text(), QString::fromUtf8("Нет имени игрока!"));
+    EXPECT_TRUE(hintLabel()->text().isEmpty());
     EXPECT_EQ(form->clientWidth(), 900);
     EXPECT_EQ(form->clientHeight(), 500);
-    EXPECT_EQ(Field()->geometry(), QRect(0, 0, 600, 500));
-    EXPECT_EQ(NameLabel()->pos(), QPoint(604, 8));
-    EXPECT_EQ(HintLabel()->pos(), QPoint(604, 64));
-    EXPECT_FALSE(TickTimer()->isActive()) << "it starts once the window is shown";
-    EXPECT_EQ(TickTimer()->interval(), 50);
+    EXPECT_EQ(field()->geometry(), QRect(0, 0, 600, 500));
+    EXPECT_EQ(nameLabel()->pos(), QPoint(604, 8));
+    EXPECT_EQ(hintLabel()->pos(), QPoint(604, 64));
+    EXPECT_FALSE(tickTimer()->isActive()) << "it starts once the window is shown";
+    EXPECT_EQ(tickTimer()->interval(), 50);
 }
 
 TEST_F(GameWindowTest, LayoutFollowsTheFieldAndKeepsItsMinimum)
@@ -180,8 +180,8 @@ TEST_F(GameWindowTest, LayoutFollowsTheFieldAndKeepsItsMinimum)
         form->applyLayout();
         EXPECT_EQ(form->clientWidth(), c.clientW) << c.w;
         EXPECT_EQ(form->clientHeight(), c.clientH) << c.h;
-        EXPECT_EQ(NameLabel()->x(), c.labelX);
-        EXPECT_EQ(HintLabel()->x(), c.labelX);
+        EXPECT_EQ(nameLabel()->x(), c.labelX);
+        EXPECT_EQ(hintLabel()->x(), c.labelX);
     }
 }
 
@@ -192,39 +192,39 @@ TEST_F(GameWindowTest, MenuCaptionsAndShortcuts)
         const char* caption;
         QKeySequence key;
     } items[] = {
-        {Action("newGameAction"), "Новая игра", QKeySequence(Qt::Key_F2)},
-        {Action("settingsAction"), "Параметры...", QKeySequence(Qt::Key_F5)},
-        {Action("statisticsAction"), "Статистика...", QKeySequence(Qt::Key_F3)},
-        {Action("exitAction"), "Выход", QKeySequence(Qt::ALT | Qt::Key_F4)},
-        {Action("helpAction"), "Вызов справки...", QKeySequence(Qt::Key_F1)},
+        {action("newGameAction"), "Новая игра", QKeySequence(Qt::Key_F2)},
+        {action("settingsAction"), "Параметры...", QKeySequence(Qt::Key_F5)},
+        {action("statisticsAction"), "Статистика...", QKeySequence(Qt::Key_F3)},
+        {action("exitAction"), "Выход", QKeySequence(Qt::ALT | Qt::Key_F4)},
+        {action("helpAction"), "Вызов справки...", QKeySequence(Qt::Key_F1)},
     };
     for (const auto& i : items) {
         EXPECT_EQ(i.action->text(), QString::fromUtf8(i.caption));
         EXPECT_EQ(i.action->shortcut(), i.key);
     }
-    const QMenu* gameMenu = Child<QMenu>(form.get(), "gameMenu");
+    const QMenu* gameMenu = child<QMenu>(form.get(), "gameMenu");
     EXPECT_TRUE(gameMenu->actions().at(1)->isSeparator());
-    EXPECT_EQ(gameMenu->actions().at(3), Action("statisticsAction")) << "right after the settings";
+    EXPECT_EQ(gameMenu->actions().at(3), action("statisticsAction")) << "right after the settings";
     EXPECT_TRUE(gameMenu->actions().at(4)->isSeparator());
     EXPECT_EQ(gameMenu->title(), QString::fromUtf8("Игра"));
-    EXPECT_EQ(Child<QMenu>(form.get(), "helpMenu")->title(), QString::fromUtf8("Справка"));
+    EXPECT_EQ(child<QMenu>(form.get(), "helpMenu")->title(), QString::fromUtf8("Справка"));
 }
 
 TEST_F(GameWindowTest, TicksDoNothingWhileHidden)
 {
     form->tick();
     EXPECT_TRUE(form->playerName().empty());
-    EXPECT_EQ(NameLabel()->text(), QString::fromUtf8("Нет имени игрока!"));
+    EXPECT_EQ(nameLabel()->text(), QString::fromUtf8("Нет имени игрока!"));
 }
 
 TEST_F(GameWindowTest, TheFirstWelcomeTickAsksTheNameWithTheTimerStopped)
 {
     form->show();
-    FirstWelcomeTick(QStringLiteral("вАСЯ"));
+    firstWelcomeTick(QStringLiteral("вАСЯ"));
     EXPECT_FALSE(timerRanDuringPrompt);
-    EXPECT_FALSE(TickTimer()->isActive()) << "nothing changes until a command";
+    EXPECT_FALSE(tickTimer()->isActive()) << "nothing changes until a command";
     EXPECT_EQ(form->playerName(), "Вася");
-    EXPECT_EQ(NameLabel()->text(), QString::fromUtf8("Вася!\nВыберите действие!"));
+    EXPECT_EQ(nameLabel()->text(), QString::fromUtf8("Вася!\nВыберите действие!"));
 
     bool askedAgain = false;
     testsupport::WhenModal(
@@ -243,16 +243,16 @@ TEST_F(GameWindowTest, HelpCommandShowsTheHelpWindowModally)
     ui::HelpWindow help;
     form->setDialogs({nullptr, &help, nullptr});
     form->show();
-    FirstWelcomeTick();
+    firstWelcomeTick();
     form->startRound();
     form->onFieldPressed();
-    ASSERT_EQ(State(), RoundState::Lost);
+    ASSERT_EQ(state(), RoundState::Lost);
     QWidget* shown = nullptr;
     RoundState stateWhileShown{};
     testsupport::WhenModal([&](QWidget* w) {
         shown = w;
-        stateWhileShown = State();
-        Child<QPushButton>(&help, "closeButton")->click();
+        stateWhileShown = state();
+        child<QPushButton>(&help, "closeButton")->click();
     });
     form->openHelp();
     form->setDialogs({});
@@ -265,43 +265,43 @@ TEST_F(GameWindowTest, ARoundFromWelcomeToResult)
 {
     form->show();
     const history::WallTime namedFrom = std::chrono::system_clock::now();
-    FirstWelcomeTick();
+    firstWelcomeTick();
     const history::WallTime namedUntil = std::chrono::system_clock::now();
     EXPECT_EQ(form->playerName(), "Игрок") << "an empty answer gives the default name";
-    EXPECT_EQ(NameLabel()->text(), QString::fromUtf8("Игрок!\nВыберите действие!"));
-    EXPECT_EQ(HintLabel()->text(), QString::fromUtf8("F2 - новая игра\nF5 - параметры игры"));
-    EXPECT_EQ(FieldPixel(140, 200), Rgb(Lime));
+    EXPECT_EQ(nameLabel()->text(), QString::fromUtf8("Игрок!\nВыберите действие!"));
+    EXPECT_EQ(hintLabel()->text(), QString::fromUtf8("F2 - новая игра\nF5 - параметры игры"));
+    EXPECT_EQ(fieldPixel(140, 200), rgb(Lime));
 
     form->startRound();
-    EXPECT_EQ(State(), RoundState::Playing);
-    EXPECT_EQ(FieldPixel(140, 200), Rgb(White)) << "the field is cleared";
-    EXPECT_EQ(NameLabel()->text(), QString::fromUtf8("Игрок!\nЖдите красного квадрата!"));
+    EXPECT_EQ(state(), RoundState::Playing);
+    EXPECT_EQ(fieldPixel(140, 200), rgb(White)) << "the field is cleared";
+    EXPECT_EQ(nameLabel()->text(), QString::fromUtf8("Игрок!\nЖдите красного квадрата!"));
 
-    now += Ms(7001);
+    now += ms(7001);
     form->tick();
     EXPECT_EQ(form->round().squareColour(), Red);
-    EXPECT_EQ(NameLabel()->text(), QString::fromUtf8("Игрок!\nНажимайте!"));
-    const int x = SquareX(), y = SquareY();
-    EXPECT_EQ(FieldPixel(x + 30, y + 30), Rgb(Red)) << "drawn before the tick returns";
+    EXPECT_EQ(nameLabel()->text(), QString::fromUtf8("Игрок!\nНажимайте!"));
+    const int x = squareX(), y = squareY();
+    EXPECT_EQ(fieldPixel(x + 30, y + 30), rgb(Red)) << "drawn before the tick returns";
 
-    now += Ms(200);
+    now += ms(200);
     form->onFieldPressed();
-    EXPECT_EQ(State(), RoundState::Won);
+    EXPECT_EQ(state(), RoundState::Won);
     EXPECT_EQ(form->round().lastPress().reactionMs, 200);
     form->tick();
-    EXPECT_EQ(NameLabel()->text(), QString::fromUtf8("Игрок!\nУРА!"));
-    EXPECT_EQ(FieldPixel(5, 35), Rgb(Lime));
+    EXPECT_EQ(nameLabel()->text(), QString::fromUtf8("Игрок!\nУРА!"));
+    EXPECT_EQ(fieldPixel(5, 35), rgb(Lime));
     form->onFieldPressed();
-    EXPECT_EQ(State(), RoundState::Won) << "clicks after the result are ignored";
+    EXPECT_EQ(state(), RoundState::Won) << "clicks after the result are ignored";
 
-    const auto lines = HistoryLines();
+    const auto lines = historyLines();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_TRUE(DatedBetween(lines[0], "Игрок :> ", namedFrom, namedUntil)) << lines[0];
+    EXPECT_TRUE(datedBetween(lines[0], "Игрок :> ", namedFrom, namedUntil)) << lines[0];
     EXPECT_EQ(lines[1], "   Победа! 200 миллисекунд!");
 }
 
 // The display server's 32-bit millisecond stamp of a steady moment.
-quint64 StampOf(platform::SteadyTime at)
+quint64 stampOf(platform::SteadyTime at)
 {
     return static_cast<std::uint32_t>(std::chrono::floor<std::chrono::milliseconds>(at.time_since_epoch()).count());
 }
@@ -323,17 +323,17 @@ TEST_F(GameWindowTest, APressCountsFromItsEventsStampHoweverLateItIsHandled)
         {"stamped before the round: the moment of handling", -8000, 250, RoundState::Won, 250, false},
     };
     form->show();
-    FirstWelcomeTick();
+    firstWelcomeTick();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         form->startRound();
-        now += Ms(7001);
+        now += ms(7001);
         form->tick();
         ASSERT_EQ(form->round().squareColour(), Red);
         const platform::SteadyTime recolour = now;
-        now += Ms(row.handledMs);
-        form->onFieldPressed(StampOf(recolour + Ms(row.stampedMs)));
-        EXPECT_EQ(State(), row.state);
+        now += ms(row.handledMs);
+        form->onFieldPressed(stampOf(recolour + ms(row.stampedMs)));
+        EXPECT_EQ(state(), row.state);
         EXPECT_EQ(form->round().lastPress().reactionMs, row.reactionMs);
         EXPECT_EQ(form->round().lastPress().early, row.early);
     }
@@ -341,10 +341,10 @@ TEST_F(GameWindowTest, APressCountsFromItsEventsStampHoweverLateItIsHandled)
 
 TEST_F(GameWindowTest, TheFieldTellsAScreenReaderWhatItShows)
 {
-    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(Field());
-    ASSERT_NE(field, nullptr);
-    EXPECT_EQ(field->text(QAccessible::Name), QString::fromUtf8("Игровое поле"));
-    const auto description = [&] { return field->text(QAccessible::Description).toStdString(); };
+    QAccessibleInterface* fieldInterface = QAccessible::queryAccessibleInterface(field());
+    ASSERT_NE(fieldInterface, nullptr);
+    EXPECT_EQ(fieldInterface->text(QAccessible::Name), QString::fromUtf8("Игровое поле"));
+    const auto description = [&] { return fieldInterface->text(QAccessible::Description).toStdString(); };
 
     struct Step {
         const char* what;
@@ -352,12 +352,12 @@ TEST_F(GameWindowTest, TheFieldTellsAScreenReaderWhatItShows)
         const char* shown;
     };
     const Step steps[] = {
-        {"welcome", [&] { form->show(); FirstWelcomeTick(); }, "Добро пожаловать в игру\nКварлонная\nтирзеля"},
+        {"welcome", [&] { form->show(); firstWelcomeTick(); }, "Добро пожаловать в игру\nКварлонная\nтирзеля"},
         {"round started", [&] { form->startRound(); }, "Ждите красного квадрата!"},
-        {"recoloured", [&] { now += Ms(7001); form->tick(); }, "Нажимайте!"},
-        {"won", [&] { now += Ms(200); form->onFieldPressed(); form->tick(); },
+        {"recoloured", [&] { now += ms(7001); form->tick(); }, "Нажимайте!"},
+        {"won", [&] { now += ms(200); form->onFieldPressed(); form->tick(); },
          "УРА! Игрок,\n0,200\nв диапазоне 0,350"},
-        {"lost early", [&] { form->startRound(); now += Ms(100); form->onFieldPressed(); form->tick(); },
+        {"lost early", [&] { form->startRound(); now += ms(100); form->onFieldPressed(); form->tick(); },
          "Увы! Игрок, Вы проиграли!\n-6,900\nвне диапазона 0,350"},
     };
     for (const Step& step : steps) {
@@ -379,11 +379,11 @@ TEST_F(GameWindowTest, TheSideColumnKeepsItsLightFaceInADarkTheme)
     const QImage shot = darkForm.grab().toImage();
     QApplication::setPalette(before);
 
-    const QLabel* name = Child<QLabel>(&darkForm, "nameLabel");
+    const QLabel* name = child<QLabel>(&darkForm, "nameLabel");
     const QPoint column = name->mapTo(&darkForm, QPoint(name->width() + 20, name->height() + 20));
     EXPECT_EQ(shot.pixelColor(column), Face) << "beside and below the status texts";
     EXPECT_EQ(name->palette().color(QPalette::WindowText), Green);
-    const auto* field = Child<ui::FieldView>(&darkForm, "field");
+    const auto* field = child<ui::FieldView>(&darkForm, "field");
     EXPECT_EQ(shot.pixelColor(field->mapTo(&darkForm, QPoint(10, 10))), White) << "the field stays as designed";
 }
 
@@ -400,18 +400,18 @@ TEST_F(GameWindowTest, ScreenReadersMeetAnOrdinaryWindow)
 TEST_F(GameWindowTest, TheReactionRunsFromTheMomentTheRedSquareWasShown)
 {
     form->show();
-    FirstWelcomeTick();
+    firstWelcomeTick();
     form->startRound();
-    now += Ms(7001);
+    now += ms(7001);
     {
         // Every reading in this tick comes 5 ms after the one before, as if
         // drawing took that long: the recolour is read at 7006 ms, the red
         // square is on screen at 7011 ms.
-        const platform::ScopedSteadyClock slowTick([this] { return now += Ms(5); });
+        const platform::ScopedSteadyClock slowTick([this] { return now += ms(5); });
         form->tick();
     }
     ASSERT_EQ(form->round().squareColour(), Red);
-    now += Ms(100);
+    now += ms(100);
     form->onFieldPressed();
     EXPECT_EQ(form->round().lastPress().reactionMs, 100);
 }
@@ -432,15 +432,15 @@ TEST_F(GameWindowTest, TheNameAndEachDecidedRoundAreAnnounced)
                      [&decided](bool won, int reactionMs, int limitMs) { decided.push_back({won, reactionMs, limitMs}); });
 
     form->show();
-    FirstWelcomeTick(QStringLiteral("Вася"));
+    firstWelcomeTick(QStringLiteral("Вася"));
     form->tick();
     EXPECT_EQ(names, std::vector<std::string>{"Вася"}) << "once per run";
 
-    PlayRound(200);
+    playRound(200);
     form->onFieldPressed();
-    PlayRound(351);
+    playRound(351);
     form->startRound();
-    now += Ms(4500);
+    now += ms(4500);
     form->onFieldPressed();
     form->startRound();
     form->openHelp();
@@ -448,55 +448,55 @@ TEST_F(GameWindowTest, TheNameAndEachDecidedRoundAreAnnounced)
 
     const std::vector<Decided> expected = {{true, 200, 350}, {false, 351, 350}, {false, 2500, 350}};
     EXPECT_EQ(decided, expected) << "a press after the result and a dropped round announce nothing";
-    EXPECT_EQ(HistoryLines().size(), 4u) << "the name and the three results are still written";
+    EXPECT_EQ(historyLines().size(), 4u) << "the name and the three results are still written";
 }
 
 TEST_F(GameWindowTest, AnEarlyClickWritesALossLineWithoutASign)
 {
     form->show();
-    FirstWelcomeTick();
+    firstWelcomeTick();
     form->startRound();
-    now += Ms(4500);
+    now += ms(4500);
     form->onFieldPressed();
-    EXPECT_EQ(State(), RoundState::Lost);
+    EXPECT_EQ(state(), RoundState::Lost);
     form->tick();
-    EXPECT_EQ(NameLabel()->text(), QString::fromUtf8("Игрок!\nВы проиграли!"));
-    EXPECT_EQ(HistoryLines().back(), "   Поражение! 2500 миллисекунд!") << "no sign in the file";
+    EXPECT_EQ(nameLabel()->text(), QString::fromUtf8("Игрок!\nВы проиграли!"));
+    EXPECT_EQ(historyLines().back(), "   Поражение! 2500 миллисекунд!") << "no sign in the file";
 }
 
 TEST_F(GameWindowTest, SquareIsErasedAndRedrawnEachTick)
 {
     form->show();
-    FirstWelcomeTick();
+    firstWelcomeTick();
     form->startRound();
     form->tick();
-    const int x0 = SquareX(), y0 = SquareY();
-    EXPECT_EQ(FieldPixel(x0 + 30, y0 + 30), Rgb(Blue));
+    const int x0 = squareX(), y0 = squareY();
+    EXPECT_EQ(fieldPixel(x0 + 30, y0 + 30), rgb(Blue));
     for (int i = 0; i < 5; ++i)
         form->tick();
-    const QImage field = Field()->grab().toImage();
-    const int x = SquareX(), y = SquareY();
+    const QImage fieldImage = field()->grab().toImage();
+    const int x = squareX(), y = squareY();
     int blue = 0;
-    for (int py = 0; py < field.height(); ++py)
-        for (int px = 0; px < field.width(); ++px)
-            blue += field.pixel(px, py) == Rgb(Blue);
+    for (int py = 0; py < fieldImage.height(); ++py)
+        for (int px = 0; px < fieldImage.width(); ++px)
+            blue += fieldImage.pixel(px, py) == rgb(Blue);
     EXPECT_EQ(blue, 59 * 59 - 55 * 55 + 45 * 45) << "one square, nothing left behind";
-    EXPECT_EQ(field.pixel(x + 30, y + 30), Rgb(Blue));
+    EXPECT_EQ(fieldImage.pixel(x + 30, y + 30), rgb(Blue));
 }
 
 TEST_F(GameWindowTest, AnUnchangedScreenIsNotDrawnAgain)
 {
     form->show();
-    FirstWelcomeTick();
-    const std::uint64_t drawn = Field()->drawCount();
+    firstWelcomeTick();
+    const std::uint64_t drawn = field()->drawCount();
     form->tick();
     form->tick();
-    EXPECT_EQ(Field()->drawCount(), drawn);
+    EXPECT_EQ(field()->drawCount(), drawn);
 
-    Field()->clear();
-    EXPECT_EQ(FieldPixel(140, 200), Rgb(White));
+    field()->clear();
+    EXPECT_EQ(fieldPixel(140, 200), rgb(White));
     form->tick();
-    EXPECT_EQ(FieldPixel(140, 200), Rgb(Lime)) << "drawn again once the field was cleared";
+    EXPECT_EQ(fieldPixel(140, 200), rgb(Lime)) << "drawn again once the field was cleared";
 }
 
 TEST_F(GameWindowTest, HelpDuringARoundDropsItWithoutClearingTheField)
@@ -504,23 +504,23 @@ TEST_F(GameWindowTest, HelpDuringARoundDropsItWithoutClearingTheField)
     ui::HelpWindow help;
     form->setDialogs({nullptr, &help, nullptr});
     form->show();
-    FirstWelcomeTick();
+    firstWelcomeTick();
     form->startRound();
     form->tick();
-    const int x = SquareX(), y = SquareY();
-    testsupport::WhenModal([&](QWidget*) { Child<QPushButton>(&help, "closeButton")->click(); });
+    const int x = squareX(), y = squareY();
+    testsupport::WhenModal([&](QWidget*) { child<QPushButton>(&help, "closeButton")->click(); });
     form->openHelp();
     form->setDialogs({});
 
-    EXPECT_EQ(State(), RoundState::Welcome);
-    EXPECT_EQ(FieldPixel(x + 30, y + 30), Rgb(Blue)) << "the old square stays";
-    now += Ms(8000);
+    EXPECT_EQ(state(), RoundState::Welcome);
+    EXPECT_EQ(fieldPixel(x + 30, y + 30), rgb(Blue)) << "the old square stays";
+    now += ms(8000);
     form->tick();
     EXPECT_EQ(form->round().squareColour(), Blue) << "no recolour outside a round";
-    EXPECT_EQ(FieldPixel(140, 200), Rgb(Lime)) << "the welcome screen is drawn over it";
+    EXPECT_EQ(fieldPixel(140, 200), rgb(Lime)) << "the welcome screen is drawn over it";
     form->onFieldPressed();
-    EXPECT_EQ(State(), RoundState::Welcome);
-    EXPECT_EQ(HistoryLines().size(), 1u) << "only the name line";
+    EXPECT_EQ(state(), RoundState::Welcome);
+    EXPECT_EQ(historyLines().size(), 1u) << "only the name line";
 }
 
 TEST_F(GameWindowTest, SettingsDuringARoundDropItAndApplyTheNewSize)
@@ -529,12 +529,12 @@ TEST_F(GameWindowTest, SettingsDuringARoundDropItAndApplyTheNewSize)
     app::recordSettings(*historyWriter, settingsDialog);
     form->setDialogs({&settingsDialog, nullptr, nullptr});
     form->show();
-    FirstWelcomeTick();
+    firstWelcomeTick();
     form->startRound();
     form->tick();
     RoundState stateWhileShown{};
     testsupport::WhenModal([&](QWidget*) {
-        stateWhileShown = State();
+        stateWhileShown = state();
         settingsDialog.findChild<QLineEdit*>(QStringLiteral("widthEdit"))->setText(QStringLiteral("400"));
         settingsDialog.findChild<QLineEdit*>(QStringLiteral("heightEdit"))->setText(QStringLiteral("450"));
         settingsDialog.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
@@ -545,60 +545,60 @@ TEST_F(GameWindowTest, SettingsDuringARoundDropItAndApplyTheNewSize)
     EXPECT_EQ(stateWhileShown, RoundState::Welcome);
     EXPECT_EQ(form->clientWidth(), 700);
     EXPECT_EQ(form->clientHeight(), 450);
-    EXPECT_EQ(Field()->size(), QSize(400, 450));
-    const QImage field = Field()->grab().toImage();
-    EXPECT_EQ(field.pixelColor(field.width() / 2, field.height() / 2), Qt::white) << "the field is cleared";
+    EXPECT_EQ(field()->size(), QSize(400, 450));
+    const QImage fieldImage = field()->grab().toImage();
+    EXPECT_EQ(fieldImage.pixelColor(fieldImage.width() / 2, fieldImage.height() / 2), Qt::white) << "the field is cleared";
     form->tick();
-    EXPECT_EQ(FieldPixel(40, 175), Rgb(Lime)) << "the welcome screen for the new size";
-    const auto lines = HistoryLines();
+    EXPECT_EQ(fieldPixel(40, 175), rgb(Lime)) << "the welcome screen for the new size";
+    const auto lines = historyLines();
     ASSERT_EQ(lines.size(), 2u) << "the name line and the settings line, no result";
     EXPECT_EQ(lines[1], "   Параметры: dlinax = 400; dlinay = 450; tim = 7000; ms = 350");
 }
 
 TEST_F(GameWindowTest, TheTimerRunsOnlyWhileATickCanChangeSomething)
 {
-    EXPECT_FALSE(TickTimer()->isActive()) << "hidden";
+    EXPECT_FALSE(tickTimer()->isActive()) << "hidden";
     form->show();
-    EXPECT_TRUE(TickTimer()->isActive()) << "the name is still to be asked";
-    FirstWelcomeTick(QStringLiteral("Вася"));
-    EXPECT_FALSE(TickTimer()->isActive()) << "the welcome screen is drawn";
+    EXPECT_TRUE(tickTimer()->isActive()) << "the name is still to be asked";
+    firstWelcomeTick(QStringLiteral("Вася"));
+    EXPECT_FALSE(tickTimer()->isActive()) << "the welcome screen is drawn";
 
     form->startRound();
-    EXPECT_TRUE(TickTimer()->isActive());
-    now += Ms(7001);
+    EXPECT_TRUE(tickTimer()->isActive());
+    now += ms(7001);
     form->tick();
-    EXPECT_TRUE(TickTimer()->isActive()) << "a round ticks until the click";
+    EXPECT_TRUE(tickTimer()->isActive()) << "a round ticks until the click";
     form->onFieldPressed();
-    EXPECT_TRUE(TickTimer()->isActive()) << "the result screen is still to be drawn";
+    EXPECT_TRUE(tickTimer()->isActive()) << "the result screen is still to be drawn";
     form->tick();
-    EXPECT_FALSE(TickTimer()->isActive());
+    EXPECT_FALSE(tickTimer()->isActive());
 
     form->openHelp();
-    EXPECT_TRUE(TickTimer()->isActive()) << "the welcome screen is to be drawn over the result";
+    EXPECT_TRUE(tickTimer()->isActive()) << "the welcome screen is to be drawn over the result";
     form->tick();
-    EXPECT_FALSE(TickTimer()->isActive());
+    EXPECT_FALSE(tickTimer()->isActive());
     form->openSettings();
-    EXPECT_TRUE(TickTimer()->isActive()) << "the field was cleared";
+    EXPECT_TRUE(tickTimer()->isActive()) << "the field was cleared";
 }
 
 TEST_F(GameWindowTest, SpaceDuringARoundIsAPressOnTheField)
 {
     form->show();
-    FirstWelcomeTick();
+    firstWelcomeTick();
     QTest::keyClick(form.get(), Qt::Key_Space);
-    EXPECT_EQ(State(), RoundState::Welcome) << "nothing outside a round";
+    EXPECT_EQ(state(), RoundState::Welcome) << "nothing outside a round";
 
     form->startRound();
-    now += Ms(7001);
+    now += ms(7001);
     form->tick();
-    now += Ms(180);
+    now += ms(180);
     QTest::keyClick(form.get(), Qt::Key_Space);
-    EXPECT_EQ(State(), RoundState::Won);
+    EXPECT_EQ(state(), RoundState::Won);
     EXPECT_EQ(form->round().lastPress().reactionMs, 180);
     form->tick();
-    EXPECT_EQ(NameLabel()->text(), QString::fromUtf8("Игрок!\nУРА!"));
+    EXPECT_EQ(nameLabel()->text(), QString::fromUtf8("Игрок!\nУРА!"));
     QTest::keyClick(form.get(), Qt::Key_Space);
-    const auto lines = HistoryLines();
+    const auto lines = historyLines();
     ASSERT_EQ(lines.size(), 2u) << "one result line, none for the Space after it";
     EXPECT_EQ(lines[1], "   Победа! 180 миллисекунд!");
 }
@@ -610,8 +610,8 @@ TEST_F(GameWindowTest, SpaceDuringARoundIsAPressOnTheField)
 TEST_F(GameWindowTest, SpaceHeldSinceBeforeTheRoundDoesNotPressInIt)
 {
     form->show();
-    FirstWelcomeTick();
-    QMenu* menu = Child<QMenu>(form.get(), "gameMenu");
+    firstWelcomeTick();
+    QMenu* menu = child<QMenu>(form.get(), "gameMenu");
     const auto send = [](QWidget* to, QEvent::Type type, std::uint64_t timestamp, bool autoRepeat) {
         QKeyEvent event(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), autoRepeat);
         event.setTimestamp(timestamp);
@@ -627,27 +627,27 @@ TEST_F(GameWindowTest, SpaceHeldSinceBeforeTheRoundDoesNotPressInIt)
         send(c.heldIn, QEvent::KeyPress, t, false);
         send(c.heldIn, QEvent::KeyRelease, t += 500, true);
         send(c.heldIn, QEvent::KeyPress, t, true);
-        Action("newGameAction")->trigger();
-        ASSERT_EQ(State(), RoundState::Playing);
+        action("newGameAction")->trigger();
+        ASSERT_EQ(state(), RoundState::Playing);
         send(c.heldIn, QEvent::KeyRelease, t += 33, false);
         send(form.get(), QEvent::KeyPress, t, false);
-        EXPECT_EQ(State(), RoundState::Playing) << "the first repeat after the menu, unmarked";
+        EXPECT_EQ(state(), RoundState::Playing) << "the first repeat after the menu, unmarked";
         send(form.get(), QEvent::KeyRelease, t += 33, true);
         send(form.get(), QEvent::KeyPress, t, true);
         send(form.get(), QEvent::KeyPress, t += 33, false);
-        EXPECT_EQ(State(), RoundState::Playing) << "a repeat without its release";
+        EXPECT_EQ(state(), RoundState::Playing) << "a repeat without its release";
         send(form.get(), QEvent::KeyRelease, t += 100, false);
 
-        now += Ms(7001);
+        now += ms(7001);
         form->tick();
-        now += Ms(150);
+        now += ms(150);
         send(form.get(), QEvent::KeyPress, t += 7000, false);
-        EXPECT_EQ(State(), RoundState::Won) << "a fresh press after a real release";
+        EXPECT_EQ(state(), RoundState::Won) << "a fresh press after a real release";
         EXPECT_EQ(form->round().lastPress().reactionMs, 150);
         send(form.get(), QEvent::KeyRelease, t += 100, false);
         form->tick();
     }
-    const auto lines = HistoryLines();
+    const auto lines = historyLines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[1], "   Победа! 150 миллисекунд!");
     EXPECT_EQ(lines[2], "   Победа! 150 миллисекунд!");
@@ -658,11 +658,11 @@ TEST_F(GameWindowTest, StatisticsDropARoundAndShowThisRunAndTheHistory)
     ui::StatisticsWindow statistics;
     form->setDialogs({nullptr, nullptr, &statistics});
     form->show();
-    FirstWelcomeTick();
+    firstWelcomeTick();
     form->startRound();
-    now += Ms(7001);
+    now += ms(7001);
     form->tick();
-    now += Ms(250);
+    now += ms(250);
     form->onFieldPressed();
     form->startRound();
 
@@ -671,7 +671,7 @@ TEST_F(GameWindowTest, StatisticsDropARoundAndShowThisRunAndTheHistory)
     testsupport::WhenModal([&](QWidget* shown) {
         EXPECT_EQ(shown, &statistics);
         EXPECT_TRUE(shown->windowTitle().startsWith(QString::fromUtf8("Статистика")));
-        stateWhileShown = State();
+        stateWhileShown = state();
         // A small file may be read before the window is up.
         QSignalSpy finished(&statistics, &ui::StatisticsWindow::readingFinished);
         if (statistics.isBusy()) {
@@ -684,24 +684,24 @@ TEST_F(GameWindowTest, StatisticsDropARoundAndShowThisRunAndTheHistory)
         }
         statistics.close();
     });
-    Action("statisticsAction")->trigger();
+    action("statisticsAction")->trigger();
     form->setDialogs({});
 
     EXPECT_EQ(stateWhileShown, RoundState::Welcome);
     // Rounds, wins, losses, best.
     EXPECT_EQ(runRow, QStringList({"1", "1", "0", "250"}));
     EXPECT_EQ(historyRow, QStringList({"1", "1", "0", "250"}));
-    EXPECT_EQ(HistoryLines().size(), 2u) << "the dropped round wrote nothing";
+    EXPECT_EQ(historyLines().size(), 2u) << "the dropped round wrote nothing";
 }
 
 TEST_F(GameWindowTest, AStatisticsWindowMadeAtTheFirstShowingKnowsTheRoundsBeforeIt)
 {
     form->show();
-    FirstWelcomeTick();
+    firstWelcomeTick();
     form->startRound();
-    now += Ms(7001);
+    now += ms(7001);
     form->tick();
-    now += Ms(400);
+    now += ms(400);
     form->onFieldPressed();
 
     QStringList runRow;
@@ -720,10 +720,10 @@ TEST_F(GameWindowTest, AStatisticsWindowMadeAtTheFirstShowingKnowsTheRoundsBefor
 TEST_F(GameWindowTest, ANameIsShownAsTypedNeverAsMarkup)
 {
     form->show();
-    FirstWelcomeTick(QStringLiteral("<b>вася<br>"));
-    EXPECT_EQ(NameLabel()->text(), QString::fromUtf8("<b>вася<br>!\nВыберите действие!"));
-    EXPECT_EQ(NameLabel()->textFormat(), Qt::PlainText);
-    EXPECT_GE(NameLabel()->height(), 2 * NameLabel()->fontMetrics().height()) << "two lines";
+    firstWelcomeTick(QStringLiteral("<b>вася<br>"));
+    EXPECT_EQ(nameLabel()->text(), QString::fromUtf8("<b>вася<br>!\nВыберите действие!"));
+    EXPECT_EQ(nameLabel()->textFormat(), Qt::PlainText);
+    EXPECT_GE(nameLabel()->height(), 2 * nameLabel()->fontMetrics().height()) << "two lines";
 }
 
 }  // namespace

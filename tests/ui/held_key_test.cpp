@@ -29,8 +29,8 @@ struct Step {
     int key = Qt::Key_Space;
 };
 
-Step Press(std::uint64_t t, bool autoRepeat = false, To to = To::Window) { return {Kind::Press, t, autoRepeat, to}; }
-Step Release(std::uint64_t t, bool autoRepeat = false, To to = To::Window) { return {Kind::Release, t, autoRepeat, to}; }
+Step press(std::uint64_t t, bool autoRepeat = false, To to = To::Window) { return {Kind::Press, t, autoRepeat, to}; }
+Step release(std::uint64_t t, bool autoRepeat = false, To to = To::Window) { return {Kind::Release, t, autoRepeat, to}; }
 
 struct Case {
     const char* what;
@@ -44,37 +44,37 @@ TEST(HeldKey, OnlyAPressAfterARealReleaseCounts)
 {
     const Case cases[] = {
         {"a fresh press counts, its marked repeats do not",
-         {Press(100), Press(600, true), Release(633, true), Press(633, true), Release(700), Press(900)},
+         {press(100), press(600, true), release(633, true), press(633, true), release(700), press(900)},
          {true, false, false, true}},
         {"held since before: repeats as unmarked release-press pairs of one timestamp",
-         {Press(100), Release(600), Press(600), Release(633), Press(633), Release(666, true), Press(666, true),
-          Release(700), Press(900)},
+         {press(100), release(600), press(600), release(633), press(633), release(666, true), press(666, true),
+          release(700), press(900)},
          {true, false, false, false, true}},
         {"a pair with only its press marked, or only its release",
-         {Press(100), Release(600), Press(600, true), Release(633, true), Press(633), Release(700), Press(701)},
+         {press(100), release(600), press(600, true), release(633, true), press(633), release(700), press(701)},
          {true, false, false, true}},
         {"repeats as presses without releases",
-         {Press(100), Press(600), Press(633), Release(700), Press(900)},
+         {press(100), press(600), press(633), release(700), press(900)},
          {true, false, false, true}},
         {"the hold began in a menu, the first repeat after it unmarked",
-         {Press(100, false, To::Elsewhere), Release(600, true, To::Elsewhere), Press(600, true, To::Elsewhere),
-          Release(633, false, To::Elsewhere), Press(633), Press(666, true), Release(700), Press(900)},
+         {press(100, false, To::Elsewhere), release(600, true, To::Elsewhere), press(600, true, To::Elsewhere),
+          release(633, false, To::Elsewhere), press(633), press(666, true), release(700), press(900)},
          {false, false, true}},
         {"the key began unseen: its first repeat's release comes first",
-         {Release(600), Press(600), Release(700), Press(701)},
+         {release(600), press(600), release(700), press(701)},
          {false, true}},
         {"a release elsewhere is a release",
-         {Press(100), Release(200, false, To::Elsewhere), Press(300)},
+         {press(100), release(200, false, To::Elsewhere), press(300)},
          {true, true}},
         {"other keys neither press nor release it",
-         {Press(100), {Kind::Release, 200, false, To::Window, Qt::Key_A}, {Kind::Press, 300, false, To::Window, Qt::Key_A},
-          Press(400), Release(500), Press(600)},
+         {press(100), {Kind::Release, 200, false, To::Window, Qt::Key_A}, {Kind::Press, 300, false, To::Window, Qt::Key_A},
+          press(400), release(500), press(600)},
          {true, false, true}},
         {"events without a timestamp pair with nothing",
-         {Press(0), Release(0), Press(0), Release(0), Press(0)},
+         {press(0), release(0), press(0), release(0), press(0)},
          {true, true, true}},
         {"the program lost the keyboard: the release may have gone elsewhere",
-         {Press(100), {Kind::Deactivate}, Press(900)},
+         {press(100), {Kind::Deactivate}, press(900)},
          {true, true}},
     };
     for (const Case& c : cases) {

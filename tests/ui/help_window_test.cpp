@@ -20,18 +20,18 @@ using namespace ui;
 
 using namespace game::colors;
 
-QRgb Rgb(const QColor& c) { return c.rgb(); }
+QRgb rgb(const QColor& c) { return c.rgb(); }
 
 template <class T>
-T* Child(const QObject* parent, const char* name)
+T* child(const QObject* parent, const char* name)
 {
     T* child = parent->findChild<T*>(QString::fromLatin1(name));
     EXPECT_NE(child, nullptr) << name;
     return child;
 }
 
-QPlainTextEdit* HelpText(const QWidget* window) { return Child<QPlainTextEdit>(window, "helpText"); }
-QPushButton* CloseButton(const QWidget* window) { return Child<QPushButton>(window, "closeButton"); }
+QPlainTextEdit* helpTextOf(const QWidget* window) { return child<QPlainTextEdit>(window, "helpText"); }
+QPushButton* closeButtonOf(const QWidget* window) { return child<QPushButton>(window, "closeButton"); }
 
 struct HelpWindowTest : testing::Test {
     std::unique_ptr<ui::HelpWindow> form;
@@ -39,15 +39,15 @@ struct HelpWindowTest : testing::Test {
     {
         form = std::make_unique<ui::HelpWindow>();
     }
-    QPlainTextEdit* helpText() const { return HelpText(form.get()); }
-    QPushButton* closeButton() const { return CloseButton(form.get()); }
-    QStringList MemoLines() const { return helpText()->toPlainText().split(QLatin1Char('\n')); }
+    QPlainTextEdit* helpText() const { return helpTextOf(form.get()); }
+    QPushButton* closeButton() const { return closeButtonOf(form.get()); }
+    QStringList memoLines() const { return helpText()->toPlainText().split(QLatin1Char('\n')); }
 };
 
 TEST_F(HelpWindowTest, CaptionAndTextCarryTheTitle)
 {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Справка по программе \"Кварлонная тирзеля\""));
-    const QStringList lines = MemoLines();
+    const QStringList lines = memoLines();
     ASSERT_EQ(lines.size(), 11);
     EXPECT_EQ(helpText()->document()->blockCount(), 11);
     EXPECT_EQ(lines[0], QStringLiteral("Игра \"Кварлонная тирзеля\""));
@@ -72,7 +72,7 @@ TEST_F(HelpWindowTest, LayoutAndControls)
     EXPECT_FALSE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(form->windowFlags() & Qt::WindowCloseButtonHint);
-    EXPECT_EQ(Child<QLabel>(form.get(), "emblem")->geometry(), QRect(8, 8, 80, 80));
+    EXPECT_EQ(child<QLabel>(form.get(), "emblem")->geometry(), QRect(8, 8, 80, 80));
     EXPECT_EQ(helpText()->geometry(), QRect(96, 0, 404, 399));
     EXPECT_EQ(closeButton()->geometry(), QRect(8, 368, 81, 25));
     EXPECT_EQ(closeButton()->text(), QStringLiteral("Понятно!"));
@@ -94,14 +94,14 @@ TEST_F(HelpWindowTest, TheButtonLooksOrdinaryWhileTheTextHasTheFocus)
     std::vector<bool> defaultLook;
     testsupport::WhenModal([&](QWidget* w) {
         auto* f = static_cast<ui::HelpWindow*>(w);
-        defaultLook.push_back(CloseButton(f)->isDefault());
-        CloseButton(f)->setFocus();
-        QTest::keyClick(CloseButton(f), Qt::Key_Tab);
-        EXPECT_TRUE(HelpText(f)->hasFocus());
-        defaultLook.push_back(CloseButton(f)->isDefault());
-        QTest::keyClick(HelpText(f), Qt::Key_Return);
+        defaultLook.push_back(closeButtonOf(f)->isDefault());
+        closeButtonOf(f)->setFocus();
+        QTest::keyClick(closeButtonOf(f), Qt::Key_Tab);
+        EXPECT_TRUE(helpTextOf(f)->hasFocus());
+        defaultLook.push_back(closeButtonOf(f)->isDefault());
+        QTest::keyClick(helpTextOf(f), Qt::Key_Return);
         EXPECT_TRUE(f->isVisible()) << "Enter in the text does nothing";
-        defaultLook.push_back(CloseButton(f)->isDefault());
+        defaultLook.push_back(closeButtonOf(f)->isDefault());
         f->close();
     });
     form->execCentred();
@@ -126,9 +126,9 @@ TEST_F(HelpWindowTest, PictureIsTheBlueEmblem)
     };
     for (const auto& p : pixels) {
         SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
-        EXPECT_EQ(picture.pixel(p.x, p.y), Rgb(p.colour));
-        EXPECT_EQ(sharp.pixel(2 * p.x, 2 * p.y), Rgb(p.colour));
-        EXPECT_EQ(sharp.pixel(2 * p.x + 1, 2 * p.y + 1), Rgb(p.colour));
+        EXPECT_EQ(picture.pixel(p.x, p.y), rgb(p.colour));
+        EXPECT_EQ(sharp.pixel(2 * p.x, 2 * p.y), rgb(p.colour));
+        EXPECT_EQ(sharp.pixel(2 * p.x + 1, 2 * p.y + 1), rgb(p.colour));
     }
 }
 
@@ -158,22 +158,22 @@ TEST_F(HelpWindowTest, WhatClosesIt)
         std::function<void(ui::HelpWindow*)> act;
         bool closes;
     } cases[] = {
-        {"Escape in the memo", Target::Memo, [](ui::HelpWindow* f) { QTest::keyClick(HelpText(f), Qt::Key_Escape); }, false},
-        {"Enter in the memo", Target::Memo, [](ui::HelpWindow* f) { QTest::keyClick(HelpText(f), Qt::Key_Return); }, false},
+        {"Escape in the memo", Target::Memo, [](ui::HelpWindow* f) { QTest::keyClick(helpTextOf(f), Qt::Key_Escape); }, false},
+        {"Enter in the memo", Target::Memo, [](ui::HelpWindow* f) { QTest::keyClick(helpTextOf(f), Qt::Key_Return); }, false},
         {"keypad Enter in the memo", Target::Memo,
-         [](ui::HelpWindow* f) { QTest::keyClick(HelpText(f), Qt::Key_Enter, Qt::KeypadModifier); }, false},
-        {"Space in the memo", Target::Memo, [](ui::HelpWindow* f) { QTest::keyClick(HelpText(f), Qt::Key_Space); }, false},
-        {"Escape on the button", Target::Button, [](ui::HelpWindow* f) { QTest::keyClick(CloseButton(f), Qt::Key_Escape); },
+         [](ui::HelpWindow* f) { QTest::keyClick(helpTextOf(f), Qt::Key_Enter, Qt::KeypadModifier); }, false},
+        {"Space in the memo", Target::Memo, [](ui::HelpWindow* f) { QTest::keyClick(helpTextOf(f), Qt::Key_Space); }, false},
+        {"Escape on the button", Target::Button, [](ui::HelpWindow* f) { QTest::keyClick(closeButtonOf(f), Qt::Key_Escape); },
          false},
-        {"Enter on the button", Target::Button, [](ui::HelpWindow* f) { QTest::keyClick(CloseButton(f), Qt::Key_Return); },
+        {"Enter on the button", Target::Button, [](ui::HelpWindow* f) { QTest::keyClick(closeButtonOf(f), Qt::Key_Return); },
          true},
-        {"Space on the button", Target::Button, [](ui::HelpWindow* f) { QTest::keyClick(CloseButton(f), Qt::Key_Space); },
+        {"Space on the button", Target::Button, [](ui::HelpWindow* f) { QTest::keyClick(closeButtonOf(f), Qt::Key_Space); },
          true},
-        {"a click on the button", Target::Memo, [](ui::HelpWindow* f) { QTest::mouseClick(CloseButton(f), Qt::LeftButton); },
+        {"a click on the button", Target::Memo, [](ui::HelpWindow* f) { QTest::mouseClick(closeButtonOf(f), Qt::LeftButton); },
          true},
         {"the close box", Target::Memo, [](ui::HelpWindow* f) { f->close(); }, true},
         {"Alt+F4 in the memo", Target::Memo,
-         [](ui::HelpWindow* f) { QTest::keyClick(HelpText(f), Qt::Key_F4, Qt::AltModifier); }, true},
+         [](ui::HelpWindow* f) { QTest::keyClick(helpTextOf(f), Qt::Key_F4, Qt::AltModifier); }, true},
     };
     bool firstShowing = true;
     for (const auto& c : cases) {
@@ -181,17 +181,17 @@ TEST_F(HelpWindowTest, WhatClosesIt)
         testsupport::WhenModal([&](QWidget* w) {
             auto* f = static_cast<ui::HelpWindow*>(w);
             if (firstShowing) {
-                EXPECT_EQ(f->focusWidget(), HelpText(f)) << "the focus starts in the memo";
+                EXPECT_EQ(f->focusWidget(), helpTextOf(f)) << "the focus starts in the memo";
                 firstShowing = false;
             }
-            (c.focus == Target::Button ? static_cast<QWidget*>(CloseButton(f)) : HelpText(f))->setFocus();
+            (c.focus == Target::Button ? static_cast<QWidget*>(closeButtonOf(f)) : helpTextOf(f))->setFocus();
             c.act(f);
             closed = !f->isVisible();
             f->close();
         });
         form->execCentred();
         EXPECT_EQ(closed, c.closes) << c.what;
-        EXPECT_EQ(MemoLines().size(), 11) << "the same text on every showing";
+        EXPECT_EQ(memoLines().size(), 11) << "the same text on every showing";
     }
 }
 

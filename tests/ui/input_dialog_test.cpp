@@ -27,9 +27,9 @@ using testsupport::WhenModal;
 const QString Title = QStringLiteral("Кварлонная тирзеля");
 const QString Warning = QStringLiteral("Пожалуйста, введите требуемые данные!");
 
-ui::FixedWindow* AsForm(QWidget* w) { return qobject_cast<ui::FixedWindow*>(w); }
+ui::FixedWindow* asForm(QWidget* w) { return qobject_cast<ui::FixedWindow*>(w); }
 
-QPushButton* ButtonOf(QWidget* w, const char* caption)
+QPushButton* buttonOf(QWidget* w, const char* caption)
 {
     for (QPushButton* b : w->findChildren<QPushButton*>())
         if (b->text() == QString::fromUtf8(caption))
@@ -37,14 +37,14 @@ QPushButton* ButtonOf(QWidget* w, const char* caption)
     return nullptr;
 }
 
-std::vector<QLabel*> LabelsOf(QWidget* w)
+std::vector<QLabel*> labelsOf(QWidget* w)
 {
-    const QList<QLabel*> found = AsForm(w)->clientArea()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    const QList<QLabel*> found = asForm(w)->clientArea()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
     return {found.begin(), found.end()};
 }
 
 // The input dialog being shown, found as a player's tools would find it.
-QWidget* OpenDialog()
+QWidget* openDialog()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == QLatin1String(InputDialogName))
@@ -52,10 +52,10 @@ QWidget* OpenDialog()
     return nullptr;
 }
 
-std::vector<ui::MaskedLineEdit*> Boxes()
+std::vector<ui::MaskedLineEdit*> boxes()
 {
     std::vector<ui::MaskedLineEdit*> boxes;
-    if (QWidget* dialog = OpenDialog())
+    if (QWidget* dialog = openDialog())
         for (std::size_t i = 0;; ++i) {
             auto* box = dialog->findChild<ui::MaskedLineEdit*>(QStringLiteral("inputBox%1").arg(i));
             if (!box)
@@ -65,12 +65,12 @@ std::vector<ui::MaskedLineEdit*> Boxes()
     return boxes;
 }
 
-ui::MaskedLineEdit* Box(std::size_t row) { return Boxes().at(row); }
+ui::MaskedLineEdit* box(std::size_t row) { return boxes().at(row); }
 
-int LineHeight(const QWidget* w) { return QFontMetrics(w->font()).height(); }
+int lineHeightOf(const QWidget* w) { return QFontMetrics(w->font()).height(); }
 
 // A label height that holds one line of text, and not two.
-::testing::AssertionResult OneLineHigh(int height, int lineHeight)
+::testing::AssertionResult oneLineHigh(int height, int lineHeight)
 {
     if (height >= lineHeight && height < 2 * lineHeight)
         return ::testing::AssertionSuccess();
@@ -79,12 +79,12 @@ int LineHeight(const QWidget* w) { return QFontMetrics(w->font()).height(); }
 
 using Lines = std::vector<std::string>;
 
-Lines ListOf(std::initializer_list<const char*> lines) { return Lines(lines.begin(), lines.end()); }
+Lines listOf(std::initializer_list<const char*> lines) { return Lines(lines.begin(), lines.end()); }
 
 struct InputDialogTest : testing::Test {
     void TearDown() override
     {
-        EXPECT_EQ(OpenDialog(), nullptr) << "the window is freed after every call";
+        EXPECT_EQ(openDialog(), nullptr) << "the window is freed after every call";
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
 };
@@ -99,29 +99,29 @@ struct Layout {
     bool boxHasFocus = false;
 };
 
-Layout CancelAndMeasure(const std::vector<std::string>& prompts)
+Layout cancelAndMeasure(const std::vector<std::string>& prompts)
 {
     Layout seen;
     WhenModal([&](QWidget* w) {
         seen.caption = w->windowTitle();
-        for (QLabel* l : LabelsOf(w))
+        for (QLabel* l : labelsOf(w))
             seen.labels.push_back(l->geometry());
-        for (ui::MaskedLineEdit* e : Boxes())
+        for (ui::MaskedLineEdit* e : boxes())
             seen.boxes.push_back(e->geometry());
-        seen.ok = ButtonOf(w, "OK")->geometry();
-        seen.cancel = ButtonOf(w, "Отмена")->geometry();
-        seen.client = QSize(AsForm(w)->clientWidth(), AsForm(w)->clientHeight());
-        seen.lineHeight = LineHeight(w);
-        seen.boxHasFocus = w->focusWidget() == Box(0);
-        ButtonOf(w, "Отмена")->click();
+        seen.ok = buttonOf(w, "OK")->geometry();
+        seen.cancel = buttonOf(w, "Отмена")->geometry();
+        seen.client = QSize(asForm(w)->clientWidth(), asForm(w)->clientHeight());
+        seen.lineHeight = lineHeightOf(w);
+        seen.boxHasFocus = w->focusWidget() == box(0);
+        buttonOf(w, "Отмена")->click();
     });
-    Lines lines = ListOf({"прежняя"});
+    Lines lines = listOf({"прежняя"});
     inputDialog("", prompts, {}, {}, {}, lines);
     EXPECT_TRUE(lines.empty());
     return seen;
 }
 
-void ExpectButtonsUnder(const Layout& seen)
+void expectButtonsUnder(const Layout& seen)
 {
     const QRect& last = seen.boxes.back();
     const int half = seen.client.width() / 2;
@@ -132,31 +132,31 @@ void ExpectButtonsUnder(const Layout& seen)
 
 TEST_F(InputDialogTest, OneShortRow)
 {
-    const Layout seen = CancelAndMeasure({"Возраст:"});
+    const Layout seen = cancelAndMeasure({"Возраст:"});
     EXPECT_EQ(seen.caption, Title) << "an empty title means the application title";
     ASSERT_EQ(seen.labels.size(), 1u);
     ASSERT_EQ(seen.boxes.size(), 1u);
     EXPECT_EQ(seen.labels[0].topLeft(), QPoint(8, 8));
-    EXPECT_TRUE(OneLineHigh(seen.labels[0].height(), seen.lineHeight));
+    EXPECT_TRUE(oneLineHigh(seen.labels[0].height(), seen.lineHeight));
     EXPECT_LT(seen.labels[0].width(), 200);
     EXPECT_EQ(seen.boxes[0].topLeft(), QPoint(8, seen.labels[0].bottom() + 1 + 8));
     EXPECT_EQ(seen.boxes[0].width(), 200);
     EXPECT_EQ(seen.client.width(), 216);
     EXPECT_EQ(seen.ok.x(), 29);
     EXPECT_EQ(seen.cancel.x(), 112);
-    ExpectButtonsUnder(seen);
+    expectButtonsUnder(seen);
     EXPECT_TRUE(seen.boxHasFocus);
 }
 
 TEST_F(InputDialogTest, TwoRows)
 {
-    const Layout seen = CancelAndMeasure({"Имя:", "Фамилия:"});
+    const Layout seen = cancelAndMeasure({"Имя:", "Фамилия:"});
     ASSERT_EQ(seen.boxes.size(), 2u);
     EXPECT_EQ(seen.labels[1].topLeft(), QPoint(8, seen.boxes[0].bottom() + 1 + 8));
     EXPECT_EQ(seen.boxes[1].topLeft(), QPoint(8, seen.labels[1].bottom() + 1 + 8));
     EXPECT_EQ(seen.boxes[0].width(), 200);
     EXPECT_EQ(seen.boxes[1].width(), 200);
-    ExpectButtonsUnder(seen);
+    expectButtonsUnder(seen);
 }
 
 TEST_F(InputDialogTest, WidePromptsWrapAndWidenEveryBox)
@@ -168,7 +168,7 @@ TEST_F(InputDialogTest, WidePromptsWrapAndWidenEveryBox)
     for (int i = 0; i < 120; ++i)
         longWord += "Ш";
 
-    const Layout wrapped = CancelAndMeasure({"Коротко:", sentence});
+    const Layout wrapped = cancelAndMeasure({"Коротко:", sentence});
     ASSERT_EQ(wrapped.boxes.size(), 2u);
     const QRect& wide = wrapped.labels[1];
     EXPECT_LE(wide.width(), 700);
@@ -178,11 +178,11 @@ TEST_F(InputDialogTest, WidePromptsWrapAndWidenEveryBox)
     EXPECT_EQ(wrapped.boxes[0].width(), wide.width()) << "every box as wide as the widest label";
     EXPECT_EQ(wrapped.boxes[1].width(), wide.width());
     EXPECT_EQ(wrapped.client.width(), wide.width() + 16);
-    ExpectButtonsUnder(wrapped);
+    expectButtonsUnder(wrapped);
 
-    const Layout unbroken = CancelAndMeasure({longWord});
+    const Layout unbroken = cancelAndMeasure({longWord});
     EXPECT_GT(unbroken.labels[0].width(), 700) << "a single word is not broken";
-    EXPECT_TRUE(OneLineHigh(unbroken.labels[0].height(), unbroken.lineHeight));
+    EXPECT_TRUE(oneLineHigh(unbroken.labels[0].height(), unbroken.lineHeight));
     EXPECT_EQ(unbroken.client.width(), unbroken.labels[0].width() + 16);
 }
 
@@ -192,18 +192,18 @@ TEST_F(InputDialogTest, NoListsGiveOneEmptyPlainRow)
     QString labelText;
     int labelHeight = 0, lineHeight = 0;
     WhenModal([&](QWidget* w) {
-        ASSERT_EQ(Boxes().size(), 1u);
-        plain = !Box(0)->isMasked() && Box(0)->value().empty();
-        labelText = LabelsOf(w).at(0)->text().trimmed();
-        labelHeight = LabelsOf(w).at(0)->height();
-        lineHeight = LineHeight(w);
-        ButtonOf(w, "Отмена")->click();
+        ASSERT_EQ(boxes().size(), 1u);
+        plain = !box(0)->isMasked() && box(0)->value().empty();
+        labelText = labelsOf(w).at(0)->text().trimmed();
+        labelHeight = labelsOf(w).at(0)->height();
+        lineHeight = lineHeightOf(w);
+        buttonOf(w, "Отмена")->click();
     });
     Lines lines;
     inputDialog("Пусто", {}, {}, {}, {}, lines);
     EXPECT_TRUE(plain);
     EXPECT_TRUE(labelText.isEmpty());
-    EXPECT_TRUE(OneLineHigh(labelHeight, lineHeight)) << "an empty prompt keeps one line";
+    EXPECT_TRUE(oneLineHigh(labelHeight, lineHeight)) << "an empty prompt keeps one line";
 }
 
 TEST_F(InputDialogTest, DefaultsMasksAndPasswordCharactersReachTheirRows)
@@ -213,11 +213,11 @@ TEST_F(InputDialogTest, DefaultsMasksAndPasswordCharactersReachTheirRows)
     QString caption;
     WhenModal([&](QWidget* w) {
         caption = w->windowTitle();
-        shown0 = Box(0)->QLineEdit::text();
-        shown1 = Box(1)->QLineEdit::text();
-        echo0 = Box(0)->echoMode();
-        echo1 = Box(1)->echoMode();
-        ButtonOf(w, "OK")->click();
+        shown0 = box(0)->QLineEdit::text();
+        shown1 = box(1)->QLineEdit::text();
+        echo0 = box(0)->echoMode();
+        echo1 = box(1)->echoMode();
+        buttonOf(w, "OK")->click();
     });
     Lines lines;
     inputDialog("Вход", {"Логин:", "Код:"}, {"  гость "}, {"", "000;1;*"}, {0, U'#'}, lines);
@@ -249,12 +249,12 @@ TEST_F(InputDialogTest, OkWithEveryPlainBoxEmptyWarnsAndStaysOpen)
                 box->button(QMessageBox::Ok)->click();
             },
             dialog);
-        ButtonOf(dialog, "OK")->click();
+        buttonOf(dialog, "OK")->click();
         seen.dialogOpen = dialog->isVisible();
 
-        Box(1)->setFocus();
-        testsupport::TypeText(Box(1), QStringLiteral("  ответ "));
-        ButtonOf(dialog, "OK")->click();
+        box(1)->setFocus();
+        testsupport::TypeText(box(1), QStringLiteral("  ответ "));
+        buttonOf(dialog, "OK")->click();
     });
     Lines lines;
     inputDialog("", {"Первый:", "Второй:", "Третий:"}, {}, {}, {}, lines);
@@ -275,10 +275,10 @@ TEST_F(InputDialogTest, BoxesKeepingLiteralsNeverCountAsEmpty)
             [&](QWidget* w) {
                 warned = true;
                 qobject_cast<QMessageBox*>(w)->button(QMessageBox::Ok)->click();
-                ButtonOf(dialog, "Отмена")->click();
+                buttonOf(dialog, "Отмена")->click();
             },
             dialog);
-        ButtonOf(dialog, "OK")->click();
+        buttonOf(dialog, "OK")->click();
     });
     Lines lines;
     inputDialog("", {"Дата:"}, {}, {"99.99.9999"}, {}, lines);
@@ -292,32 +292,32 @@ TEST_F(InputDialogTest, CancelTheCloseBoxAndEscape)
     for (const Way way : {Way::CancelButton, Way::CloseBox}) {
         bool openAfterEscape = false;
         WhenModal([&](QWidget* w) {
-            testsupport::TypeText(Box(0), QStringLiteral("пётр"));
-            QTest::keyClick(Box(0), Qt::Key_Escape);
+            testsupport::TypeText(box(0), QStringLiteral("пётр"));
+            QTest::keyClick(box(0), Qt::Key_Escape);
             openAfterEscape = w->isVisible();
             if (way == Way::CancelButton)
-                ButtonOf(w, "Отмена")->click();
+                buttonOf(w, "Отмена")->click();
             else
                 w->close();
         });
-        Lines lines = ListOf({"прежняя"});
+        Lines lines = listOf({"прежняя"});
         inputDialog("", {"Имя:"}, {}, {}, {}, lines);
         EXPECT_TRUE(openAfterEscape) << "Escape presses nothing";
         EXPECT_TRUE(lines.empty()) << "not confirmed";
-        EXPECT_EQ(OpenDialog(), nullptr);
+        EXPECT_EQ(openDialog(), nullptr);
     }
 }
 
 TEST_F(InputDialogTest, ASecondCallWhileOneIsOpenDoesNothing)
 {
-    Lines inner = ListOf({"не тронуто"});
+    Lines inner = listOf({"не тронуто"});
     QWidget* activeAfter = nullptr;
     QWidget* first = nullptr;
     WhenModal([&](QWidget* w) {
         first = w;
         inputDialog("Второй", {"Ещё:"}, {"x"}, {}, {}, inner);
         activeAfter = QApplication::activeModalWidget();
-        ButtonOf(w, "Отмена")->click();
+        buttonOf(w, "Отмена")->click();
     });
     Lines outer;
     inputDialog("Первый", {"Имя:"}, {}, {}, {}, outer);
@@ -327,7 +327,7 @@ TEST_F(InputDialogTest, ASecondCallWhileOneIsOpenDoesNothing)
     bool shownAgain = false;
     WhenModal([&](QWidget* w) {
         shownAgain = true;
-        ButtonOf(w, "Отмена")->click();
+        buttonOf(w, "Отмена")->click();
     });
     inputValue("", "", "", "", 0);
     EXPECT_TRUE(shownAgain) << "the guard is released afterwards";
@@ -358,8 +358,8 @@ TEST_F(InputDialogTest, AskPlayerName)
         bool warned = false;
         WhenModal([&](QWidget* w) {
             caption = w->windowTitle();
-            prompt = LabelsOf(w).at(0)->text();
-            shownAtOpen = Box(0)->QLineEdit::text();
+            prompt = labelsOf(w).at(0)->text();
+            shownAtOpen = box(0)->QLineEdit::text();
             WhenModal(
                 [&](QWidget* box) {
                     warned = true;
@@ -367,11 +367,11 @@ TEST_F(InputDialogTest, AskPlayerName)
                     w->close();
                 },
                 w);
-            testsupport::TypeText(Box(0), QString::fromUtf8(c.typed));
+            testsupport::TypeText(box(0), QString::fromUtf8(c.typed));
             switch (c.finish) {
-            case Finish::Enter: QTest::keyClick(Box(0), Qt::Key_Return); break;
-            case Finish::Ok: ButtonOf(w, "OK")->click(); break;
-            case Finish::Cancel: ButtonOf(w, "Отмена")->click(); break;
+            case Finish::Enter: QTest::keyClick(box(0), Qt::Key_Return); break;
+            case Finish::Ok: buttonOf(w, "OK")->click(); break;
+            case Finish::Cancel: buttonOf(w, "Отмена")->click(); break;
             case Finish::CloseBox: w->close(); break;
             }
         });
@@ -401,8 +401,8 @@ TEST_F(InputDialogTest, APastedNameKeepsNoControlCharacter)
         WhenModal([&](QWidget* w) {
             QGuiApplication::clipboard()->setText(
                 QString::fromUcs4(c.pasted.data(), static_cast<qsizetype>(c.pasted.size())));
-            QTest::keyClick(Box(0), Qt::Key_V, Qt::ControlModifier);
-            ButtonOf(w, "OK")->click();
+            QTest::keyClick(box(0), Qt::Key_V, Qt::ControlModifier);
+            buttonOf(w, "OK")->click();
         });
         const std::string name = askPlayerName();
         EXPECT_EQ(name, c.name);

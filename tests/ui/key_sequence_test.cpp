@@ -27,22 +27,22 @@ struct KeyStep {
     std::uint64_t physical = 0;  // 0: the symbol's main key
 };
 
-KeyStep Down(std::uint32_t atMs, KeySymbol symbol, int leading = -1) { return {atMs, true, symbol, leading}; }
-KeyStep Up(std::uint32_t atMs, KeySymbol symbol, int leading = -1) { return {atMs, false, symbol, leading}; }
-KeyStep KeypadDown(std::uint32_t atMs, KeySymbol digit, int leading = -1)
+KeyStep down(std::uint32_t atMs, KeySymbol symbol, int leading = -1) { return {atMs, true, symbol, leading}; }
+KeyStep up(std::uint32_t atMs, KeySymbol symbol, int leading = -1) { return {atMs, false, symbol, leading}; }
+KeyStep keypadDown(std::uint32_t atMs, KeySymbol digit, int leading = -1)
 {
     return {atMs, true, digit, leading, KeypadKey + static_cast<std::uint64_t>(digit)};
 }
-KeyStep KeypadUp(std::uint32_t atMs, KeySymbol digit, int leading = -1)
+KeyStep keypadUp(std::uint32_t atMs, KeySymbol digit, int leading = -1)
 {
     return {atMs, false, digit, leading, KeypadKey + static_cast<std::uint64_t>(digit)};
 }
 
-KeySymbol Key(int position) { return ui::SequenceKeys[static_cast<std::size_t>(position - 1)]; }
+KeySymbol key(int position) { return ui::SequenceKeys[static_cast<std::size_t>(position - 1)]; }
 
 using Script = std::vector<KeyStep>;
 
-Script Join(std::initializer_list<Script> parts)
+Script join(std::initializer_list<Script> parts)
 {
     Script all;
     for (const auto& p : parts)
@@ -52,27 +52,27 @@ Script Join(std::initializer_list<Script> parts)
 
 // The arming chord at `startMs` (Shift, then the letter, each held 50 ms),
 // then positions first..last tapped `stepMs` apart, each held 50 ms.
-Script Typed(std::uint32_t startMs, std::uint32_t stepMs, int first = 1, int last = ui::SequenceLength,
+Script typed(std::uint32_t startMs, std::uint32_t stepMs, int first = 1, int last = ui::SequenceLength,
              bool keypadDigits = false)
 {
-    Script steps{Down(startMs, ui::ShiftSymbol), Down(startMs, ui::ArmingKey, first), Up(startMs + 50, ui::ArmingKey),
-                 Up(startMs + 50, ui::ShiftSymbol)};
+    Script steps{down(startMs, ui::ShiftSymbol), down(startMs, ui::ArmingKey, first), up(startMs + 50, ui::ArmingKey),
+                 up(startMs + 50, ui::ShiftSymbol)};
     for (int k = first; k <= last; ++k) {
         const std::uint32_t at = startMs + stepMs * static_cast<std::uint32_t>(k - first + 1);
         const int leading = k == ui::SequenceLength ? 0 : k + 1;
         if (keypadDigits && k >= 7) {
-            steps.push_back(KeypadDown(at, Key(k), leading));
-            steps.push_back(KeypadUp(at + 50, Key(k)));
+            steps.push_back(keypadDown(at, key(k), leading));
+            steps.push_back(keypadUp(at + 50, key(k)));
         } else {
-            steps.push_back(Down(at, Key(k), leading));
-            steps.push_back(Up(at + 50, Key(k)));
+            steps.push_back(down(at, key(k), leading));
+            steps.push_back(up(at + 50, key(k)));
         }
     }
     return steps;
 }
 
 // Shift held from before the first step to after the last.
-Script WithShift(const Script& inner)
+Script withShift(const Script& inner)
 {
     Script steps{{inner.front().atMs, true, ui::ShiftSymbol, -1, RightShiftKey}};
     for (const KeyStep& s : inner) {
@@ -83,7 +83,7 @@ Script WithShift(const Script& inner)
     return steps;
 }
 
-Script Unchecked(Script steps)
+Script unchecked(Script steps)
 {
     for (KeyStep& s : steps)
         s.leading = -1;
@@ -111,14 +111,14 @@ protected:
         if (completed) {
             ++m_openings;
             EXPECT_TRUE(m_sequence.suspended());
-            EXPECT_EQ(Leading(), 0);
+            EXPECT_EQ(leading(), 0);
             if (m_closeAtOnce)
                 m_sequence.resume();
         }
     }
 
     // The count of leading true flags; fails when a flag stands after a gap.
-    int Leading() const
+    int leading() const
     {
         const auto& f = m_sequence.flags();
         int n = 0;
@@ -129,14 +129,14 @@ protected:
         return n;
     }
 
-    void RunScript(const Script& steps, int deliveries = 1)
+    void runScript(const Script& steps, int deliveries = 1)
     {
         for (std::size_t i = 0; i < steps.size(); ++i) {
             const KeyStep& s = steps[i];
             for (int d = 0; d < deliveries; ++d)
                 Run(s);
             if (s.leading >= 0) {
-                EXPECT_EQ(Leading(), s.leading) << "step " << i << " at " << s.atMs << " ms";
+                EXPECT_EQ(leading(), s.leading) << "step " << i << " at " << s.atMs << " ms";
             }
         }
     }
@@ -153,25 +153,25 @@ class KeySequenceScript : public SequenceFixture, public testing::WithParamInter
 TEST_P(KeySequenceScript, FollowsTheScript)
 {
     const auto& [c, deliveries] = GetParam();
-    RunScript(c.steps, deliveries);
+    runScript(c.steps, deliveries);
     EXPECT_EQ(m_openings, c.openings);
 }
 
-std::vector<SequenceCase> Cases()
+std::vector<SequenceCase> cases()
 {
     Script withoutChord;
     for (std::uint32_t k = 1; k <= ui::SequenceLength; ++k) {
-        withoutChord.push_back(Down(100 * k, Key(static_cast<int>(k)), 0));
-        withoutChord.push_back(Up(100 * k + 50, Key(static_cast<int>(k)), 0));
+        withoutChord.push_back(down(100 * k, key(static_cast<int>(k)), 0));
+        withoutChord.push_back(up(100 * k + 50, key(static_cast<int>(k)), 0));
     }
 
     // Shift and every key held, the arming letter last.
-    Script everyKeyHeld{Down(0, ui::ShiftSymbol)};
+    Script everyKeyHeld{down(0, ui::ShiftSymbol)};
     for (int k = 1; k <= ui::SequenceLength; ++k)
-        everyKeyHeld.push_back(Down(10, Key(k), 0));
-    everyKeyHeld.push_back(Down(20, ui::ArmingKey, 0));
+        everyKeyHeld.push_back(down(10, key(k), 0));
+    everyKeyHeld.push_back(down(20, ui::ArmingKey, 0));
 
-    Script mixedDigits = Typed(0, 300);
+    Script mixedDigits = typed(0, 300);
     for (KeyStep& s : mixedDigits) {
         if (s.symbol >= '0' && s.symbol <= '9' && (s.atMs / 300) % 2 == 0)
             s.physical = KeypadKey + static_cast<std::uint64_t>(s.symbol);
@@ -181,96 +181,96 @@ std::vector<SequenceCase> Cases()
     constexpr std::uint32_t BeforeWrap = 0xFFFFF800;
 
     return {
-        {"WholeSequenceOpensOnce", Typed(0, 400), 1},
+        {"WholeSequenceOpensOnce", typed(0, 400), 1},
         {"FourteenKeysWithoutTheChordOpenNothing", withoutChord, 0},
         {"ShiftOrLetterAloneDoNotArm",
-         {Down(0, ui::ShiftSymbol, 0), Up(50, ui::ShiftSymbol), Down(100, ui::ArmingKey, 0), Up(150, ui::ArmingKey),
-          Down(200, Key(1), 0)},
+         {down(0, ui::ShiftSymbol, 0), up(50, ui::ShiftSymbol), down(100, ui::ArmingKey, 0), up(150, ui::ArmingKey),
+          down(200, key(1), 0)},
          0},
-        {"LetterFirstThenShiftArms", {Down(0, ui::ArmingKey, 0), Down(30, ui::ShiftSymbol, 1)}, 0},
-        {"ShiftHeldThroughTheSequenceMakesNoDifference", WithShift(Typed(0, 100)), 1},
-        {"KeypadDigitsCountAsMainRowDigits", Typed(0, 300, 1, ui::SequenceLength, true), 1},
+        {"LetterFirstThenShiftArms", {down(0, ui::ArmingKey, 0), down(30, ui::ShiftSymbol, 1)}, 0},
+        {"ShiftHeldThroughTheSequenceMakesNoDifference", withShift(typed(0, 100)), 1},
+        {"KeypadDigitsCountAsMainRowDigits", typed(0, 300, 1, ui::SequenceLength, true), 1},
         {"MainRowAndKeypadDigitsMixed", mixedDigits, 1},
         {"LongPauseClearsEveryFlag",
-         {Down(0, ui::ShiftSymbol), Down(0, ui::ArmingKey, 1), Up(50, ui::ArmingKey), Up(50, ui::ShiftSymbol),
-          Down(1000, Key(1), 2), Up(1050, Key(1), 2), Down(6100, Key(2), 0), Up(6150, Key(2), 0),
-          Down(6700, ui::ShiftSymbol), Down(6700, ui::ArmingKey, 1)},
+         {down(0, ui::ShiftSymbol), down(0, ui::ArmingKey, 1), up(50, ui::ArmingKey), up(50, ui::ShiftSymbol),
+          down(1000, key(1), 2), up(1050, key(1), 2), down(6100, key(2), 0), up(6150, key(2), 0),
+          down(6700, ui::ShiftSymbol), down(6700, ui::ArmingKey, 1)},
          0},
         {"LongPauseAfterTheChordClears",
-         {Down(0, ui::ShiftSymbol), Down(0, ui::ArmingKey, 1), Up(50, ui::ArmingKey), Up(50, ui::ShiftSymbol),
-          Down(5200, Key(1), 0)},
+         {down(0, ui::ShiftSymbol), down(0, ui::ArmingKey, 1), up(50, ui::ArmingKey), up(50, ui::ShiftSymbol),
+          down(5200, key(1), 0)},
          0},
         // The five seconds run from the release of the last accepted key.
-        {"JustUnderFiveSecondsAfterTheReleaseGoesOn", Join({Typed(0, 100, 1, 1), {Down(150 + 4999, Key(2), 3)}}), 0},
-        {"FiveSecondsAfterTheReleaseClear", Join({Typed(0, 100, 1, 1), {Down(150 + 5000, Key(2), 0)}}), 0},
+        {"JustUnderFiveSecondsAfterTheReleaseGoesOn", join({typed(0, 100, 1, 1), {down(150 + 4999, key(2), 3)}}), 0},
+        {"FiveSecondsAfterTheReleaseClear", join({typed(0, 100, 1, 1), {down(150 + 5000, key(2), 0)}}), 0},
         {"WrongKeysNeitherAdvanceNorReset",
-         Join({Typed(0, 100, 1, 2),
-               {Down(300, 'Q', 3), Up(350, 'Q', 3), Down(400, 'X', 3), Down(400, '8', 3), Down(400, '6', 3),
-                Up(450, 'X'), Up(450, '8'), Up(450, '6'), KeypadDown(500, '8', 3), KeypadUp(550, '8', 3),
-                Down(600, Key(4), 3), Up(650, Key(4), 3), Down(700, Key(3), 4)}}),
+         join({typed(0, 100, 1, 2),
+               {down(300, 'Q', 3), up(350, 'Q', 3), down(400, 'X', 3), down(400, '8', 3), down(400, '6', 3),
+                up(450, 'X'), up(450, '8'), up(450, '6'), keypadDown(500, '8', 3), keypadUp(550, '8', 3),
+                down(600, key(4), 3), up(650, key(4), 3), down(700, key(3), 4)}}),
          0},
         {"WrongKeysDoNotRefreshTheTime",
-         Join({Typed(0, 1000, 1, 1), {Down(4000, 'Q', 2), Up(5900, 'Q', 2), Down(6100, Key(2), 0)}}), 0},
+         join({typed(0, 1000, 1, 1), {down(4000, 'Q', 2), up(5900, 'Q', 2), down(6100, key(2), 0)}}), 0},
         {"KeyHeldPastFiveSecondsKeepsTheSequenceAlive",
-         {Down(0, ui::ShiftSymbol), Down(0, ui::ArmingKey, 1), Up(50, ui::ArmingKey), Up(50, ui::ShiftSymbol),
-          Down(1000, Key(1), 2), Up(12000, Key(1), 2), Down(16500, Key(2), 3)},
+         {down(0, ui::ShiftSymbol), down(0, ui::ArmingKey, 1), up(50, ui::ArmingKey), up(50, ui::ShiftSymbol),
+          down(1000, key(1), 2), up(12000, key(1), 2), down(16500, key(2), 3)},
          0},
         {"ChordHeldPastFiveSecondsKeepsTheSequenceAlive",
-         Join({Typed(0, 100, 1, 2),
-               {Down(300, ui::ShiftSymbol, 3), Down(310, ui::ArmingKey, 3), Up(9000, ui::ArmingKey, 3),
-                Up(9000, ui::ShiftSymbol, 3), Down(13900, Key(3), 4)}}),
+         join({typed(0, 100, 1, 2),
+               {down(300, ui::ShiftSymbol, 3), down(310, ui::ArmingKey, 3), up(9000, ui::ArmingKey, 3),
+                up(9000, ui::ShiftSymbol, 3), down(13900, key(3), 4)}}),
          0},
         // Each position sees the flags set before it at the same moment.
         {"OverlappingPressesAdvanceEveryPositionTheyCan",
-         {Down(0, ui::ShiftSymbol), Down(0, ui::ArmingKey, 1), Up(50, ui::ArmingKey), Up(50, ui::ShiftSymbol),
-          Down(100, Key(3), 1), Down(110, Key(2), 1), Down(120, Key(1), 4), Up(150, Key(1), 4), Up(150, Key(2), 4),
-          Up(150, Key(3), 4), Down(200, Key(5), 4), Down(300, Key(4), 6), Down(310, Key(6), 7)},
+         {down(0, ui::ShiftSymbol), down(0, ui::ArmingKey, 1), up(50, ui::ArmingKey), up(50, ui::ShiftSymbol),
+          down(100, key(3), 1), down(110, key(2), 1), down(120, key(1), 4), up(150, key(1), 4), up(150, key(2), 4),
+          up(150, key(3), 4), down(200, key(5), 4), down(300, key(4), 6), down(310, key(6), 7)},
          0},
         {"ChordWithEveryKeyHeldCompletesAtOnce", everyKeyHeld, 1},
         {"RepeatedChordRefreshesTheTimeWithoutClearing",
-         Join({Typed(0, 1000, 1, 2),
-               {Down(6500, ui::ShiftSymbol), Down(6500, ui::ArmingKey, 3), Up(6550, ui::ArmingKey),
-                Up(6550, ui::ShiftSymbol), Down(11000, Key(3), 4)}}),
+         join({typed(0, 1000, 1, 2),
+               {down(6500, ui::ShiftSymbol), down(6500, ui::ArmingKey, 3), up(6550, ui::ArmingKey),
+                up(6550, ui::ShiftSymbol), down(11000, key(3), 4)}}),
          0},
         {"AfterACompletedSequenceItStartsOver",
-         Join({Typed(0, 100),
-               {Down(1600, Key(ui::SequenceLength), 0), Up(1650, Key(ui::SequenceLength), 0)},
-               Typed(2000, 100)}),
+         join({typed(0, 100),
+               {down(1600, key(ui::SequenceLength), 0), up(1650, key(ui::SequenceLength), 0)},
+               typed(2000, 100)}),
          2},
-        {"TypedAcrossTheWrapOfTheCounter", Typed(BeforeWrap, 150), 1},
+        {"TypedAcrossTheWrapOfTheCounter", typed(BeforeWrap, 150), 1},
         // The first key is released 106 ms before the counter wraps.
-        {"PauseAcrossTheWrapUnderFiveSecondsGoesOn", Join({Typed(0xFFFFFF00, 100, 1, 1), {Down(4800, Key(2), 3)}}), 0},
-        {"PauseAcrossTheWrapOfFiveSecondsClears", Join({Typed(0xFFFFFF00, 100, 1, 1), {Down(4900, Key(2), 0)}}), 0},
+        {"PauseAcrossTheWrapUnderFiveSecondsGoesOn", join({typed(0xFFFFFF00, 100, 1, 1), {down(4800, key(2), 3)}}), 0},
+        {"PauseAcrossTheWrapOfFiveSecondsClears", join({typed(0xFFFFFF00, 100, 1, 1), {down(4900, key(2), 0)}}), 0},
         // Shift+Q: the release carries q, and a keypad key released after
         // NumLock went off carries no digit; the physical key finds its press.
         {"ReleaseFindsItsPressByThePhysicalKey",
-         Join({Typed(0, 100, 1, 1),
-               {Down(1000, Key(2), 3),
-                {1050, false, ui::NoSymbol, 3, static_cast<std::uint64_t>(Key(2))},
-                Down(7000, Key(3), 0)}}),
+         join({typed(0, 100, 1, 1),
+               {down(1000, key(2), 3),
+                {1050, false, ui::NoSymbol, 3, static_cast<std::uint64_t>(key(2))},
+                down(7000, key(3), 0)}}),
          0},
     };
 }
 
-std::string CaseName(const testing::TestParamInfo<std::tuple<SequenceCase, int>>& info)
+std::string caseName(const testing::TestParamInfo<std::tuple<SequenceCase, int>>& info)
 {
     const auto& [c, deliveries] = info.param;
     return c.name + (deliveries == 1 ? "" : "_DeliveredTwice");
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, KeySequenceScript,
-                         testing::Combine(testing::ValuesIn(Cases()), testing::Values(1, 2)), CaseName);
+                         testing::Combine(testing::ValuesIn(cases()), testing::Values(1, 2)), caseName);
 
 TEST_F(SequenceFixture, ANewSequenceStartsIdle)
 {
-    EXPECT_EQ(Leading(), 0);
+    EXPECT_EQ(leading(), 0);
     EXPECT_FALSE(m_sequence.suspended());
 }
 
 TEST_F(SequenceFixture, TheLastKeyMomentIsWhenTheAcceptedKeyWasLastHeld)
 {
-    RunScript(Typed(0, 700, 1, 1));
-    EXPECT_EQ(Leading(), 2);
+    runScript(typed(0, 700, 1, 1));
+    EXPECT_EQ(leading(), 2);
     EXPECT_EQ(m_sequence.lastKeyMoment(), 750u);
 }
 
@@ -279,22 +279,22 @@ TEST_F(SequenceFixture, TheLastKeyMomentIsWhenTheAcceptedKeyWasLastHeld)
 TEST_F(SequenceFixture, SuspendedUntilTheWindowClosed)
 {
     m_closeAtOnce = false;
-    RunScript(Typed(0, 100));
+    runScript(typed(0, 100));
     ASSERT_EQ(m_openings, 1);
-    RunScript(Unchecked(Typed(2000, 100)));
+    runScript(unchecked(typed(2000, 100)));
     EXPECT_EQ(m_openings, 1);
-    EXPECT_EQ(Leading(), 0);
+    EXPECT_EQ(leading(), 0);
 
-    RunScript({Down(4000, ui::ShiftSymbol), Down(4000, ui::ArmingKey, 0)});
+    runScript({down(4000, ui::ShiftSymbol), down(4000, ui::ArmingKey, 0)});
     m_sequence.resume();
-    RunScript({Down(4100, Key(1), 2)});
+    runScript({down(4100, key(1), 2)});
 }
 
 TEST_F(SequenceFixture, ReleasingEveryKeyStopsTheirRefresh)
 {
-    RunScript(Join({Typed(0, 100, 1, 1), {Down(1000, Key(2), 3)}}));
+    runScript(join({typed(0, 100, 1, 1), {down(1000, key(2), 3)}}));
     EXPECT_FALSE(m_sequence.releaseAll(2000));
-    RunScript({Down(7100, Key(3), 0)});
+    runScript({down(7100, key(3), 0)});
 }
 
 struct KeycodeCase {

@@ -14,9 +14,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-ui::KeySymbol Key(int position) { return ui::SequenceKeys[static_cast<std::size_t>(position - 1)]; }
+ui::KeySymbol sequenceKey(int position) { return ui::SequenceKeys[static_cast<std::size_t>(position - 1)]; }
 
-Qt::Key QtKeyOf(ui::KeySymbol symbol) { return static_cast<Qt::Key>(symbol); }
+Qt::Key qtKeyOf(ui::KeySymbol symbol) { return static_cast<Qt::Key>(symbol); }
 
 // Takes every key, as a focused window would.
 class KeyTarget : public QWidget {
@@ -29,9 +29,9 @@ protected:
 // key events carry no timestamp, so their moments are the clock's.
 class WatcherTest : public testing::Test {
 protected:
-    WatcherTest() { Watch(false); }
+    WatcherTest() { watch(false); }
 
-    void Watch(bool keycodesAreXkb)
+    void watch(bool keycodesAreXkb)
     {
         ui::KeySequenceWatcher::Surroundings surroundings;
         surroundings.openMakerWindow = [this] { onMakerWindowOpened(); };
@@ -43,25 +43,25 @@ protected:
 
     virtual void onMakerWindowOpened() { ++m_openings; }
 
-    void Advance(std::chrono::milliseconds ms) { m_now += ms; }
+    void advance(std::chrono::milliseconds ms) { m_now += ms; }
 
-    void Tap(ui::KeySymbol symbol, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    void tap(ui::KeySymbol symbol, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QTest::keyPress(&m_target, QtKeyOf(symbol), modifiers);
-        Advance(50ms);
-        QTest::keyRelease(&m_target, QtKeyOf(symbol), modifiers);
+        QTest::keyPress(&m_target, qtKeyOf(symbol), modifiers);
+        advance(50ms);
+        QTest::keyRelease(&m_target, qtKeyOf(symbol), modifiers);
     }
 
-    void TypeSequence(Qt::KeyboardModifiers digitModifiers = Qt::NoModifier)
+    void typeSequence(Qt::KeyboardModifiers digitModifiers = Qt::NoModifier)
     {
-        QTest::keyClick(&m_target, QtKeyOf(ui::ArmingKey), Qt::ShiftModifier);
+        QTest::keyClick(&m_target, qtKeyOf(ui::ArmingKey), Qt::ShiftModifier);
         for (int k = 1; k <= ui::SequenceLength; ++k) {
-            Advance(100ms);
-            Tap(Key(k), k >= 7 ? digitModifiers : Qt::NoModifier);
+            advance(100ms);
+            tap(sequenceKey(k), k >= 7 ? digitModifiers : Qt::NoModifier);
         }
     }
 
-    int Leading() const
+    int leading() const
     {
         const auto& f = m_watcher->sequence().flags();
         int n = 0;
@@ -78,70 +78,70 @@ protected:
 
 TEST_F(WatcherTest, TheSequenceOpensTheMakerWindowOnceTheKeyEventIsHandled)
 {
-    TypeSequence();
+    typeSequence();
     EXPECT_EQ(m_openings, 0) << "not from inside the event filter";
     EXPECT_TRUE(m_watcher->sequence().suspended());
     QCoreApplication::processEvents();
     EXPECT_EQ(m_openings, 1);
     EXPECT_FALSE(m_watcher->sequence().suspended());
 
-    Advance(1s);
-    TypeSequence();
+    advance(1s);
+    typeSequence();
     QCoreApplication::processEvents();
     EXPECT_EQ(m_openings, 2);
 }
 
 TEST_F(WatcherTest, KeypadDigitsCountWithNumLockOnly)
 {
-    TypeSequence(Qt::KeypadModifier);
+    typeSequence(Qt::KeypadModifier);
     QCoreApplication::processEvents();
     EXPECT_EQ(m_openings, 1);
 
     // NumLock off: the keypad's digit keys come as Home, arrows, End ...
-    Advance(1s);
-    QTest::keyClick(&m_target, QtKeyOf(ui::ArmingKey), Qt::ShiftModifier);
+    advance(1s);
+    QTest::keyClick(&m_target, qtKeyOf(ui::ArmingKey), Qt::ShiftModifier);
     for (int k = 1; k < 7; ++k)
-        Tap(Key(k));
-    ASSERT_EQ(Leading(), 7);
+        tap(sequenceKey(k));
+    ASSERT_EQ(leading(), 7);
     QTest::keyClick(&m_target, Qt::Key_Home, Qt::KeypadModifier);
-    EXPECT_EQ(Leading(), 7) << "keypad 7 without NumLock";
+    EXPECT_EQ(leading(), 7) << "keypad 7 without NumLock";
 }
 
 TEST_F(WatcherTest, AKeyHeldPastFiveSecondsKeepsTheSequenceAlive)
 {
-    QTest::keyClick(&m_target, QtKeyOf(ui::ArmingKey), Qt::ShiftModifier);
-    Advance(1s);
-    QTest::keyPress(&m_target, QtKeyOf(Key(1)));
+    QTest::keyClick(&m_target, qtKeyOf(ui::ArmingKey), Qt::ShiftModifier);
+    advance(1s);
+    QTest::keyPress(&m_target, qtKeyOf(sequenceKey(1)));
     for (int i = 0; i < 4; ++i) {
-        Advance(3s);
+        advance(3s);
         // Auto-repeat while held: a release and a press, both marked.
-        QKeyEvent repeatRelease(QEvent::KeyRelease, QtKeyOf(Key(1)), Qt::NoModifier, QString(), true);
+        QKeyEvent repeatRelease(QEvent::KeyRelease, qtKeyOf(sequenceKey(1)), Qt::NoModifier, QString(), true);
         QApplication::sendEvent(&m_target, &repeatRelease);
-        QTest::simulateEvent(&m_target, true, QtKeyOf(Key(1)), Qt::NoModifier, QString(), true);
+        QTest::simulateEvent(&m_target, true, qtKeyOf(sequenceKey(1)), Qt::NoModifier, QString(), true);
     }
-    QTest::keyRelease(&m_target, QtKeyOf(Key(1)));
-    EXPECT_EQ(Leading(), 2);
-    Advance(4900ms);
-    QTest::keyPress(&m_target, QtKeyOf(Key(2)));
-    EXPECT_EQ(Leading(), 3);
+    QTest::keyRelease(&m_target, qtKeyOf(sequenceKey(1)));
+    EXPECT_EQ(leading(), 2);
+    advance(4900ms);
+    QTest::keyPress(&m_target, qtKeyOf(sequenceKey(2)));
+    EXPECT_EQ(leading(), 3);
 }
 
 TEST_F(WatcherTest, LosingTheFocusReleasesTheHeldKeys)
 {
-    QTest::keyClick(&m_target, QtKeyOf(ui::ArmingKey), Qt::ShiftModifier);
-    QTest::keyPress(&m_target, QtKeyOf(Key(1)));
-    Advance(2s);
+    QTest::keyClick(&m_target, qtKeyOf(ui::ArmingKey), Qt::ShiftModifier);
+    QTest::keyPress(&m_target, qtKeyOf(sequenceKey(1)));
+    advance(2s);
     QEvent deactivate(QEvent::ApplicationDeactivate);
     QApplication::sendEvent(qApp, &deactivate);
-    ASSERT_EQ(Leading(), 2);
+    ASSERT_EQ(leading(), 2);
 
-    Advance(4900ms);
-    QTest::keyPress(&m_target, QtKeyOf(Key(2)));
-    EXPECT_EQ(Leading(), 3) << "held until the focus went";
-    QTest::keyRelease(&m_target, QtKeyOf(Key(2)));
-    Advance(5s);
-    QTest::keyPress(&m_target, QtKeyOf(Key(3)));
-    EXPECT_EQ(Leading(), 0);
+    advance(4900ms);
+    QTest::keyPress(&m_target, qtKeyOf(sequenceKey(2)));
+    EXPECT_EQ(leading(), 3) << "held until the focus went";
+    QTest::keyRelease(&m_target, qtKeyOf(sequenceKey(2)));
+    advance(5s);
+    QTest::keyPress(&m_target, qtKeyOf(sequenceKey(3)));
+    EXPECT_EQ(leading(), 0);
 }
 
 // While the maker window is open, keys neither reopen it nor advance the
@@ -152,29 +152,29 @@ protected:
     {
         ++m_openings;
         EXPECT_TRUE(m_watcher->sequence().suspended());
-        Advance(1s);
-        TypeSequence();
+        advance(1s);
+        typeSequence();
         QCoreApplication::processEvents();
-        EXPECT_EQ(Leading(), 0);
+        EXPECT_EQ(leading(), 0);
     }
 };
 
 TEST_F(WatcherWithOpenWindowTest, KeysDoNotReopenIt)
 {
-    TypeSequence();
+    typeSequence();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(m_openings, 1);
-    EXPECT_EQ(Leading(), 0);
+    EXPECT_EQ(leading(), 0);
 }
 
 // X11 as seen by the program: physical keycodes, timestamps of the server's
 // 32-bit counter, every event handed over twice (window, then widget).
 class XEventsTest : public WatcherTest {
 protected:
-    XEventsTest() { Watch(true); }
+    XEventsTest() { watch(true); }
 
-    void Send(QEvent::Type type, int key, quint32 keycode, std::uint32_t atMs,
+    void send(QEvent::Type type, int key, quint32 keycode, std::uint32_t atMs,
               Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QKeyEvent event(type, key, modifiers, keycode, 0, 0);
@@ -198,22 +198,22 @@ TEST_F(XEventsTest, TheRussianLayoutTypesTheSequenceByThePhysicalKeysAndTheirTim
 {
     // Close to the wrap of the server's counter; the steady clock stands still.
     std::uint32_t at = 0xFFFFFC00;
-    Send(QEvent::KeyPress, Qt::Key_Shift, ShiftKeycode, at);
-    Send(QEvent::ShortcutOverride, 0x41B, ArmingKeycode, at + 10, Qt::ShiftModifier);
-    Send(QEvent::KeyPress, 0x41B, ArmingKeycode, at + 10, Qt::ShiftModifier);
-    Send(QEvent::KeyRelease, 0x41B, ArmingKeycode, at + 60, Qt::ShiftModifier);
-    Send(QEvent::KeyRelease, Qt::Key_Shift, ShiftKeycode, at + 70, Qt::ShiftModifier);
+    send(QEvent::KeyPress, Qt::Key_Shift, ShiftKeycode, at);
+    send(QEvent::ShortcutOverride, 0x41B, ArmingKeycode, at + 10, Qt::ShiftModifier);
+    send(QEvent::KeyPress, 0x41B, ArmingKeycode, at + 10, Qt::ShiftModifier);
+    send(QEvent::KeyRelease, 0x41B, ArmingKeycode, at + 60, Qt::ShiftModifier);
+    send(QEvent::KeyRelease, Qt::Key_Shift, ShiftKeycode, at + 70, Qt::ShiftModifier);
     for (std::size_t i = 0; i < 6; ++i) {
         at += 200;
-        Send(QEvent::KeyPress, RussianLetters[i], LetterKeycodes[i], at);
-        Send(QEvent::KeyRelease, RussianLetters[i], LetterKeycodes[i], at + 50);
+        send(QEvent::KeyPress, RussianLetters[i], LetterKeycodes[i], at);
+        send(QEvent::KeyRelease, RussianLetters[i], LetterKeycodes[i], at + 50);
     }
-    ASSERT_EQ(Leading(), 7);
+    ASSERT_EQ(leading(), 7);
     for (std::size_t i = 0; i < 8; ++i) {
         at += 200;
-        const int key = Qt::Key_0 + (Key(7 + static_cast<int>(i)) - '0');
-        Send(QEvent::KeyPress, key, DigitKeycodes[i], at);
-        Send(QEvent::KeyRelease, key, DigitKeycodes[i], at + 50);
+        const int key = Qt::Key_0 + (sequenceKey(7 + static_cast<int>(i)) - '0');
+        send(QEvent::KeyPress, key, DigitKeycodes[i], at);
+        send(QEvent::KeyRelease, key, DigitKeycodes[i], at + 50);
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(m_openings, 1);
@@ -221,28 +221,28 @@ TEST_F(XEventsTest, TheRussianLayoutTypesTheSequenceByThePhysicalKeysAndTheirTim
 
 TEST_F(XEventsTest, TheTimestampsDecideTheTimeOut)
 {
-    Send(QEvent::KeyPress, Qt::Key_Shift, ShiftKeycode, 1000);
-    Send(QEvent::KeyPress, Qt::Key_K, ArmingKeycode, 1010, Qt::ShiftModifier);
-    Send(QEvent::KeyRelease, Qt::Key_K, ArmingKeycode, 1050, Qt::ShiftModifier);
-    Send(QEvent::KeyRelease, Qt::Key_Shift, ShiftKeycode, 1060, Qt::ShiftModifier);
-    ASSERT_EQ(Leading(), 1);
-    Send(QEvent::KeyPress, Qt::Key_T, LetterKeycodes[0], 1060 + 5000);
-    EXPECT_EQ(Leading(), 0) << "five seconds on the server's counter, none on the steady clock";
+    send(QEvent::KeyPress, Qt::Key_Shift, ShiftKeycode, 1000);
+    send(QEvent::KeyPress, Qt::Key_K, ArmingKeycode, 1010, Qt::ShiftModifier);
+    send(QEvent::KeyRelease, Qt::Key_K, ArmingKeycode, 1050, Qt::ShiftModifier);
+    send(QEvent::KeyRelease, Qt::Key_Shift, ShiftKeycode, 1060, Qt::ShiftModifier);
+    ASSERT_EQ(leading(), 1);
+    send(QEvent::KeyPress, Qt::Key_T, LetterKeycodes[0], 1060 + 5000);
+    EXPECT_EQ(leading(), 0) << "five seconds on the server's counter, none on the steady clock";
 }
 
 // Shift+T: the press carries T, the release t (or another letter of another
 // layout); the keycode finds the press.
 TEST_F(XEventsTest, AReleaseWithAnotherKeysymReleasesItsKey)
 {
-    Send(QEvent::KeyPress, Qt::Key_Shift, ShiftKeycode, 1000);
-    Send(QEvent::KeyPress, Qt::Key_K, ArmingKeycode, 1010, Qt::ShiftModifier);
-    Send(QEvent::KeyRelease, Qt::Key_K, ArmingKeycode, 1050, Qt::ShiftModifier);
-    Send(QEvent::KeyPress, Qt::Key_T, LetterKeycodes[0], 1100, Qt::ShiftModifier);
-    Send(QEvent::KeyRelease, Qt::Key_Shift, ShiftKeycode, 1150, Qt::ShiftModifier);
-    Send(QEvent::KeyRelease, 0x415, LetterKeycodes[0], 1200);
-    ASSERT_EQ(Leading(), 2);
-    Send(QEvent::KeyPress, Qt::Key_I, LetterKeycodes[1], 1200 + 5000);
-    EXPECT_EQ(Leading(), 0) << "T still counted as held";
+    send(QEvent::KeyPress, Qt::Key_Shift, ShiftKeycode, 1000);
+    send(QEvent::KeyPress, Qt::Key_K, ArmingKeycode, 1010, Qt::ShiftModifier);
+    send(QEvent::KeyRelease, Qt::Key_K, ArmingKeycode, 1050, Qt::ShiftModifier);
+    send(QEvent::KeyPress, Qt::Key_T, LetterKeycodes[0], 1100, Qt::ShiftModifier);
+    send(QEvent::KeyRelease, Qt::Key_Shift, ShiftKeycode, 1150, Qt::ShiftModifier);
+    send(QEvent::KeyRelease, 0x415, LetterKeycodes[0], 1200);
+    ASSERT_EQ(leading(), 2);
+    send(QEvent::KeyPress, Qt::Key_I, LetterKeycodes[1], 1200 + 5000);
+    EXPECT_EQ(leading(), 0) << "T still counted as held";
 }
 
 struct SymbolCase {

@@ -18,7 +18,7 @@
 
 namespace {
 
-int LiveMakerWindows()
+int liveMakerWindows()
 {
     int n = 0;
     for (QWidget* w : QApplication::allWidgets())
@@ -27,7 +27,7 @@ int LiveMakerWindows()
 }
 
 template <typename T>
-T* Child(const QWidget& window, const char* name)
+T* child(const QWidget& window, const char* name)
 {
     auto* child = window.findChild<T*>(QString::fromLatin1(name));
     EXPECT_NE(child, nullptr) << name;
@@ -43,9 +43,9 @@ TEST(MakerWindow, GeometryFollowsThePortraitAndTheOuterWidth)
     EXPECT_EQ(m.clientHeight(), 256);
     EXPECT_EQ(ui::makerPortrait().size(), QSize(205, 256));
 
-    auto* portrait = Child<QLabel>(m, "portrait");
-    auto* closeButton = Child<QPushButton>(m, "closeButton");
-    auto* aboutText = Child<QLabel>(m, "aboutText");
+    auto* portrait = child<QLabel>(m, "portrait");
+    auto* closeButton = child<QPushButton>(m, "closeButton");
+    auto* aboutText = child<QLabel>(m, "aboutText");
     ASSERT_TRUE(portrait && closeButton && aboutText);
     EXPECT_EQ(portrait->geometry(), QRect(195, 0, 205, 256));
     EXPECT_EQ(portrait->pixmap().size(), QSize(205, 256));
@@ -62,8 +62,8 @@ TEST(MakerWindow, GeometryFollowsThePortraitAndTheOuterWidth)
 TEST(MakerWindow, TextsAreTheMakersAndTheTextFitsItsBounds)
 {
     ui::MakerWindow m;
-    auto* closeButton = Child<QPushButton>(m, "closeButton");
-    auto* aboutText = Child<QLabel>(m, "aboutText");
+    auto* closeButton = child<QPushButton>(m, "closeButton");
+    auto* aboutText = child<QLabel>(m, "aboutText");
     ASSERT_TRUE(closeButton && aboutText);
     EXPECT_EQ(m.windowTitle(), platform::toQt(ui::MakerName));
     EXPECT_EQ(closeButton->text(), QStringLiteral("Исчезни!"));
@@ -94,13 +94,13 @@ TEST(MakerWindow, EveryOpeningBuildsAnewAndFreesTheWindow)
             shown = true;
             EXPECT_NE(qobject_cast<ui::MakerWindow*>(modal), nullptr);
             EXPECT_TRUE(previousWindow.isNull()) << "opening " << opening;
-            EXPECT_EQ(LiveMakerWindows(), 1);
+            EXPECT_EQ(liveMakerWindows(), 1);
             previousWindow = modal;
             modal->close();
         });
         ui::showMakerWindow();
         EXPECT_TRUE(shown);
-        EXPECT_EQ(LiveMakerWindows(), 0);
+        EXPECT_EQ(liveMakerWindows(), 0);
     }
     EXPECT_TRUE(previousWindow.isNull());
 }
@@ -136,7 +136,7 @@ TEST(MakerWindow, OnlyShiftWithEscapeCloses)
         SCOPED_TRACE(c.name);
         ui::MakerWindow m;
         m.show();
-        auto* closeButton = Child<QPushButton>(m, "closeButton");
+        auto* closeButton = child<QPushButton>(m, "closeButton");
         ASSERT_NE(closeButton, nullptr);
         c.type(closeButton);
         EXPECT_EQ(m.isVisible(), !c.closes);
@@ -156,7 +156,7 @@ TEST(MakerWindow, ModalShowingEndsOnShiftEscapeNotOnEscape)
     ui::showMakerWindow();
     EXPECT_TRUE(stayedOpenOnEscape);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    EXPECT_EQ(LiveMakerWindows(), 0);
+    EXPECT_EQ(liveMakerWindows(), 0);
 }
 
 TEST(MakerWindow, ModalShowingEndsOnTheButton)

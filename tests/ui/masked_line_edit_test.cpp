@@ -22,9 +22,9 @@ using ui::MaskedLineEdit;
 
 const std::string NameMask = ">c<ccccccccccccccccc";
 
-std::string Blanks(std::size_t n) { return std::string(n, ' '); }
+std::string blanks(std::size_t n) { return std::string(n, ' '); }
 
-std::string Display(const MaskedText& t)
+std::string display(const MaskedText& t)
 {
     const std::u32string d = t.displayText();
     return fromQt(QString::fromUcs4(d.data(), static_cast<qsizetype>(d.size())));
@@ -80,13 +80,13 @@ TEST(MaskedText, TypingTable)
         std::string text;
         const char* shown;
     } cases[] = {
-        {">c<ccccccccccccccccc", "", Blanks(18), "__________________"},
-        {">c<ccccccccccccccccc", "вАСЯ", "Вася" + Blanks(14), "Вася______________"},
-        {">c<ccccccccccccccccc", "jOHN", "John" + Blanks(14), "John______________"},
-        {">c<ccccccccccccccccc", " вася", " вася" + Blanks(13), " вася_____________"},
-        {">c<ccccccccccccccccc", "иВАН пЕТРОВ", "Иван петров" + Blanks(7), "Иван петров_______"},
+        {">c<ccccccccccccccccc", "", blanks(18), "__________________"},
+        {">c<ccccccccccccccccc", "вАСЯ", "Вася" + blanks(14), "Вася______________"},
+        {">c<ccccccccccccccccc", "jOHN", "John" + blanks(14), "John______________"},
+        {">c<ccccccccccccccccc", " вася", " вася" + blanks(13), " вася_____________"},
+        {">c<ccccccccccccccccc", "иВАН пЕТРОВ", "Иван петров" + blanks(7), "Иван петров_______"},
         {">c<ccccccccccccccccc", "абвгдеёжзийклмнопрст", "Абвгдеёжзийклмнопр", "Абвгдеёжзийклмнопр"},
-        {">c<ccccccccccccccccc", "ß1-Ё", "ß1-ё" + Blanks(14), "ß1-ё______________"},
+        {">c<ccccccccccccccccc", "ß1-Ё", "ß1-ё" + blanks(14), "ß1-ё______________"},
         {"000-00", "12345", "123-45", "123-45"},
         {"000-00", "12a3", "123-  ", "123-__"},
         {"000-00;0", "12345", "12345", "123-45"},
@@ -111,7 +111,7 @@ TEST(MaskedText, TypingTable)
         t.setMask(c.mask);
         t.paste(std::string(c.typed));
         EXPECT_EQ(t.text(), c.text) << c.mask << " / " << c.typed;
-        EXPECT_EQ(Display(t), c.shown) << c.mask << " / " << c.typed;
+        EXPECT_EQ(display(t), c.shown) << c.mask << " / " << c.typed;
     }
 }
 
@@ -120,7 +120,7 @@ TEST(MaskedText, LineBreaksTabsAndNulArriveAsBlanks)
     MaskedText t;
     t.setMask(NameMask);
     t.paste(std::u32string(U"аня\r\nи\tоля\0!", 12));
-    EXPECT_EQ(t.text(), "Аня  и оля !" + Blanks(6));
+    EXPECT_EQ(t.text(), "Аня  и оля !" + blanks(6));
 
     MaskedText digits;
     digits.setMask("0000");
@@ -137,14 +137,14 @@ TEST(MaskedText, ControlCharactersArriveAsBlanks)
         std::u32string typed;
         std::string text;
     } cases[] = {
-        {"ESC and BEL of a title sequence", U"\x1b]0;ой\x07да", " ]0;ой да" + Blanks(9)},
-        {"BS", U"ан\bя", "Ан я" + Blanks(14)},
-        {"DEL", U"ян\x7f" U"а", "Ян а" + Blanks(14)},
-        {"C1: CSI and NEL", U"ив\u009b" U"ан\u0085", "Ив ан " + Blanks(12)},
-        {"the first and last C1", U"\u0080" U"ок\u009f", " ок " + Blanks(14)},
-        {"VT, FF and ESC at the start", U"\x0b\x0c\x1b" U"юля", "   юля" + Blanks(12)},
-        {"line and paragraph separators", U"о\u2028ля\u2029", "О ля " + Blanks(13)},
-        {"no controls: the letters after DEL and C1 stay", U"\u00a0" U"ё\u00ff", "\u00a0ё\u00ff" + Blanks(15)},
+        {"ESC and BEL of a title sequence", U"\x1b]0;ой\x07да", " ]0;ой да" + blanks(9)},
+        {"BS", U"ан\bя", "Ан я" + blanks(14)},
+        {"DEL", U"ян\x7f" U"а", "Ян а" + blanks(14)},
+        {"C1: CSI and NEL", U"ив\u009b" U"ан\u0085", "Ив ан " + blanks(12)},
+        {"the first and last C1", U"\u0080" U"ок\u009f", " ок " + blanks(14)},
+        {"VT, FF and ESC at the start", U"\x0b\x0c\x1b" U"юля", "   юля" + blanks(12)},
+        {"line and paragraph separators", U"о\u2028ля\u2029", "О ля " + blanks(13)},
+        {"no controls: the letters after DEL and C1 stay", U"\u00a0" U"ё\u00ff", "\u00a0ё\u00ff" + blanks(15)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -212,8 +212,8 @@ TEST(MaskedText, AssignedText)
         {"000-00;0", "12345", "12345"},
         {"!999", "12", " 12"},
         {"!999;0", "7", "  7"},
-        {">c<ccccccccccccccccc", "пЕТЯ", "Петя" + Blanks(14)},
-        {">c<ccccccccccccccccc", "два\nслова", "Два слова" + Blanks(9)},
+        {">c<ccccccccccccccccc", "пЕТЯ", "Петя" + blanks(14)},
+        {">c<ccccccccccccccccc", "два\nслова", "Два слова" + blanks(9)},
     };
     for (const auto& c : cases) {
         MaskedText t;
@@ -235,34 +235,34 @@ struct MaskEditTest : testing::Test {
         edit.setEditMask(NameMask);
         edit.setFocus();
     }
-    QString Shown() const { return edit.QLineEdit::text(); }
+    QString shown() const { return edit.QLineEdit::text(); }
 };
 
 TEST_F(MaskEditTest, ShowsBlanksAndTypesWithCaseRules)
 {
-    EXPECT_EQ(Shown(), QString(18, QLatin1Char('_')));
-    EXPECT_EQ(edit.value(), Blanks(18));
+    EXPECT_EQ(shown(), QString(18, QLatin1Char('_')));
+    EXPECT_EQ(edit.value(), blanks(18));
     testsupport::TypeText(&edit, QStringLiteral("вАСЯ"));
-    EXPECT_EQ(edit.value(), "Вася" + Blanks(14));
-    EXPECT_EQ(Shown(), QStringLiteral("Вася______________"));
+    EXPECT_EQ(edit.value(), "Вася" + blanks(14));
+    EXPECT_EQ(shown(), QStringLiteral("Вася______________"));
     EXPECT_EQ(edit.cursorPosition(), 4);
 
     QTest::keyClick(&edit, Qt::Key_Backspace);
     testsupport::TypeText(&edit, QStringLiteral("ЯНА"));
-    EXPECT_EQ(edit.value(), "Васяна" + Blanks(12));
+    EXPECT_EQ(edit.value(), "Васяна" + blanks(12));
 
     QTest::keyClick(&edit, Qt::Key_Home);
     QTest::keyClick(&edit, Qt::Key_Delete);
-    EXPECT_EQ(edit.value(), " асяна" + Blanks(12));
+    EXPECT_EQ(edit.value(), " асяна" + blanks(12));
     testsupport::TypeText(&edit, QStringLiteral("щ"));
-    EXPECT_EQ(edit.value(), "Щасяна" + Blanks(12));
+    EXPECT_EQ(edit.value(), "Щасяна" + blanks(12));
 }
 
 TEST_F(MaskEditTest, TakesNoMoreThanItsPositions)
 {
     testsupport::TypeText(&edit, QStringLiteral("абвгдеёжзийклмнопрстуф"));
     EXPECT_EQ(edit.value(), "Абвгдеёжзийклмнопр");
-    EXPECT_EQ(Shown().size(), 18);
+    EXPECT_EQ(shown().size(), 18);
 }
 
 TEST_F(MaskEditTest, TypingOverASelectionEmptiesItFirst)
@@ -270,15 +270,15 @@ TEST_F(MaskEditTest, TypingOverASelectionEmptiesItFirst)
     testsupport::TypeText(&edit, QStringLiteral("мария"));
     edit.selectAll();
     testsupport::TypeText(&edit, QStringLiteral("о"));
-    EXPECT_EQ(edit.value(), "О" + Blanks(17));
+    EXPECT_EQ(edit.value(), "О" + blanks(17));
 }
 
 TEST_F(MaskEditTest, PasteIsTypedCharacterByCharacter)
 {
     QGuiApplication::clipboard()->setText(QStringLiteral("анна\r\nмария\tи"));
     QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(edit.value(), "Анна  мария и" + Blanks(5));
-    EXPECT_EQ(Shown(), QStringLiteral("Анна  мария и_____"));
+    EXPECT_EQ(edit.value(), "Анна  мария и" + blanks(5));
+    EXPECT_EQ(shown(), QStringLiteral("Анна  мария и_____"));
 }
 
 TEST_F(MaskEditTest, ComposedInputIsTypedWithBlanksForControls)
@@ -286,7 +286,7 @@ TEST_F(MaskEditTest, ComposedInputIsTypedWithBlanksForControls)
     QInputMethodEvent composed;
     composed.setCommitString(QStringLiteral("ёж\nик"));
     QCoreApplication::sendEvent(&edit, &composed);
-    EXPECT_EQ(edit.value(), "Ёж ик" + Blanks(13));
+    EXPECT_EQ(edit.value(), "Ёж ик" + blanks(13));
 }
 
 // Whichever way a text with control characters reaches the name box, they
@@ -295,7 +295,7 @@ TEST_F(MaskEditTest, PastedComposedAndDroppedControlsArriveAsBlanks)
 {
     const char32_t hostile[] = U"\x1b[2Jан\x07\b\x7fя\u009bx";
     const QString text = QString::fromUcs4(hostile, static_cast<qsizetype>(std::size(hostile) - 1));
-    const std::string expected = " [2jан   я x" + Blanks(6);
+    const std::string expected = " [2jан   я x" + blanks(6);
     const auto contextMenuPaste = [](MaskedLineEdit& e) {
         QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(2, 2), e.mapToGlobal(QPoint(2, 2)));
         QCoreApplication::sendEvent(&e, &menuEvent);
@@ -322,7 +322,7 @@ TEST_F(MaskEditTest, PastedComposedAndDroppedControlsArriveAsBlanks)
          },
          expected},
         // Keys carrying a control character are commands, never stored.
-        {"typed key by key", [&](MaskedLineEdit& e) { testsupport::TypeText(&e, text); }, "[2jаняx" + Blanks(11)},
+        {"typed key by key", [&](MaskedLineEdit& e) { testsupport::TypeText(&e, text); }, "[2jаняx" + blanks(11)},
         {"a drop, which the masked box refuses",
          [&](MaskedLineEdit& e) {
              EXPECT_FALSE(e.acceptDrops());
@@ -331,7 +331,7 @@ TEST_F(MaskEditTest, PastedComposedAndDroppedControlsArriveAsBlanks)
              QDropEvent drop(QPointF(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
              QCoreApplication::sendEvent(&e, &drop);
          },
-         Blanks(18)},
+         blanks(18)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -356,8 +356,8 @@ TEST_F(MaskEditTest, EditKeysOfTheLineEditCannotBreakTheMask)
     QTest::keyClick(&edit, Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClick(&edit, Qt::Key_Backspace, Qt::ControlModifier);
     QTest::keyClick(&edit, Qt::Key_K, Qt::ControlModifier);
-    EXPECT_EQ(Shown(), QStringLiteral("Ол________________"));
-    EXPECT_EQ(edit.value(), "Ол" + Blanks(16));
+    EXPECT_EQ(shown(), QStringLiteral("Ол________________"));
+    EXPECT_EQ(edit.value(), "Ол" + blanks(16));
 }
 
 TEST_F(MaskEditTest, PasswordCharacterHidesEveryPosition)
@@ -367,7 +367,7 @@ TEST_F(MaskEditTest, PasswordCharacterHidesEveryPosition)
     testsupport::TypeText(&edit, QStringLiteral("тайна"));
     EXPECT_EQ(edit.echoMode(), QLineEdit::Password);
     EXPECT_EQ(edit.displayText(), QString(18, QLatin1Char('*')));
-    EXPECT_EQ(edit.value(), "Тайна" + Blanks(13));
+    EXPECT_EQ(edit.value(), "Тайна" + blanks(13));
     edit.setPasswordCharacter(0);
     EXPECT_EQ(edit.displayText(), QStringLiteral("Тайна_____________"));
 }

@@ -43,19 +43,19 @@ protected:
         settings->readParameters();
         form = std::make_unique<ui::SettingsDialog>(*settings);
         app::recordSettings(*historyWriter, *form);
-        okButton = Child<QPushButton>("okButton");
-        cancelButton = Child<QPushButton>("cancelButton");
-        applyButton = Child<QPushButton>("applyButton");
-        sizeCaption = Child<QLabel>("sizeCaption");
-        widthEdit = Child<QLineEdit>("widthEdit");
-        heightEdit = Child<QLineEdit>("heightEdit");
-        delayCaption = Child<QLabel>("delayCaption");
-        delayEdit = Child<QLineEdit>("delayEdit");
-        limitCaption = Child<QLabel>("limitCaption");
-        limitEdit = Child<QLineEdit>("limitEdit");
+        okButton = child<QPushButton>("okButton");
+        cancelButton = child<QPushButton>("cancelButton");
+        applyButton = child<QPushButton>("applyButton");
+        sizeCaption = child<QLabel>("sizeCaption");
+        widthEdit = child<QLineEdit>("widthEdit");
+        heightEdit = child<QLineEdit>("heightEdit");
+        delayCaption = child<QLabel>("delayCaption");
+        delayEdit = child<QLineEdit>("delayEdit");
+        limitCaption = child<QLabel>("limitCaption");
+        limitEdit = child<QLineEdit>("limitEdit");
     }
     template <class Widget>
-    Widget* Child(const char* name) const
+    Widget* child(const char* name) const
     {
         auto* widget = form->findChild<Widget*>(QLatin1String(name));
         EXPECT_NE(widget, nullptr) << name;
@@ -67,29 +67,29 @@ protected:
         FolderTest::TearDown();
     }
 
-    void ShowActive()
+    void showActive()
     {
         form->show();
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     }
-    void Type(const char* width, const char* height, const char* delay, const char* limit)
+    void type(const char* width, const char* height, const char* delay, const char* limit)
     {
         widthEdit->setText(QString::fromUtf8(width));
         heightEdit->setText(QString::fromUtf8(height));
         delayEdit->setText(QString::fromUtf8(delay));
         limitEdit->setText(QString::fromUtf8(limit));
     }
-    Lines FileLines(const std::string& name) const
+    Lines fileLines(const std::string& name) const
     {
         return platform::splitLines(platform::cp1251ToUtf8(Read(name).value_or("")));
     }
-    Lines SettingsKeyLines() const
+    Lines settingsKeyLines() const
     {
-        const Lines lines = FileLines(storage::SettingsFileName);
+        const Lines lines = fileLines(storage::SettingsFileName);
         return lines.size() == 7 ? Lines(lines.begin() + 3, lines.end()) : lines;
     }
-    std::vector<std::int32_t> Parameters() const
+    std::vector<std::int32_t> parameters() const
     {
         const storage::GameParameters& s = settings->parameters();
         return {s.fieldWidth, s.fieldHeight, s.recolorDelayMs, s.reactionLimitMs};
@@ -203,7 +203,7 @@ TEST_F(SettingsDialogTest, TheXStandsWholeInTheGapBetweenTheSizeBoxes)
 
 TEST_F(SettingsDialogTest, FocusStartsOnOkAndTabFollowsTheDesignedOrder)
 {
-    ShowActive();
+    showActive();
     EXPECT_EQ(QApplication::focusWidget(), okButton);
     const QWidget* order[] = {cancelButton, applyButton, widthEdit, heightEdit,
                               delayEdit,   limitEdit,   okButton};
@@ -239,21 +239,21 @@ TEST_F(SettingsDialogTest, ApplyBoundsStoresAndRecordsTheValues)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::vector<std::string>(std::begin(c.typed), std::end(c.typed))));
-        Type(c.typed[0], c.typed[1], c.typed[2], c.typed[3]);
+        type(c.typed[0], c.typed[1], c.typed[2], c.typed[3]);
         applyButton->click();
         const std::vector<std::int32_t>& v = c.values;
-        EXPECT_EQ(Parameters(), v);
+        EXPECT_EQ(parameters(), v);
         const Lines keyLines = {"dlinax=" + std::to_string(v[0]), "dlinay=" + std::to_string(v[1]),
                                 "tim=" + std::to_string(v[2]), "ms=" + std::to_string(v[3])};
-        EXPECT_EQ(SettingsKeyLines(), keyLines);
+        EXPECT_EQ(settingsKeyLines(), keyLines);
         EXPECT_EQ(Lines(settings->lines().begin() + 3, settings->lines().end()), keyLines);
-        EXPECT_EQ(FileLines(storage::HistoryFileName).back(),
+        EXPECT_EQ(fileLines(storage::HistoryFileName).back(),
                   "   Параметры: dlinax = " + std::to_string(v[0]) + "; dlinay = " + std::to_string(v[1])
                       + "; tim = " + std::to_string(v[2]) + "; ms = " + std::to_string(v[3]));
         // The boxes keep the text as typed.
         EXPECT_EQ(platform::fromQt(widthEdit->text()), c.typed[0]);
     }
-    EXPECT_EQ(FileLines(storage::HistoryFileName).size(), std::size(cases));
+    EXPECT_EQ(fileLines(storage::HistoryFileName).size(), std::size(cases));
     EXPECT_TRUE(errors.empty());
 }
 
@@ -263,22 +263,22 @@ TEST_F(SettingsDialogTest, OkWithoutChangesStillSavesRecordsAndCloses)
     Write(storage::SettingsFileName, "changed meanwhile\r\n");
     okButton->click();
     EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(SettingsKeyLines(), (Lines{"dlinax=600", "dlinay=500", "tim=7000", "ms=350"}));
-    EXPECT_EQ(FileLines(storage::HistoryFileName),
+    EXPECT_EQ(settingsKeyLines(), (Lines{"dlinax=600", "dlinay=500", "tim=7000", "ms=350"}));
+    EXPECT_EQ(fileLines(storage::HistoryFileName),
               (Lines{"   Параметры: dlinax = 600; dlinay = 500; tim = 7000; ms = 350"}));
 }
 
 TEST_F(SettingsDialogTest, ApplyThenCancelKeepsTheAppliedValues)
 {
     form->show();
-    Type("800", "600", "5000", "300");
+    type("800", "600", "5000", "300");
     applyButton->click();
-    Type("900", "900", "9000", "200");
+    type("900", "900", "9000", "200");
     cancelButton->click();
     EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(Parameters(), (std::vector<std::int32_t>{800, 600, 5000, 300}));
-    EXPECT_EQ(SettingsKeyLines(), (Lines{"dlinax=800", "dlinay=600", "tim=5000", "ms=300"}));
-    EXPECT_EQ(FileLines(storage::HistoryFileName).size(), 1u);
+    EXPECT_EQ(parameters(), (std::vector<std::int32_t>{800, 600, 5000, 300}));
+    EXPECT_EQ(settingsKeyLines(), (Lines{"dlinax=800", "dlinay=600", "tim=5000", "ms=300"}));
+    EXPECT_EQ(fileLines(storage::HistoryFileName).size(), 1u);
 
     form->show();
     EXPECT_EQ(widthEdit->text(), "800");
@@ -286,22 +286,22 @@ TEST_F(SettingsDialogTest, ApplyThenCancelKeepsTheAppliedValues)
 
 TEST_F(SettingsDialogTest, EnterInAnEditBoxActsAsOk)
 {
-    ShowActive();
+    showActive();
     heightEdit->setFocus();
-    Type("700", "450", "4000", "250");
+    type("700", "450", "4000", "250");
     QTest::keyClick(heightEdit, Qt::Key_Return);
     EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(Parameters(), (std::vector<std::int32_t>{700, 450, 4000, 250}));
-    EXPECT_EQ(FileLines(storage::HistoryFileName).size(), 1u);
+    EXPECT_EQ(parameters(), (std::vector<std::int32_t>{700, 450, 4000, 250}));
+    EXPECT_EQ(fileLines(storage::HistoryFileName).size(), 1u);
 }
 
 TEST_F(SettingsDialogTest, TheCloseBoxTakesNothingOver)
 {
-    ShowActive();
-    Type("800", "600", "5000", "300");
+    showActive();
+    type("800", "600", "5000", "300");
     form->close();
     EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(Parameters(), (std::vector<std::int32_t>{600, 500, 7000, 350}));
+    EXPECT_EQ(parameters(), (std::vector<std::int32_t>{600, 500, 7000, 350}));
     EXPECT_EQ(Read(storage::HistoryFileName), "");
 }
 
@@ -309,11 +309,11 @@ TEST_F(SettingsDialogTest, ANumberBeyondSixtyFourBitsStopsTheApplyStepThere)
 {
     form->show();
     const std::string settingsBefore = Read(storage::SettingsFileName).value_or("");
-    Type("50", "99 999 999 999 999 999 999", "5000", "300");
+    type("50", "99 999 999 999 999 999 999", "5000", "300");
     okButton->click();
     EXPECT_EQ(errors, (std::vector<std::string>{"'99999999999999999999' is not a valid integer value"}));
     EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(Parameters(), (std::vector<std::int32_t>{50, 500, 7000, 350}));
+    EXPECT_EQ(parameters(), (std::vector<std::int32_t>{50, 500, 7000, 350}));
     EXPECT_EQ(Read(storage::SettingsFileName), settingsBefore);
     EXPECT_EQ(Read(storage::HistoryFileName), "");
 }

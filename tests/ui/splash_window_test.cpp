@@ -19,7 +19,7 @@
 namespace {
 
 template <class T>
-T* Child(const QObject* parent, const char* name)
+T* child(const QObject* parent, const char* name)
 {
     T* child = parent->findChild<T*>(QString::fromLatin1(name));
     EXPECT_NE(child, nullptr) << name;
@@ -42,9 +42,9 @@ struct SplashTest : testing::Test {
         gameWindow = std::make_unique<ui::GameWindow>(*settings, files->historyPath());
         splash = std::make_unique<ui::SplashWindow>(*gameWindow);
     }
-    QTimer* FadeTimer() const { return Child<QTimer>(splash.get(), "fadeTimer"); }
-    QTimer* BlinkTimer() const { return Child<QTimer>(splash.get(), "blinkTimer"); }
-    QLabel* ClosingLabel() const { return Child<QLabel>(splash.get(), "closingLabel"); }
+    QTimer* fadeTimer() const { return child<QTimer>(splash.get(), "fadeTimer"); }
+    QTimer* blinkTimer() const { return child<QTimer>(splash.get(), "blinkTimer"); }
+    QLabel* closingLabel() const { return child<QLabel>(splash.get(), "closingLabel"); }
 
     void TearDown() override
     {
@@ -58,13 +58,13 @@ TEST_F(SplashTest, CreatedQuietWithItsPictureAndHiddenMessage)
     EXPECT_EQ(splash->clientWidth(), 400);
     EXPECT_EQ(splash->clientHeight(), 300);
     EXPECT_TRUE(splash->windowFlags().testFlag(Qt::FramelessWindowHint));
-    EXPECT_FALSE(FadeTimer()->isActive()) << "enabled by the start-up sequence, not by itself";
-    EXPECT_EQ(FadeTimer()->interval(), 3000);
-    EXPECT_FALSE(BlinkTimer()->isActive());
-    EXPECT_EQ(BlinkTimer()->interval(), 500);
-    EXPECT_FALSE(ClosingLabel()->isVisibleTo(splash.get()));
-    EXPECT_EQ(ClosingLabel()->text(), QString::fromUtf8("Программа закрывается..."));
-    EXPECT_EQ(ClosingLabel()->pos(), QPoint(8, 144));
+    EXPECT_FALSE(fadeTimer()->isActive()) << "enabled by the start-up sequence, not by itself";
+    EXPECT_EQ(fadeTimer()->interval(), 3000);
+    EXPECT_FALSE(blinkTimer()->isActive());
+    EXPECT_EQ(blinkTimer()->interval(), 500);
+    EXPECT_FALSE(closingLabel()->isVisibleTo(splash.get()));
+    EXPECT_EQ(closingLabel()->text(), QString::fromUtf8("Программа закрывается..."));
+    EXPECT_EQ(closingLabel()->pos(), QPoint(8, 144));
     EXPECT_FALSE(splash->fadeStarted());
 
     const QImage picture = ui::splashPicture();
@@ -107,10 +107,10 @@ TEST_F(SplashTest, HandsOverToTheGameWindowThenFadesStepByStep)
     EXPECT_TRUE(splash->isVisible());
     EXPECT_TRUE(splash->fadeStarted());
     EXPECT_EQ(splash->opacity(), 254) << "the first step comes in the same tick";
-    EXPECT_EQ(FadeTimer()->interval(), 5);
-    EXPECT_TRUE(FadeTimer()->isActive());
-    EXPECT_TRUE(BlinkTimer()->isActive());
-    EXPECT_FALSE(ClosingLabel()->isVisible()) << "the message shows 500 ms later";
+    EXPECT_EQ(fadeTimer()->interval(), 5);
+    EXPECT_TRUE(fadeTimer()->isActive());
+    EXPECT_TRUE(blinkTimer()->isActive());
+    EXPECT_FALSE(closingLabel()->isVisible()) << "the message shows 500 ms later";
 
     // This platform cannot make a window translucent: the splash paints
     // its picture and message at the opacity, over a transparent ground.
@@ -121,7 +121,7 @@ TEST_F(SplashTest, HandsOverToTheGameWindowThenFadesStepByStep)
     for (int expected = 253; expected >= 1; --expected) {
         splash->advance();
         ASSERT_EQ(splash->opacity(), expected);
-        ASSERT_TRUE(FadeTimer()->isActive());
+        ASSERT_TRUE(fadeTimer()->isActive());
         ASSERT_DOUBLE_EQ(painted->opacity(), expected / 255.0);
     }
     EXPECT_EQ(splash->windowOpacity(), 1.0) << "nothing asked of the platform";
@@ -130,7 +130,7 @@ TEST_F(SplashTest, HandsOverToTheGameWindowThenFadesStepByStep)
     EXPECT_LT(ground.alpha(), 10) << "the white ground has nearly faded out";
     splash->advance();
     EXPECT_EQ(splash->opacity(), 0);
-    EXPECT_FALSE(FadeTimer()->isActive()) << "the step that reaches 0 ends the program";
+    EXPECT_FALSE(fadeTimer()->isActive()) << "the step that reaches 0 ends the program";
     splash->advance();
     EXPECT_EQ(splash->opacity(), 0) << "never wraps back";
 }
@@ -149,9 +149,9 @@ TEST_F(SplashTest, TheClosingMessageBlinks)
 {
     splash->show();
     splash->toggleClosingMessage();
-    EXPECT_TRUE(ClosingLabel()->isVisible());
+    EXPECT_TRUE(closingLabel()->isVisible());
     splash->toggleClosingMessage();
-    EXPECT_FALSE(ClosingLabel()->isVisible());
+    EXPECT_FALSE(closingLabel()->isVisible());
 }
 
 }  // namespace

@@ -44,14 +44,14 @@ const std::string FixtureCsv =
     "2,2024-02-02T09:00:00,Маша,loss,120,800,600,5000,300\r\n"
     "3,2024-02-03T18:30:00,\"Вася, \"\"Быстрый\"\"\",win,199,800,600,5000,300\r\n";
 
-std::string ReadFile(const QString& path)
+std::string readFile(const QString& path)
 {
     std::ifstream in(path.toStdString(), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
 // A history of the given wins, in code page 1251, under one player.
-std::string HistoryOf(const std::string& player, const std::vector<int>& wins)
+std::string historyOf(const std::string& player, const std::vector<int>& wins)
 {
     std::string text = player + " :> 01.02.2024 10:15:07\r\n";
     for (const int ms : wins)
@@ -66,12 +66,12 @@ struct Gate {
     std::mutex mutex;
     std::condition_variable changed;
     bool holdNext = false;
-    bool open = false;
+    bool isOpen = false;
     int held = 0;
     int ended = 0;
     bool sawCancel = false;
 
-    ui::StatisticsWindow::HistoryReading Reading(const std::shared_ptr<Gate>& self)
+    ui::StatisticsWindow::HistoryReading reading(const std::shared_ptr<Gate>& self)
     {
         return [self](const std::string& path, history::HistoryVisitor& visitor,
                       const history::HistoryReadOptions& options) {
@@ -80,7 +80,7 @@ struct Gate {
                 self->holdNext = false;
                 ++self->held;
                 self->changed.notify_all();
-                self->changed.wait(lock, [&] { return self->open; });
+                self->changed.wait(lock, [&] { return self->isOpen; });
                 self->sawCancel = options.cancel && options.cancel->load();
             }
             lock.unlock();
@@ -91,18 +91,18 @@ struct Gate {
             return status;
         };
     }
-    void WaitHeld(int count)
+    void waitHeld(int count)
     {
         std::unique_lock lock(mutex);
         changed.wait(lock, [&] { return held >= count; });
     }
-    void Open()
+    void open()
     {
         const std::lock_guard lock(mutex);
-        open = true;
+        isOpen = true;
         changed.notify_all();
     }
-    void WaitEnded(int count)
+    void waitEnded(int count)
     {
         std::unique_lock lock(mutex);
         changed.wait(lock, [&] { return ended >= count; });
@@ -113,28 +113,28 @@ struct StatisticsWindowTest : testing::Test {
     std::unique_ptr<ui::StatisticsWindow> window = std::make_unique<ui::StatisticsWindow>();
     QTemporaryDir dir;
 
-    QTableWidget* Table() const { return window->findChild<QTableWidget*>("figuresTable"); }
-    QString Status() const { return window->findChild<QLabel*>("statusLabel")->text(); }
-    QProgressBar* Progress() const { return window->findChild<QProgressBar*>("progressBar"); }
-    QChart* Chart(const char* name) const { return window->findChild<QChartView*>(name)->chart(); }
+    QTableWidget* table() const { return window->findChild<QTableWidget*>("figuresTable"); }
+    QString status() const { return window->findChild<QLabel*>("statusLabel")->text(); }
+    QProgressBar* progress() const { return window->findChild<QProgressBar*>("progressBar"); }
+    QChart* chart(const char* name) const { return window->findChild<QChartView*>(name)->chart(); }
 
     // Row title, then the figures.
-    QStringList Row(int row) const
+    QStringList row(int row) const
     {
-        QStringList cells{Table()->verticalHeaderItem(row)->text()};
-        for (int column = 0; column < Table()->columnCount(); ++column)
-            cells << Table()->item(row, column)->text();
+        QStringList cells{table()->verticalHeaderItem(row)->text()};
+        for (int column = 0; column < table()->columnCount(); ++column)
+            cells << table()->item(row, column)->text();
         return cells;
     }
 
-    std::string WriteHistory(const std::string& name, const std::string& bytes)
+    std::string writeHistory(const std::string& name, const std::string& bytes)
     {
         const std::string path = dir.filePath(QString::fromStdString(name)).toStdString();
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
 
-    bool Read(const std::string& path)
+    bool read(const std::string& path)
     {
         QSignalSpy finished(window.get(), &ui::StatisticsWindow::readingFinished);
         window->startReading(path);
@@ -142,7 +142,7 @@ struct StatisticsWindowTest : testing::Test {
         return !finished.isEmpty() && finished.first().first().toBool();
     }
 
-    bool Save(const QString& path)
+    bool save(const QString& path)
     {
         QSignalSpy saved(window.get(), &ui::StatisticsWindow::csvSaved);
         window->saveCsv(path);
@@ -160,28 +160,28 @@ TEST_F(StatisticsWindowTest, ShowsThisRunAndTheFiguresOfTheHistoryPerPlayer)
     window->addRunRound(history::RoundResult::Loss, 600, 300);
     window->addRunRound(history::RoundResult::Win, 230, 300);
     window->show();
-    ASSERT_TRUE(Read(Fixture));
+    ASSERT_TRUE(read(Fixture));
 
-    ASSERT_EQ(Table()->rowCount(), 5);
-    EXPECT_EQ(Table()->horizontalHeaderItem(3)->text(), QStringLiteral("Лучшее, мс"));
-    EXPECT_EQ(Row(0), QStringList({"Этот запуск", "3", "2", "1", "230", "240,0", "240,0", "10,0"}));
-    EXPECT_EQ(Row(1), QStringList({"Вся история", "8", "6", "2", "199", "268,5", "257,7", "45,1"}));
-    EXPECT_EQ(Row(2), QStringList({"  (без имени)", "1", "1", "0", "250", "250,0", "250,0", "0,0"}));
-    EXPECT_EQ(Row(3), QStringList({"  Вася, \"Быстрый\"", "4", "3", "1", "199", "200,0", "228,7", "41,2"}));
-    EXPECT_EQ(Row(4), QStringList({"  Маша", "3", "2", "1", "300", "305,0", "305,0", "5,0"}));
-    EXPECT_TRUE(Status().contains(QStringLiteral("строк: 13, не распознано: 1")));
-    EXPECT_FALSE(Progress()->isVisible());
+    ASSERT_EQ(table()->rowCount(), 5);
+    EXPECT_EQ(table()->horizontalHeaderItem(3)->text(), QStringLiteral("Лучшее, мс"));
+    EXPECT_EQ(row(0), QStringList({"Этот запуск", "3", "2", "1", "230", "240,0", "240,0", "10,0"}));
+    EXPECT_EQ(row(1), QStringList({"Вся история", "8", "6", "2", "199", "268,5", "257,7", "45,1"}));
+    EXPECT_EQ(row(2), QStringList({"  (без имени)", "1", "1", "0", "250", "250,0", "250,0", "0,0"}));
+    EXPECT_EQ(row(3), QStringList({"  Вася, \"Быстрый\"", "4", "3", "1", "199", "200,0", "228,7", "41,2"}));
+    EXPECT_EQ(row(4), QStringList({"  Маша", "3", "2", "1", "300", "305,0", "305,0", "5,0"}));
+    EXPECT_TRUE(status().contains(QStringLiteral("строк: 13, не распознано: 1")));
+    EXPECT_FALSE(progress()->isVisible());
 
     // A round played while the window is open counts at once.
     window->addRunRound(history::RoundResult::Loss, 90, 300);
-    EXPECT_EQ(Row(0).mid(0, 4), QStringList({"Этот запуск", "4", "2", "2"}));
+    EXPECT_EQ(row(0).mid(0, 4), QStringList({"Этот запуск", "4", "2", "2"}));
 }
 
 TEST_F(StatisticsWindowTest, ChartsShowTheWinsInBinsAndTheRecentRoundsUnderTheLimit)
 {
-    ASSERT_TRUE(Read(Fixture));
+    ASSERT_TRUE(read(Fixture));
 
-    QChart* histogram = Chart("histogramView");
+    QChart* histogram = chart("histogramView");
     ASSERT_EQ(histogram->series().size(), 1);
     auto* bars = qobject_cast<QBarSeries*>(histogram->series().first());
     ASSERT_NE(bars, nullptr);
@@ -201,7 +201,7 @@ TEST_F(StatisticsWindowTest, ChartsShowTheWinsInBinsAndTheRecentRoundsUnderTheLi
     EXPECT_EQ(wins->at(1), 1);  // 200
     EXPECT_EQ(wins->at(6), 1);  // 250
 
-    QChart* recent = Chart("recentRoundsView");
+    QChart* recent = chart("recentRoundsView");
     QList<QPointF> winPoints, lossPoints, limitPoints;
     for (QAbstractSeries* series : recent->series()) {
         if (series->name() == QStringLiteral("Победы"))
@@ -224,7 +224,7 @@ TEST_F(StatisticsWindowTest, SaveButtonWritesTheCsvOfTheHistory)
     const QString path = dir.filePath("история.csv");
     EXPECT_FALSE(window->findChild<QPushButton*>("saveCsvButton")->isEnabled());
     window->show();
-    ASSERT_TRUE(Read(Fixture));
+    ASSERT_TRUE(read(Fixture));
     auto* button = window->findChild<QPushButton*>("saveCsvButton");
     ASSERT_TRUE(button->isEnabled());
     EXPECT_EQ(button->text(), QStringLiteral("Сохранить CSV..."));
@@ -239,27 +239,27 @@ TEST_F(StatisticsWindowTest, SaveButtonWritesTheCsvOfTheHistory)
     button->click();
     ASSERT_TRUE(saved.wait(20000));
     EXPECT_TRUE(saved.first().first().toBool());
-    EXPECT_EQ(ReadFile(path), FixtureCsv);
-    EXPECT_TRUE(Status().contains(path));
+    EXPECT_EQ(readFile(path), FixtureCsv);
+    EXPECT_TRUE(status().contains(path));
 }
 
 TEST_F(StatisticsWindowTest, FailuresAreToldAndLoseNothing)
 {
     // No file yet: nothing to save.
-    EXPECT_FALSE(Save(dir.filePath("a.csv")));
+    EXPECT_FALSE(save(dir.filePath("a.csv")));
     EXPECT_FALSE(QFile::exists(dir.filePath("a.csv")));
 
     const std::string missing = dir.filePath("История.txt").toStdString();
     window->addRunRound(history::RoundResult::Win, 250, 300);
     window->addRunRound(history::RoundResult::Loss, 5000, 300);
-    EXPECT_FALSE(Read(missing));
-    EXPECT_EQ(Status(), QString::fromStdString("Файл истории не найден: " + missing));
-    EXPECT_EQ(Row(0), QStringList({"Этот запуск", "2", "1", "1", "250", "250,0", "250,0", "0,0"}));
-    EXPECT_EQ(Row(1), QStringList({"Вся история", "—", "—", "—", "—", "—", "—", "—"}));
+    EXPECT_FALSE(read(missing));
+    EXPECT_EQ(status(), QString::fromStdString("Файл истории не найден: " + missing));
+    EXPECT_EQ(row(0), QStringList({"Этот запуск", "2", "1", "1", "250", "250,0", "250,0", "0,0"}));
+    EXPECT_EQ(row(1), QStringList({"Вся история", "—", "—", "—", "—", "—", "—", "—"}));
     // Without a history, the recent rounds are this run's; a loss by seconds
     // sits on the top edge (twice the limit, rounded up to 1000), so the
     // rest keep their scale, with a marker of its own that the legend names.
-    QChart* recent = Chart("recentRoundsView");
+    QChart* recent = chart("recentRoundsView");
     EXPECT_EQ(recent->title(), QStringLiteral("Последние раунды: 2"));
     QScatterSeries* above = nullptr;
     QScatterSeries* losses = nullptr;
@@ -276,20 +276,20 @@ TEST_F(StatisticsWindowTest, FailuresAreToldAndLoseNothing)
     EXPECT_NE(above->color(), losses->color());
 
     // A CSV that cannot be written leaves an existing file as it was.
-    ASSERT_TRUE(Read(Fixture));
+    ASSERT_TRUE(read(Fixture));
     const QString kept = dir.filePath("kept.csv");
     std::ofstream(kept.toStdString()) << "old";
-    EXPECT_FALSE(Save(dir.filePath("нет/x.csv")));
-    EXPECT_TRUE(Status().contains(dir.filePath("нет/x.csv")));
+    EXPECT_FALSE(save(dir.filePath("нет/x.csv")));
+    EXPECT_TRUE(status().contains(dir.filePath("нет/x.csv")));
 
     // The history gone since reading: the old CSV stays whole.
     std::string copy = dir.filePath("copy.txt").toStdString();
-    std::ofstream(copy, std::ios::binary) << ReadFile(QString::fromStdString(Fixture));
-    ASSERT_TRUE(Read(copy));
+    std::ofstream(copy, std::ios::binary) << readFile(QString::fromStdString(Fixture));
+    ASSERT_TRUE(read(copy));
     std::remove(copy.c_str());
-    EXPECT_FALSE(Save(kept));
-    EXPECT_EQ(ReadFile(kept), "old");
-    EXPECT_TRUE(Status().contains(QStringLiteral("не найден")));
+    EXPECT_FALSE(save(kept));
+    EXPECT_EQ(readFile(kept), "old");
+    EXPECT_TRUE(status().contains(QStringLiteral("не найден")));
 }
 
 TEST_F(StatisticsWindowTest, ALargeHistoryIsReadInTheBackgroundWithProgress)
@@ -309,13 +309,13 @@ TEST_F(StatisticsWindowTest, ALargeHistoryIsReadInTheBackgroundWithProgress)
     window->startReading(path);
     // Back at once: nothing is done until the event loop runs again.
     EXPECT_TRUE(window->isBusy());
-    EXPECT_TRUE(Progress()->isVisible());
-    EXPECT_EQ(Row(1)[1], QStringLiteral("…"));
+    EXPECT_TRUE(progress()->isVisible());
+    EXPECT_EQ(row(1)[1], QStringLiteral("…"));
     EXPECT_FALSE(window->findChild<QPushButton*>("saveCsvButton")->isEnabled());
 
     ASSERT_TRUE(finished.wait(60000));
     EXPECT_FALSE(window->isBusy());
-    EXPECT_EQ(Row(1).mid(1, 4), QStringList({"300000", "300000", "0", "150"}));
+    EXPECT_EQ(row(1).mid(1, 4), QStringList({"300000", "300000", "0", "150"}));
 
     // Started again and dropped with the window half-way: no crash, no late result.
     window->startReading(path);
@@ -332,7 +332,7 @@ TEST_F(StatisticsWindowTest, AReadingReplacedByAnotherLeavesOnlyTheNewResult)
     QCoreApplication::processEvents();
     EXPECT_EQ(finished.size(), 1);
     EXPECT_TRUE(finished.first().first().toBool());
-    EXPECT_EQ(Row(1)[1], QStringLiteral("8"));
+    EXPECT_EQ(row(1)[1], QStringLiteral("8"));
 }
 
 TEST_F(StatisticsWindowTest, AltF4AndTheCloseButtonCloseItWhereverTheFocusIs)
@@ -369,28 +369,28 @@ TEST_F(StatisticsWindowTest, AltF4AndTheCloseButtonCloseItWhereverTheFocusIs)
 TEST_F(StatisticsWindowTest, ClosingOrDestroyingDoesNotWaitForAStuckReading)
 {
     auto gate = std::make_shared<Gate>();
-    window = std::make_unique<ui::StatisticsWindow>(nullptr, gate->Reading(gate));
+    window = std::make_unique<ui::StatisticsWindow>(nullptr, gate->reading(gate));
     window->show();
     gate->holdNext = true;
     window->startReading(Fixture);
-    gate->WaitHeld(1);
+    gate->waitHeld(1);
 
     // Closing returns while the reading is held, cancels it and shows no history.
     window->close();
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(window->isReading());
-    EXPECT_EQ(Row(1), QStringList({"Вся история", "—", "—", "—", "—", "—", "—", "—"}));
+    EXPECT_EQ(row(1), QStringList({"Вся история", "—", "—", "—", "—", "—", "—", "—"}));
 
     // A second reading, held too, and the window destroyed meanwhile.
     gate->holdNext = true;
     window->startReading(Fixture);
-    gate->WaitHeld(2);
+    gate->waitHeld(2);
     window.reset();
 
     // Both readings go on once let go, see they were cancelled, and reach
     // no window.
-    gate->Open();
-    gate->WaitEnded(2);
+    gate->open();
+    gate->waitEnded(2);
     EXPECT_TRUE(gate->sawCancel);
     QCoreApplication::processEvents();
 }
@@ -398,59 +398,59 @@ TEST_F(StatisticsWindowTest, ClosingOrDestroyingDoesNotWaitForAStuckReading)
 TEST_F(StatisticsWindowTest, ClosingLetsTheHistorysFiguresGo)
 {
     window->show();
-    ASSERT_TRUE(Read(Fixture));
-    ASSERT_EQ(Table()->rowCount(), 5);
+    ASSERT_TRUE(read(Fixture));
+    ASSERT_EQ(table()->rowCount(), 5);
     window->close();
     // Only this run's row and an empty one for the history are left.
-    EXPECT_EQ(Table()->rowCount(), 2);
-    EXPECT_EQ(Row(1)[1], QStringLiteral("—"));
-    EXPECT_EQ(Chart("histogramView")->series().size(), 0);
+    EXPECT_EQ(table()->rowCount(), 2);
+    EXPECT_EQ(row(1)[1], QStringLiteral("—"));
+    EXPECT_EQ(chart("histogramView")->series().size(), 0);
 }
 
 TEST_F(StatisticsWindowTest, ACsvSaveGoesOnAcrossANewReadingAndItsOutcomeIsShown)
 {
     auto gate = std::make_shared<Gate>();
-    window = std::make_unique<ui::StatisticsWindow>(nullptr, gate->Reading(gate));
+    window = std::make_unique<ui::StatisticsWindow>(nullptr, gate->reading(gate));
     const QString path = dir.filePath("история.csv");
     window->show();
-    ASSERT_TRUE(Read(Fixture));
+    ASSERT_TRUE(read(Fixture));
 
     QSignalSpy saved(window.get(), &ui::StatisticsWindow::csvSaved);
     gate->holdNext = true;
     window->saveCsv(path);
-    gate->WaitHeld(1);
+    gate->waitHeld(1);
     // The window closed and F3 pressed again while the save is held.
     window->close();
-    ASSERT_TRUE(Read(Fixture));
+    ASSERT_TRUE(read(Fixture));
     EXPECT_TRUE(window->isSaving());
-    EXPECT_TRUE(Status().contains(QStringLiteral("Сохранение CSV: ") + path));
+    EXPECT_TRUE(status().contains(QStringLiteral("Сохранение CSV: ") + path));
     EXPECT_TRUE(saved.isEmpty());
 
-    gate->Open();
+    gate->open();
     ASSERT_TRUE(saved.wait(20000));
     EXPECT_TRUE(saved.first().first().toBool());
-    EXPECT_EQ(ReadFile(path), FixtureCsv);
+    EXPECT_EQ(readFile(path), FixtureCsv);
     // Ended while the window was closed: the outcome stays for the next
     // showing (F3 reads, then shows), and goes with the showing after it.
-    ASSERT_TRUE(Read(Fixture));
+    ASSERT_TRUE(read(Fixture));
     window->show();
-    EXPECT_TRUE(Status().contains(QStringLiteral("CSV сохранён: ") + path));
+    EXPECT_TRUE(status().contains(QStringLiteral("CSV сохранён: ") + path));
     window->close();
-    ASSERT_TRUE(Read(Fixture));
-    EXPECT_FALSE(Status().contains(QStringLiteral("CSV")));
+    ASSERT_TRUE(read(Fixture));
+    EXPECT_FALSE(status().contains(QStringLiteral("CSV")));
 }
 
 TEST_F(StatisticsWindowTest, NamesShowTheirControlCharactersAsEscapesAndLongOnesAreCut)
 {
     const std::string longName(40, 'x');
-    std::string history = HistoryOf("Вася\x1b]0;title\x07\\", {250});
-    history += HistoryOf(longName, {260});
-    const std::string path = WriteHistory("names.txt", history);
-    ASSERT_TRUE(Read(path));
-    ASSERT_EQ(Table()->rowCount(), 4);
-    EXPECT_EQ(Row(2)[0], QStringLiteral("  Вася\\e]0;title\\x07\\\\"));
-    EXPECT_EQ(Row(3)[0], QStringLiteral("  ") + QString(31, 'x') + QStringLiteral("…"));
-    EXPECT_EQ(Table()->verticalHeaderItem(3)->toolTip(), QString::fromStdString(longName));
+    std::string history = historyOf("Вася\x1b]0;title\x07\\", {250});
+    history += historyOf(longName, {260});
+    const std::string path = writeHistory("names.txt", history);
+    ASSERT_TRUE(read(path));
+    ASSERT_EQ(table()->rowCount(), 4);
+    EXPECT_EQ(row(2)[0], QStringLiteral("  Вася\\e]0;title\\x07\\\\"));
+    EXPECT_EQ(row(3)[0], QStringLiteral("  ") + QString(31, 'x') + QStringLiteral("…"));
+    EXPECT_EQ(table()->verticalHeaderItem(3)->toolTip(), QString::fromStdString(longName));
 }
 
 TEST_F(StatisticsWindowTest, TheTableIsAsHighAsItsRowsUpToTwelve)
@@ -458,16 +458,16 @@ TEST_F(StatisticsWindowTest, TheTableIsAsHighAsItsRowsUpToTwelve)
     const auto tableHeight = [&](int players) {
         std::string history;
         for (int i = 0; i < players; ++i)
-            history += HistoryOf("P" + std::to_string(i), {250});
-        EXPECT_TRUE(Read(WriteHistory("players.txt", history)));
-        return Table()->height();
+            history += historyOf("P" + std::to_string(i), {250});
+        EXPECT_TRUE(read(writeHistory("players.txt", history)));
+        return table()->height();
     };
-    const int rowHeight = Table()->verticalHeader()->defaultSectionSize();
+    const int rowHeight = table()->verticalHeader()->defaultSectionSize();
     const int two = tableHeight(0);
     EXPECT_EQ(tableHeight(3), two + 3 * rowHeight);
     EXPECT_EQ(tableHeight(10), two + 10 * rowHeight);
     EXPECT_EQ(tableHeight(40), two + 10 * rowHeight);
-    EXPECT_EQ(Table()->rowCount(), 42);
+    EXPECT_EQ(table()->rowCount(), 42);
 }
 
 TEST_F(StatisticsWindowTest, AxesTickOnWholeNumbersOnly)
@@ -483,7 +483,7 @@ TEST_F(StatisticsWindowTest, AxesTickOnWholeNumbersOnly)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(Read(WriteHistory("ticks.txt", HistoryOf("P", c.wins))));
+        ASSERT_TRUE(read(writeHistory("ticks.txt", historyOf("P", c.wins))));
         const auto checkWhole = [](QAbstractAxis* abstract, const char* axis) {
             SCOPED_TRACE(axis);
             auto* values = qobject_cast<QValueAxis*>(abstract);
@@ -493,10 +493,10 @@ TEST_F(StatisticsWindowTest, AxesTickOnWholeNumbersOnly)
             EXPECT_EQ(values->tickInterval(), std::round(values->tickInterval()));
             EXPECT_EQ(values->tickAnchor(), std::round(values->tickAnchor()));
         };
-        checkWhole(Chart("histogramView")->axes(Qt::Vertical).first(), "histogram counts");
-        checkWhole(Chart("recentRoundsView")->axes(Qt::Horizontal).first(), "recent rounds");
-        checkWhole(Chart("recentRoundsView")->axes(Qt::Vertical).first(), "recent milliseconds");
-        auto* rounds = qobject_cast<QValueAxis*>(Chart("recentRoundsView")->axes(Qt::Horizontal).first());
+        checkWhole(chart("histogramView")->axes(Qt::Vertical).first(), "histogram counts");
+        checkWhole(chart("recentRoundsView")->axes(Qt::Horizontal).first(), "recent rounds");
+        checkWhole(chart("recentRoundsView")->axes(Qt::Vertical).first(), "recent milliseconds");
+        auto* rounds = qobject_cast<QValueAxis*>(chart("recentRoundsView")->axes(Qt::Horizontal).first());
         EXPECT_GE(rounds->tickAnchor(), 1);
         EXPECT_LE(rounds->tickAnchor(), static_cast<qreal>(c.wins.size()));
     }
@@ -506,12 +506,12 @@ TEST_F(StatisticsWindowTest, CoarseCountingIsSaid)
 {
     auto* note = window->findChild<QLabel*>("noteLabel");
     window->show();
-    ASSERT_TRUE(Read(Fixture));
+    ASSERT_TRUE(read(Fixture));
     EXPECT_FALSE(note->isVisible());
-    ASSERT_TRUE(Read(WriteHistory("long.txt", HistoryOf("P", {250, 70000, 80000}))));
+    ASSERT_TRUE(read(writeHistory("long.txt", historyOf("P", {250, 70000, 80000}))));
     EXPECT_TRUE(note->isVisible());
     EXPECT_TRUE(note->text().startsWith(QStringLiteral("≈ — медиана приближённая")));
-    EXPECT_EQ(Row(1)[5], QStringLiteral("≈70015,0"));
+    EXPECT_EQ(row(1)[5], QStringLiteral("≈70015,0"));
 }
 
 }  // namespace
