@@ -24,7 +24,7 @@ constexpr int Pairs = 41;
 
 // A history file of about `bytes` bytes of result lines, as a long life of
 // the game leaves it.
-void WriteHistory(const std::string& path, std::uintmax_t bytes)
+void writeHistory(const std::string& path, std::uintmax_t bytes)
 {
     const std::string line = platform::utf8ToCp1251("   Победа! 287 миллисекунд!") + "\r\n";
     std::string block;
@@ -39,7 +39,7 @@ void WriteHistory(const std::string& path, std::uintmax_t bytes)
 
 // One win line through the game's own history writer; its time in µs, and
 // whether the file grew.
-double TimedAppend(const std::string& path, bool& grew)
+double timedAppend(const std::string& path, bool& grew)
 {
     const history::HistoryWriter writer(path);
     const std::uintmax_t before = std::filesystem::file_size(path);
@@ -50,7 +50,7 @@ double TimedAppend(const std::string& path, bool& grew)
     return us;
 }
 
-int Run(const std::string& summaryPath)
+int run(const std::string& summaryPath)
 {
     const char* tmp = std::getenv("TMPDIR");
     std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/append-XXXXXX";
@@ -58,7 +58,7 @@ int Run(const std::string& summaryPath)
         throw std::runtime_error("cannot make a folder");
     const std::string big = folder + "/big.txt";
     const std::string empty = folder + "/empty.txt";
-    WriteHistory(big, BigBytes);
+    writeHistory(big, BigBytes);
 
     std::vector<double> bigUs, emptyUs;
     bool grew = true;
@@ -67,11 +67,11 @@ int Run(const std::string& summaryPath)
         // Alternating order; the first pair only warms up.
         double b = 0, e = 0;
         if (pair % 2) {
-            b = TimedAppend(big, grew);
-            e = TimedAppend(empty, grew);
+            b = timedAppend(big, grew);
+            e = timedAppend(empty, grew);
         } else {
-            e = TimedAppend(empty, grew);
-            b = TimedAppend(big, grew);
+            e = timedAppend(empty, grew);
+            b = timedAppend(big, grew);
         }
         if (pair > 0) {
             bigUs.push_back(b);
@@ -84,14 +84,14 @@ int Run(const std::string& summaryPath)
     if (!grew)
         throw std::runtime_error("a file did not grow: the history append wrote nothing");
 
-    const double ratio = bench::Summarise(bigUs).median / bench::Summarise(emptyUs).median;
+    const double ratio = bench::summarise(bigUs).median / bench::summarise(emptyUs).median;
     bench::Table table("One history line appended, " + std::to_string(Pairs) + " pairs taken in turns");
-    table.Add("append to an empty file", emptyUs, "µs");
-    table.Add("append to a " + std::to_string(bigSize / 1000000) + " MB file", bigUs, "µs");
-    table.Add("ratio of the medians", ratio, "x");
-    table.Print();
+    table.add("append to an empty file", emptyUs, "µs");
+    table.add("append to a " + std::to_string(bigSize / 1000000) + " MB file", bigUs, "µs");
+    table.add("ratio of the medians", ratio, "x");
+    table.print();
 
-    bench::Summary(summaryPath).Add("append_ratio_100mb", ratio, "x", 2);
+    bench::Summary(summaryPath).add("append_ratio_100mb", ratio, "x", 2);
     return 0;
 }
 
@@ -104,7 +104,7 @@ int main(int argc, char* argv[])
         return 2;
     }
     try {
-        return Run(argv[1]);
+        return run(argv[1]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "append_bench: %s\n", e.what());
         return 1;

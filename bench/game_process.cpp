@@ -19,7 +19,7 @@
 namespace bench {
 namespace {
 
-std::string ReadWhole(const std::string& path)
+std::string readWhole(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -28,7 +28,7 @@ std::string ReadWhole(const std::string& path)
 }
 
 // The value after "key:" in a /proc status file, in its own unit.
-std::uint64_t StatusField(const std::string& text, const std::string& key)
+std::uint64_t statusField(const std::string& text, const std::string& key)
 {
     const auto at = text.find(key + ":");
     if (at == std::string::npos)
@@ -38,7 +38,7 @@ std::uint64_t StatusField(const std::string& text, const std::string& key)
 
 }  // namespace
 
-std::string SettingsFile(int fieldWidth, int fieldHeight, int recolorDelayMs, int reactionLimitMs)
+std::string settingsFile(int fieldWidth, int fieldHeight, int recolorDelayMs, int reactionLimitMs)
 {
     const std::string lines[] = {
         "[Программа: " + GameTitle + "]",
@@ -72,7 +72,7 @@ GameProcess::GameProcess(const std::string& binary, const std::vector<std::pair<
 
 GameProcess::~GameProcess()
 {
-    if (Running()) {
+    if (running()) {
         kill(m_pid, SIGKILL);
         waitpid(m_pid, nullptr, 0);
     }
@@ -82,7 +82,7 @@ GameProcess::~GameProcess()
     std::filesystem::remove_all(m_folder, ignored);
 }
 
-void GameProcess::Start()
+void GameProcess::start()
 {
     const std::string log = m_folder + "/output.log";
     m_startedAt = Clock::now();
@@ -101,9 +101,9 @@ void GameProcess::Start()
     m_pidFd = static_cast<int>(syscall(SYS_pidfd_open, m_pid, 0));
 }
 
-std::string GameProcess::Output() const { return ReadWhole(m_folder + "/output.log"); }
+std::string GameProcess::output() const { return readWhole(m_folder + "/output.log"); }
 
-std::optional<int> GameProcess::WaitExit(Clock::time_point deadline)
+std::optional<int> GameProcess::waitExit(Clock::time_point deadline)
 {
     while (!m_exited) {
         if (waitpid(m_pid, &m_status, WNOHANG) == m_pid) {
@@ -125,9 +125,9 @@ std::optional<int> GameProcess::WaitExit(Clock::time_point deadline)
     return WIFEXITED(m_status) ? WEXITSTATUS(m_status) : 128 + WTERMSIG(m_status);
 }
 
-std::vector<std::string> GameProcess::HistoryLines() const
+std::vector<std::string> GameProcess::historyLines() const
 {
-    const std::string text = ReadWhole(m_folder + "/" + HistoryName);
+    const std::string text = readWhole(m_folder + "/" + HistoryName);
     std::vector<std::string> lines;
     std::size_t start = 0;
     for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
@@ -135,9 +135,9 @@ std::vector<std::string> GameProcess::HistoryLines() const
     return lines;
 }
 
-std::uint64_t GameProcess::CpuTicks() const
+std::uint64_t GameProcess::cpuTicks() const
 {
-    const std::string stat = ReadWhole("/proc/" + std::to_string(m_pid) + "/stat");
+    const std::string stat = readWhole("/proc/" + std::to_string(m_pid) + "/stat");
     // The fields after the command name, which is in parentheses and may hold blanks.
     std::istringstream fields(stat.substr(stat.rfind(')') + 2));
     std::string field;
@@ -153,24 +153,24 @@ std::uint64_t GameProcess::CpuTicks() const
     return utime + stime;
 }
 
-std::uint64_t GameProcess::Wakeups() const
+std::uint64_t GameProcess::wakeups() const
 {
     std::uint64_t switches = 0;
     const std::filesystem::path tasks = "/proc/" + std::to_string(m_pid) + "/task";
     std::error_code error;
     for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-        const std::string status = ReadWhole((task.path() / "status").string());
-        switches += StatusField(status, "voluntary_ctxt_switches") + StatusField(status, "nonvoluntary_ctxt_switches");
+        const std::string status = readWhole((task.path() / "status").string());
+        switches += statusField(status, "voluntary_ctxt_switches") + statusField(status, "nonvoluntary_ctxt_switches");
     }
     return switches;
 }
 
-std::uint64_t GameProcess::RssKb() const
+std::uint64_t GameProcess::rssKb() const
 {
-    return StatusField(ReadWhole("/proc/" + std::to_string(m_pid) + "/status"), "VmRSS");
+    return statusField(readWhole("/proc/" + std::to_string(m_pid) + "/status"), "VmRSS");
 }
 
-std::optional<int> ReactionOfLine(const std::string& line)
+std::optional<int> reactionOfLine(const std::string& line)
 {
     static const std::string prefixes[] = {platform::utf8ToCp1251("   Победа! "), platform::utf8ToCp1251("   Поражение! ")};
     static const std::string suffix = platform::utf8ToCp1251(" миллисекунд!");

@@ -23,7 +23,7 @@ inline const std::string GameTitle = "Кварлонная тирзеля";
 
 // A settings file as a player edits it by hand: the seven lines of the
 // program's own file, CR LF after each, in code page 1251.
-std::string SettingsFile(int fieldWidth, int fieldHeight, int recolorDelayMs, int reactionLimitMs);
+std::string settingsFile(int fieldWidth, int fieldHeight, int recolorDelayMs, int reactionLimitMs);
 
 class GameProcess {
 public:
@@ -33,28 +33,28 @@ public:
     GameProcess& operator=(const GameProcess&) = delete;
 
     // Starts the copy; StartedAt() is the moment just before fork.
-    void Start();
-    pid_t Pid() const { return m_pid; }
-    Clock::time_point StartedAt() const { return m_startedAt; }
+    void start();
+    pid_t pid() const { return m_pid; }
+    Clock::time_point startedAt() const { return m_startedAt; }
 
     // Waits for the end of the process until the deadline. Its exit status,
     // or nothing when it still runs; EndedAt() is the moment it was seen ended.
-    std::optional<int> WaitExit(Clock::time_point deadline);
-    Clock::time_point EndedAt() const { return m_endedAt; }
-    bool Running() const { return m_pid > 0 && !m_exited; }
+    std::optional<int> waitExit(Clock::time_point deadline);
+    Clock::time_point endedAt() const { return m_endedAt; }
+    bool running() const { return m_pid > 0 && !m_exited; }
 
     // Complete lines of the history file (cp1251, without CR LF).
-    std::vector<std::string> HistoryLines() const;
+    std::vector<std::string> historyLines() const;
     // What the program has written to its standard output and error so far.
-    std::string Output() const;
+    std::string output() const;
 
     // CPU time used so far in clock ticks (utime + stime of /proc/<pid>/stat).
-    std::uint64_t CpuTicks() const;
+    std::uint64_t cpuTicks() const;
     // Times any thread of the process was woken: its context switches, both
     // kinds, summed over /proc/<pid>/task/*/status.
-    std::uint64_t Wakeups() const;
+    std::uint64_t wakeups() const;
     // Resident memory (VmRSS of /proc/<pid>/status) in kB.
-    std::uint64_t RssKb() const;
+    std::uint64_t rssKb() const;
 
 private:
     std::string m_folder;
@@ -69,6 +69,6 @@ private:
 
 // The reaction time of a history result line ("   Победа! N миллисекунд!"
 // or "   Поражение! N миллисекунд!"), or nothing for any other line.
-std::optional<int> ReactionOfLine(const std::string& cp1251Line);
+std::optional<int> reactionOfLine(const std::string& cp1251Line);
 
 }  // namespace bench

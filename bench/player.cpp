@@ -12,18 +12,18 @@ namespace {
 constexpr int SplashWidth = 400;
 constexpr int SplashHeight = 300;
 
-[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what); }
+[[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what); }
 
 // The field's top-left pixel: the first row under the menu bar that is
 // white at the window's left edge.
-bool LocateField(XClient& x, Window w, int width, int height, Rect& field)
+bool locateField(XClient& x, Window w, int width, int height, Rect& field)
 {
-    const Rect window = x.Geometry(w);
+    const Rect window = x.geometry(w);
     if (window.width < width || window.height < height)
         return false;
-    x.Grab({window.x, window.y, 2, window.height - height + 1});
+    x.grab({window.x, window.y, 2, window.height - height + 1});
     for (int dy = 0; dy <= window.height - height; ++dy) {
-        if (x.Pixel(0, dy) == 0xFFFFFF && x.Pixel(1, dy) == 0xFFFFFF) {
+        if (x.pixel(0, dy) == 0xFFFFFF && x.pixel(1, dy) == 0xFFFFFF) {
             field = {window.x, window.y + dy, width, height};
             return true;
         }
@@ -33,40 +33,40 @@ bool LocateField(XClient& x, Window w, int width, int height, Rect& field)
 
 }  // namespace
 
-Clock::time_point WaitSplashPainted(XClient& x, Clock::time_point deadline)
+Clock::time_point waitSplashPainted(XClient& x, Clock::time_point deadline)
 {
     for (;;) {
-        for (Window w : x.TopLevels()) {
-            if (x.Name(w) != SplashTitle)
+        for (Window w : x.topLevels()) {
+            if (x.name(w) != SplashTitle)
                 continue;
             // Watched before the first look, so drawing after it is reported
             // and drawing before it is in the grab.
-            x.WatchDrawing(w);
-            const Rect r = x.Geometry(w);
+            x.watchDrawing(w);
+            const Rect r = x.geometry(w);
             if (r.width != SplashWidth || r.height != SplashHeight)
                 continue;
-            const ColorCounts c = x.Count(r);
+            const ColorCounts c = x.count(r);
             if (c.red >= SquarePixels && c.blue >= SquarePixels && c.white >= r.width * r.height / 4)
                 return Clock::now();
         }
-        if (!x.WaitForChange(deadline))
-            Fail("the splash picture did not appear");
+        if (!x.waitForChange(deadline))
+            fail("the splash picture did not appear");
     }
 }
 
-std::string RoundsSettingsFile()
+std::string roundsSettingsFile()
 {
-    return SettingsFile(RoundsFieldWidth, RoundsFieldHeight, RoundsRecolorDelayMs, RoundsReactionLimitMs);
+    return settingsFile(RoundsFieldWidth, RoundsFieldHeight, RoundsRecolorDelayMs, RoundsReactionLimitMs);
 }
 
-GameScreen EnterGameForRounds(XClient& x)
+GameScreen enterGameForRounds(XClient& x)
 {
-    const GameScreen screen = EnterGame(x, RoundsFieldWidth, RoundsFieldHeight, Clock::now() + std::chrono::seconds(20));
-    x.MovePointer(screen.field.x + 2, screen.field.y + screen.field.height - 2);
+    const GameScreen screen = enterGame(x, RoundsFieldWidth, RoundsFieldHeight, Clock::now() + std::chrono::seconds(20));
+    x.movePointer(screen.field.x + 2, screen.field.y + screen.field.height - 2);
     return screen;
 }
 
-GameScreen EnterGame(XClient& x, int fieldWidth, int fieldHeight, Clock::time_point deadline)
+GameScreen enterGame(XClient& x, int fieldWidth, int fieldHeight, Clock::time_point deadline)
 {
     GameScreen game;
     for (;;) {
@@ -74,53 +74,53 @@ GameScreen EnterGame(XClient& x, int fieldWidth, int fieldHeight, Clock::time_po
         // prompt may carry the title too.
         if (!game.window) {
             int area = 0;
-            for (Window w : x.TopLevels()) {
-                const Rect r = x.Geometry(w);
-                if (x.Name(w) == GameTitle && r.width * r.height > area) {
+            for (Window w : x.topLevels()) {
+                const Rect r = x.geometry(w);
+                if (x.name(w) == GameTitle && r.width * r.height > area) {
                     area = r.width * r.height;
                     game.window = w;
                 }
             }
             if (game.window)
-                x.WatchDrawing(game.window);
+                x.watchDrawing(game.window);
         }
         if (game.window && !game.field.width)
-            LocateField(x, game.window, fieldWidth, fieldHeight, game.field);
+            locateField(x, game.window, fieldWidth, fieldHeight, game.field);
         if (game.field.width) {
             Window prompt = 0;
-            for (Window w : x.TopLevels())
-                if (w != game.window && x.Name(w) != SplashTitle)
+            for (Window w : x.topLevels())
+                if (w != game.window && x.name(w) != SplashTitle)
                     prompt = w;
             if (prompt) {
-                x.WatchDrawing(prompt);
-                if (x.Focus(prompt, deadline)) {
-                    x.Key(XK_Return);
+                x.watchDrawing(prompt);
+                if (x.focus(prompt, deadline)) {
+                    x.key(XK_Return);
                     std::this_thread::sleep_for(std::chrono::milliseconds(100));
                 }
-            } else if (x.Count(game.field).lime >= SquarePixels) {
-                if (!x.Focus(game.window, deadline))
-                    Fail("the game window did not take the keyboard");
+            } else if (x.count(game.field).lime >= SquarePixels) {
+                if (!x.focus(game.window, deadline))
+                    fail("the game window did not take the keyboard");
                 return game;
             }
         }
-        if (!x.WaitForChange(deadline))
-            Fail(game.window ? "no welcome screen in the game window" : "the game window did not appear");
+        if (!x.waitForChange(deadline))
+            fail(game.window ? "no welcome screen in the game window" : "the game window did not appear");
     }
 }
 
-void StartRound(XClient& x, const GameScreen& game, Clock::time_point deadline)
+void startRound(XClient& x, const GameScreen& game, Clock::time_point deadline)
 {
-    x.Key(XK_F2);
+    x.key(XK_F2);
     for (;;) {
-        const ColorCounts c = x.Count(game.field);
+        const ColorCounts c = x.count(game.field);
         if (c.lime == 0 && c.red == 0 && c.blue >= SquarePixels)
             return;
-        if (!x.WaitForChange(deadline))
-            Fail("no new round after F2");
+        if (!x.waitForChange(deadline))
+            fail("no new round after F2");
     }
 }
 
-Clock::time_point WaitRedSquare(XClient& x, const GameScreen& game, Clock::time_point deadline,
+Clock::time_point waitRedSquare(XClient& x, const GameScreen& game, Clock::time_point deadline,
                                 Clock::time_point* notYet)
 {
     // A look at the screen asked at `asked` proves the red not there yet when
@@ -128,18 +128,18 @@ Clock::time_point WaitRedSquare(XClient& x, const GameScreen& game, Clock::time_
     // answer: drawing reported meanwhile may be the red square, outside the
     // part looked at.
     const auto noRedYet = [&x, notYet](Clock::time_point asked, bool wholeField) {
-        if (notYet && (wholeField || !x.EventsCameBeforeLastAnswer()))
+        if (notYet && (wholeField || !x.eventsCameBeforeLastAnswer()))
             *notYet = asked;
     };
     const auto redSquareIn = [&x, &game, &noRedYet](const Rect& r) {
         const Clock::time_point asked = Clock::now();
-        const bool red = x.Count(r).red >= SquarePixels;
+        const bool red = x.count(r).red >= SquarePixels;
         if (!red)
             noRedYet(asked, r.width == game.field.width && r.height == game.field.height);
         return red;
     };
     // Drawing reported before now is in the first look at the whole field.
-    x.TakeDrawn();
+    x.takeDrawn();
     if (redSquareIn(game.field))
         return Clock::now();
     Rect drawn;
@@ -148,36 +148,36 @@ Clock::time_point WaitRedSquare(XClient& x, const GameScreen& game, Clock::time_
         // close behind the red square.
         const Clock::time_point wakeBy =
             notYet ? std::min(deadline, Clock::now() + std::chrono::milliseconds(1)) : deadline;
-        if (!x.WaitForChange(wakeBy)) {
+        if (!x.waitForChange(wakeBy)) {
             if (Clock::now() >= deadline)
-                Fail("the square did not turn red");
+                fail("the square did not turn red");
             const Clock::time_point asked = Clock::now();
-            x.RoundTrip();
+            x.roundTrip();
             noRedYet(asked, false);
             continue;
         }
         // Only the part drawn on is read: a small grab sees the red sooner.
         // It keeps what was drawn before, as a drawing may come in pieces
         // (the square in bands beside the status texts) too small to tell.
-        for (const Rect& r : x.TakeDrawn()) {
-            const Rect part = r.Intersected(game.field);
-            if (part.Empty())
+        for (const Rect& r : x.takeDrawn()) {
+            const Rect part = r.intersected(game.field);
+            if (part.empty())
                 continue;
-            drawn = drawn.Empty() ? part : drawn.United(part);
+            drawn = drawn.empty() ? part : drawn.united(part);
         }
-        if (!drawn.Empty() && redSquareIn(drawn))
+        if (!drawn.empty() && redSquareIn(drawn))
             return Clock::now();
     }
 }
 
-std::string WaitHistoryLine(const GameProcess& game, std::size_t known, Clock::time_point deadline)
+std::string waitHistoryLine(const GameProcess& game, std::size_t known, Clock::time_point deadline)
 {
     for (;;) {
-        const std::vector<std::string> lines = game.HistoryLines();
+        const std::vector<std::string> lines = game.historyLines();
         if (lines.size() > known)
             return lines.back();
         if (Clock::now() > deadline)
-            Fail("no new line in the history file");
+            fail("no new line in the history file");
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }

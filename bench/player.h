@@ -24,12 +24,12 @@ inline constexpr char SplashTitle[] = "Form1";
 
 // Waits for the splash window to show its picture. Returns the
 // moment the grab saw it. Throws at the deadline.
-Clock::time_point WaitSplashPainted(XClient& x, Clock::time_point deadline);
+Clock::time_point waitSplashPainted(XClient& x, Clock::time_point deadline);
 
 // Waits for the game window, answers the name prompt with Return when one
 // appears, waits for the welcome screen and gives the window the keyboard.
 // Throws at the deadline.
-GameScreen EnterGame(XClient& x, int fieldWidth, int fieldHeight, Clock::time_point deadline);
+GameScreen enterGame(XClient& x, int fieldWidth, int fieldHeight, Clock::time_point deadline);
 
 // The game the round benchmarks play: the default field, a short delay.
 constexpr int RoundsFieldWidth = 600;
@@ -38,22 +38,22 @@ constexpr int RoundsRecolorDelayMs = 300;
 constexpr int RoundsReactionLimitMs = 350;
 
 // The settings file for that game, written before it starts.
-std::string RoundsSettingsFile();
+std::string roundsSettingsFile();
 
 // EnterGame on that field, then the pointer rests on the field, so a click
 // is only the button.
-GameScreen EnterGameForRounds(XClient& x);
+GameScreen enterGameForRounds(XClient& x);
 
 // F2, then waits until the field is cleared and the new blue square is on it.
-void StartRound(XClient& x, const GameScreen& game, Clock::time_point deadline);
+void startRound(XClient& x, const GameScreen& game, Clock::time_point deadline);
 
 // Waits until the square on the field is red; the moment the grab showed it.
 // With `notYet`, the moment before the last look that proved no red square
 // on screen yet goes there: the red reached the screen between the two.
-Clock::time_point WaitRedSquare(XClient& x, const GameScreen& game, Clock::time_point deadline,
+Clock::time_point waitRedSquare(XClient& x, const GameScreen& game, Clock::time_point deadline,
                                 Clock::time_point* notYet = nullptr);
 
 // Waits until the history file holds more than `known` lines; the last one.
-std::string WaitHistoryLine(const GameProcess& game, std::size_t known, Clock::time_point deadline);
+std::string waitHistoryLine(const GameProcess& game, std::size_t known, Clock::time_point deadline);
 
 }  // namespace bench

@@ -37,48 +37,48 @@ struct Rounds {
 };
 
 // The game's whole milliseconds may round half a millisecond away.
-double Outside(double reported, double lowest, double highest)
+double outside(double reported, double lowest, double highest)
 {
     return std::max({0.0, lowest - 0.5 - reported, reported - highest - 0.5});
 }
 
-Rounds Play(XClient& x, GameProcess& game, const GameScreen& screen, int rounds, std::mt19937& random)
+Rounds play(XClient& x, GameProcess& game, const GameScreen& screen, int rounds, std::mt19937& random)
 {
     std::uniform_real_distribution<double> delayOf(0, LongestDelayMs);
     Rounds result;
     for (int round = 0; round < rounds; ++round) {
         const auto deadline = Clock::now() + std::chrono::seconds(10);
-        const std::size_t known = game.HistoryLines().size();
+        const std::size_t known = game.historyLines().size();
         Clock::time_point notYet = Clock::now();
-        StartRound(x, screen, deadline);
-        const Clock::time_point seen = WaitRedSquare(x, screen, deadline, &notYet);
+        startRound(x, screen, deadline);
+        const Clock::time_point seen = waitRedSquare(x, screen, deadline, &notYet);
         std::this_thread::sleep_until(seen + std::chrono::duration_cast<Clock::duration>(
                                                  std::chrono::duration<double, std::milli>(delayOf(random))));
         const Clock::time_point sending = Clock::now();
-        x.Button(true);
-        x.RoundTrip();
+        x.button(true);
+        x.roundTrip();
         const Clock::time_point taken = Clock::now();
-        x.Button(false);
+        x.button(false);
 
-        const std::string line = WaitHistoryLine(game, known, deadline);
-        const std::optional<int> ms = ReactionOfLine(line);
+        const std::string line = waitHistoryLine(game, known, deadline);
+        const std::optional<int> ms = reactionOfLine(line);
         if (!ms)
             throw std::runtime_error("the history file's last line is no result");
-        const double lowest = MsBetween(seen, sending);
-        const double highest = MsBetween(notYet, taken);
+        const double lowest = msBetween(seen, sending);
+        const double highest = msBetween(notYet, taken);
         result.lowest.push_back(lowest);
         result.highest.push_back(highest);
         result.reported.push_back(*ms);
-        result.outside.push_back(Outside(*ms, lowest, highest));
+        result.outside.push_back(outside(*ms, lowest, highest));
     }
     return result;
 }
 
 // Rounds whose press or red square the game could not take from the display
 // server's clock, from the lines it writes with TIRZELYA_TIMING_REPORT set.
-int Fallbacks(const GameProcess& game)
+int fallbacks(const GameProcess& game)
 {
-    std::istringstream output(game.Output());
+    std::istringstream output(game.output());
     int count = 0;
     for (std::string line; std::getline(output, line);)
         if (line.rfind("timing: ", 0) == 0 && line != "timing: press stamp, red drawn")
@@ -117,34 +117,34 @@ private:
     std::vector<pid_t> m_pids;
 };
 
-void Report(const Summary& summary, const std::string& prefix, const Rounds& r, const std::string& fallbackName,
+void report(const Summary& summary, const std::string& prefix, const Rounds& r, const std::string& fallbackName,
             int fallbacks)
 {
-    const Distribution d = Summarise(r.outside);
-    summary.Add(prefix + "median_ms", d.median, "ms", 2);
-    summary.Add(prefix + "p95_ms", d.p95, "ms", 2);
-    summary.Add(prefix + "max_ms", d.max, "ms", 2);
-    summary.Add(fallbackName, fallbacks, "rounds", 0);
+    const Distribution d = summarise(r.outside);
+    summary.add(prefix + "median_ms", d.median, "ms", 2);
+    summary.add(prefix + "p95_ms", d.p95, "ms", 2);
+    summary.add(prefix + "max_ms", d.max, "ms", 2);
+    summary.add(fallbackName, fallbacks, "rounds", 0);
 }
 
-void Print(const std::string& title, const Rounds& r)
+void print(const std::string& title, const Rounds& r)
 {
     Table table(title);
-    table.Add("true reaction at least (red seen -> click sent)", r.lowest, "ms");
-    table.Add("true reaction at most (no red yet -> click taken)", r.highest, "ms");
-    table.Add("game's reaction (history file)", r.reported, "ms");
-    table.Add("error: outside those bounds", r.outside, "ms");
-    table.Print();
+    table.add("true reaction at least (red seen -> click sent)", r.lowest, "ms");
+    table.add("true reaction at most (no red yet -> click taken)", r.highest, "ms");
+    table.add("game's reaction (history file)", r.reported, "ms");
+    table.add("error: outside those bounds", r.outside, "ms");
+    table.print();
 }
 
-int Run(const std::string& summaryPath, const std::string& binary, int rounds)
+int run(const std::string& summaryPath, const std::string& binary, int rounds)
 {
     // The game says where each round's two moments came from.
     setenv("TIRZELYA_TIMING_REPORT", "1", 1);
     XClient x;
-    GameProcess game(binary, {{SettingsName, RoundsSettingsFile()}});
-    game.Start();
-    const GameScreen screen = EnterGameForRounds(x);
+    GameProcess game(binary, {{SettingsName, roundsSettingsFile()}});
+    game.start();
+    const GameScreen screen = enterGameForRounds(x);
 
     // A fixed seed: the same delays on every run. Fractions of a
     // millisecond too, so the game's whole milliseconds do not line up
@@ -152,22 +152,22 @@ int Run(const std::string& summaryPath, const std::string& binary, int rounds)
     std::mt19937 random(20240201);
     const std::string what = " (" + std::to_string(rounds) + " rounds, click 0-" + std::to_string(LongestDelayMs)
                              + " ms after red on screen)";
-    const Rounds idle = Play(x, game, screen, rounds, random);
-    const int idleFallbacks = Fallbacks(game);
-    Print("Reaction measured by the game against the true one, idle" + what, idle);
+    const Rounds idle = play(x, game, screen, rounds, random);
+    const int idleFallbacks = fallbacks(game);
+    print("Reaction measured by the game against the true one, idle" + what, idle);
 
     const int cores = static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
     Rounds loaded;
     {
         const Load load(cores);
-        loaded = Play(x, game, screen, rounds, random);
+        loaded = play(x, game, screen, rounds, random);
     }
-    const int loadedFallbacks = Fallbacks(game) - idleFallbacks;
-    Print("The same with a busy loop on each of " + std::to_string(cores) + " cores" + what, loaded);
+    const int loadedFallbacks = fallbacks(game) - idleFallbacks;
+    print("The same with a busy loop on each of " + std::to_string(cores) + " cores" + what, loaded);
 
     const Summary summary(summaryPath);
-    Report(summary, "reaction_error_", idle, "reaction_fallbacks", idleFallbacks);
-    Report(summary, "reaction_error_loaded_", loaded, "reaction_loaded_fallbacks", loadedFallbacks);
+    report(summary, "reaction_error_", idle, "reaction_fallbacks", idleFallbacks);
+    report(summary, "reaction_error_loaded_", loaded, "reaction_loaded_fallbacks", loadedFallbacks);
     return 0;
 }
 
@@ -175,5 +175,5 @@ int Run(const std::string& summaryPath, const std::string& binary, int rounds)
 
 int main(int argc, char* argv[])
 {
-    return bench::GameBenchMain(argc, argv, "reaction_bench", "ROUNDS", 50, Run);
+    return bench::gameBenchMain(argc, argv, "reaction_bench", "ROUNDS", 50, run);
 }

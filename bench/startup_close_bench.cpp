@@ -17,36 +17,36 @@ namespace {
 constexpr int FieldWidth = 600;
 constexpr int FieldHeight = 500;
 
-int Run(const std::string& summaryPath, const std::string& binary, int runs)
+int run(const std::string& summaryPath, const std::string& binary, int runs)
 {
     using namespace bench;
     XClient x;
     std::vector<double> splash, fade;
     for (int run = 0; run < runs; ++run) {
         GameProcess game(binary);
-        game.Start();
-        const Clock::time_point painted = WaitSplashPainted(x, game.StartedAt() + std::chrono::seconds(10));
-        splash.push_back(MsBetween(game.StartedAt(), painted));
+        game.start();
+        const Clock::time_point painted = waitSplashPainted(x, game.startedAt() + std::chrono::seconds(10));
+        splash.push_back(msBetween(game.startedAt(), painted));
 
-        EnterGame(x, FieldWidth, FieldHeight, Clock::now() + std::chrono::seconds(20));
-        x.Key(XK_F4, XK_Alt_L);
+        enterGame(x, FieldWidth, FieldHeight, Clock::now() + std::chrono::seconds(20));
+        x.key(XK_F4, XK_Alt_L);
         const Clock::time_point closed = Clock::now();
-        const std::optional<int> status = game.WaitExit(closed + std::chrono::seconds(10));
+        const std::optional<int> status = game.waitExit(closed + std::chrono::seconds(10));
         if (!status)
             throw std::runtime_error("the program did not end within 10 s of Alt+F4");
         if (*status != 0)
             throw std::runtime_error("the program ended with status " + std::to_string(*status));
-        fade.push_back(MsBetween(closed, game.EndedAt()));
+        fade.push_back(msBetween(closed, game.endedAt()));
     }
 
     Table table("Start and close (" + std::to_string(runs) + " runs)");
-    table.Add("process start -> splash picture shown", splash, "ms");
-    table.Add("Alt+F4 -> process ended", fade, "ms");
-    table.Print();
+    table.add("process start -> splash picture shown", splash, "ms");
+    table.add("Alt+F4 -> process ended", fade, "ms");
+    table.print();
 
     const Summary summary(summaryPath);
-    summary.Add("fade_ms", Summarise(fade).median, "ms");
-    summary.Add("splash_ms", Summarise(splash).median, "ms");
+    summary.add("fade_ms", summarise(fade).median, "ms");
+    summary.add("splash_ms", summarise(splash).median, "ms");
     return 0;
 }
 
@@ -54,5 +54,5 @@ int Run(const std::string& summaryPath, const std::string& binary, int runs)
 
 int main(int argc, char* argv[])
 {
-    return bench::GameBenchMain(argc, argv, "startup_close_bench", "RUNS", 5, Run);
+    return bench::gameBenchMain(argc, argv, "startup_close_bench", "RUNS", 5, run);
 }

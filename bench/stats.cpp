@@ -8,7 +8,7 @@
 
 namespace bench {
 
-Distribution Summarise(std::vector<double> sample)
+Distribution summarise(std::vector<double> sample)
 {
     Distribution d;
     d.count = sample.size();
@@ -28,17 +28,17 @@ Distribution Summarise(std::vector<double> sample)
 
 Table::Table(std::string title) : m_title(std::move(title)) {}
 
-void Table::Add(const std::string& name, const std::vector<double>& sample, const std::string& unit)
+void Table::add(const std::string& name, const std::vector<double>& sample, const std::string& unit)
 {
-    m_rows.push_back({name, unit, false, 0, Summarise(sample)});
+    m_rows.push_back({name, unit, false, 0, summarise(sample)});
 }
 
-void Table::Add(const std::string& name, double value, const std::string& unit)
+void Table::add(const std::string& name, double value, const std::string& unit)
 {
     m_rows.push_back({name, unit, true, value, {}});
 }
 
-void Table::Print() const
+void Table::print() const
 {
     std::printf("\n%s\n", m_title.c_str());
     std::printf("  %-40s %6s %10s %10s %10s  %s\n", "", "n", "median", "p95", "max", "unit");
@@ -52,7 +52,7 @@ void Table::Print() const
     std::fflush(stdout);
 }
 
-void Summary::Add(const std::string& name, double value, const std::string& unit, int decimals) const
+void Summary::add(const std::string& name, double value, const std::string& unit, int decimals) const
 {
     std::ofstream out(m_path, std::ios::app);
     if (!out)
@@ -62,7 +62,7 @@ void Summary::Add(const std::string& name, double value, const std::string& unit
     out << name << ": " << text << ' ' << unit << '\n';
 }
 
-int GameBenchMain(int argc, char* argv[], const char* name, const char* countName, int defaultCount,
+int gameBenchMain(int argc, char* argv[], const char* name, const char* countName, int defaultCount,
                   const std::function<int(const std::string&, const std::string&, int)>& run)
 {
     if (argc < 3) {

@@ -17,15 +17,15 @@ struct Distribution {
 };
 
 // Nearest-rank percentiles; an empty sample gives zeros.
-Distribution Summarise(std::vector<double> sample);
+Distribution summarise(std::vector<double> sample);
 
 // A table of rows: a distribution or a single value, each with its unit.
 class Table {
 public:
     explicit Table(std::string title);
-    void Add(const std::string& name, const std::vector<double>& sample, const std::string& unit);
-    void Add(const std::string& name, double value, const std::string& unit);
-    void Print() const;
+    void add(const std::string& name, const std::vector<double>& sample, const std::string& unit);
+    void add(const std::string& name, double value, const std::string& unit);
+    void print() const;
 
 private:
     struct Row {
@@ -43,7 +43,7 @@ private:
 class Summary {
 public:
     explicit Summary(std::string path) : m_path(std::move(path)) {}
-    void Add(const std::string& name, double value, const std::string& unit, int decimals = 1) const;
+    void add(const std::string& name, double value, const std::string& unit, int decimals = 1) const;
 
 private:
     std::string m_path;
@@ -52,7 +52,7 @@ private:
 // The entry of a benchmark that drives the game: SUMMARY_FILE GAME_BINARY
 // [COUNT]. Runs run(summary, binary, count) and turns an exception into
 // exit status 1, a wrong call into 2.
-int GameBenchMain(int argc, char* argv[], const char* name, const char* countName, int defaultCount,
+int gameBenchMain(int argc, char* argv[], const char* name, const char* countName, int defaultCount,
                   const std::function<int(const std::string&, const std::string&, int)>& run);
 
 }  // namespace bench

@@ -37,7 +37,7 @@ constexpr int Pairs = 7;
 // line, one to eighty rounds a run, now and then a settings line; wins
 // within the limit, losses by an early click (up to the recolour delay)
 // or a late one.
-void WriteHistory(const std::string& path, std::uintmax_t bytes)
+void writeHistory(const std::string& path, std::uintmax_t bytes)
 {
     std::mt19937_64 random(20240201);
     const auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
@@ -93,7 +93,7 @@ void WriteHistory(const std::string& path, std::uintmax_t bytes)
 // order so that the counts are not filled in a row.
 constexpr std::int64_t DistinctWins = 10000000;
 
-void WriteDistinctWins(const std::string& path)
+void writeDistinctWins(const std::string& path)
 {
     const std::string win = platform::utf8ToCp1251(history::WinStart);
     const std::string ms = platform::utf8ToCp1251(history::ReactionEnd) + "\r\n";
@@ -114,12 +114,12 @@ void WriteDistinctWins(const std::string& path)
 }
 
 struct RunFigures {
-    double Ms = 0;
-    double PeakRssMb = 0;
+    double ms = 0;
+    double peakRssMb = 0;
 };
 
 // Runs the command with its output to /dev/null; its wall time and peak memory.
-RunFigures MeasuredRun(const std::vector<std::string>& command)
+RunFigures measuredRun(const std::vector<std::string>& command)
 {
     std::vector<char*> argv;
     for (const std::string& arg : command)
@@ -145,16 +145,16 @@ RunFigures MeasuredRun(const std::vector<std::string>& command)
     return {ms, static_cast<double>(usage.ru_maxrss) / 1024.0};
 }
 
-double TimedRun(const std::vector<std::string>& command) { return MeasuredRun(command).Ms; }
+double timedRun(const std::vector<std::string>& command) { return measuredRun(command).ms; }
 
-int Run(const std::string& summaryPath, const std::string& stats)
+int run(const std::string& summaryPath, const std::string& stats)
 {
     const char* tmp = std::getenv("TMPDIR");
     std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/stats-XXXXXX";
     if (!mkdtemp(folder.data()))
         throw std::runtime_error("cannot make a folder");
     const std::string history = folder + "/История.txt";
-    WriteHistory(history, HistoryBytes);
+    writeHistory(history, HistoryBytes);
     const std::uintmax_t size = std::filesystem::file_size(history);
 
     const std::vector<std::string> summarise = {stats, history};
@@ -164,11 +164,11 @@ int Run(const std::string& summaryPath, const std::string& stats)
         // Alternating order; the first pair only warms the page cache.
         double s = 0, i = 0;
         if (pair % 2) {
-            s = TimedRun(summarise);
-            i = TimedRun(decode);
+            s = timedRun(summarise);
+            i = timedRun(decode);
         } else {
-            i = TimedRun(decode);
-            s = TimedRun(summarise);
+            i = timedRun(decode);
+            s = timedRun(summarise);
         }
         if (pair > 0) {
             statsMs.push_back(s);
@@ -178,34 +178,34 @@ int Run(const std::string& summaryPath, const std::string& stats)
     std::filesystem::remove(history);
 
     const std::string distinct = folder + "/distinct.txt";
-    WriteDistinctWins(distinct);
+    writeDistinctWins(distinct);
     const std::uintmax_t distinctSize = std::filesystem::file_size(distinct);
     std::vector<double> peakMb, distinctMs;
     for (int run = 0; run < 3; ++run) {
-        const RunFigures figures = MeasuredRun({stats, distinct});
-        peakMb.push_back(figures.PeakRssMb);
-        distinctMs.push_back(figures.Ms);
+        const RunFigures figures = measuredRun({stats, distinct});
+        peakMb.push_back(figures.peakRssMb);
+        distinctMs.push_back(figures.ms);
     }
     std::filesystem::remove_all(folder);
 
-    const double ratio = bench::Summarise(statsMs).median / bench::Summarise(iconvMs).median;
+    const double ratio = bench::summarise(statsMs).median / bench::summarise(iconvMs).median;
     bench::Table table("A " + std::to_string(size / 1000000) + " MB history, " + std::to_string(Pairs)
                        + " pairs taken in turns");
-    table.Add("tirzelya-stats FILE", statsMs, "ms");
-    table.Add("iconv -f cp1251 -t utf-8 FILE", iconvMs, "ms");
-    table.Add("ratio of the medians", ratio, "x");
-    table.Print();
+    table.add("tirzelya-stats FILE", statsMs, "ms");
+    table.add("iconv -f cp1251 -t utf-8 FILE", iconvMs, "ms");
+    table.add("ratio of the medians", ratio, "x");
+    table.print();
 
-    const double peak = bench::Summarise(peakMb).max;
+    const double peak = bench::summarise(peakMb).max;
     bench::Table memory("Ten million wins with distinct times, " + std::to_string(distinctSize / 1000000)
                         + " MB, 3 runs");
-    memory.Add("tirzelya-stats FILE", distinctMs, "ms");
-    memory.Add("peak resident memory", peakMb, "MB");
-    memory.Print();
+    memory.add("tirzelya-stats FILE", distinctMs, "ms");
+    memory.add("peak resident memory", peakMb, "MB");
+    memory.print();
 
     const bench::Summary summary(summaryPath);
-    summary.Add("stats_100mb_ratio", ratio, "x", 2);
-    summary.Add("stats_10m_distinct_peak_rss_mb", peak, "MB", 1);
+    summary.add("stats_100mb_ratio", ratio, "x", 2);
+    summary.add("stats_10m_distinct_peak_rss_mb", peak, "MB", 1);
     return 0;
 }
 
@@ -218,7 +218,7 @@ int main(int argc, char* argv[])
         return 2;
     }
     try {
-        return Run(argv[1], argv[2]);
+        return run(argv[1], argv[2]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "stats_bench: %s\n", e.what());
         return 1;

@@ -35,7 +35,7 @@ constexpr int RoundMs = 2000;
 constexpr int RecolorDelayMs = 700;
 constexpr int ClickAfterMs = 1500;
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // Notes when the timer's events arrive, before QTimer turns them into its
 // timeout signal and the game's handler.
@@ -121,12 +121,12 @@ int main(int argc, char* argv[])
     for (std::size_t i = 1; i < ticks.arrived.size(); ++i) {
         if (i - 1 < ticks.restedAfter.size() && ticks.restedAfter[i - 1])
             continue;
-        const double interval = Ms(ticks.arrived[i] - ticks.arrived[i - 1]);
+        const double interval = ms(ticks.arrived[i] - ticks.arrived[i - 1]);
         intervals.push_back(interval);
         deviation.push_back(std::abs(interval - TickMs));
     }
     for (std::size_t i = 0; i < ticks.arrived.size() && i < ticks.handled.size(); ++i)
-        work.push_back(Ms(ticks.handled[i] - ticks.arrived[i]));
+        work.push_back(ms(ticks.handled[i] - ticks.arrived[i]));
     if (intervals.size() < 10) {
         std::fprintf(stderr, "tick_bench: only %zu ticks recorded\n", ticks.arrived.size());
         return 1;
@@ -134,11 +134,11 @@ int main(int argc, char* argv[])
 
     bench::Table table("Game timer over " + std::to_string(PlayMs / 1000) + " s of rounds ("
                        + std::to_string(ticks.arrived.size()) + " ticks)");
-    table.Add("interval between ticks", intervals, "ms");
-    table.Add("|interval - 50 ms|", deviation, "ms");
-    table.Add("game's work in a tick", work, "ms");
-    table.Print();
+    table.add("interval between ticks", intervals, "ms");
+    table.add("|interval - 50 ms|", deviation, "ms");
+    table.add("game's work in a tick", work, "ms");
+    table.print();
 
-    bench::Summary(summaryPath).Add("tick_interval_p95_dev_ms", bench::Summarise(deviation).p95, "ms", 2);
+    bench::Summary(summaryPath).add("tick_interval_p95_dev_ms", bench::summarise(deviation).p95, "ms", 2);
     return 0;
 }

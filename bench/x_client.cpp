@@ -20,7 +20,7 @@ int ErrorCount = 0;
 
 // Windows come and go under us; a request about one that has just vanished
 // is counted, not fatal.
-int CountErrors(Display*, XErrorEvent*)
+int countErrors(Display*, XErrorEvent*)
 {
     ++ErrorCount;
     return 0;
@@ -35,12 +35,12 @@ constexpr std::uint32_t White = 0xFFFFFF;
 
 }  // namespace
 
-double MsBetween(Clock::time_point from, Clock::time_point to)
+double msBetween(Clock::time_point from, Clock::time_point to)
 {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-Rect Rect::Intersected(const Rect& o) const
+Rect Rect::intersected(const Rect& o) const
 {
     const int x0 = std::max(x, o.x);
     const int y0 = std::max(y, o.y);
@@ -49,7 +49,7 @@ Rect Rect::Intersected(const Rect& o) const
     return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
-Rect Rect::United(const Rect& o) const
+Rect Rect::united(const Rect& o) const
 {
     const int x0 = std::min(x, o.x);
     const int y0 = std::min(y, o.y);
@@ -61,7 +61,7 @@ XClient::XClient()
     m_display = XOpenDisplay(nullptr);
     if (!m_display)
         throw std::runtime_error("cannot open the X display");
-    XSetErrorHandler(CountErrors);
+    XSetErrorHandler(countErrors);
     const int screen = DefaultScreen(m_display);
     m_root = RootWindow(m_display, screen);
     m_screenWidth = DisplayWidth(m_display, screen);
@@ -79,7 +79,7 @@ XClient::XClient()
         throw std::runtime_error("the X server has no Damage");
     XDamageQueryVersion(m_display, &major, &minor);
     if (XShmQueryExtension(m_display))
-        AttachSharedMemory();
+        attachSharedMemory();
 
     // Map and unmap of top-level windows wake WaitForChange.
     XSelectInput(m_display, m_root, SubstructureNotifyMask);
@@ -99,7 +99,7 @@ XClient::~XClient()
     XCloseDisplay(m_display);
 }
 
-void XClient::AttachSharedMemory()
+void XClient::attachSharedMemory()
 {
     // One segment the size of the screen; every grab uses a part of it.
     m_shm.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(m_screenWidth) * m_screenHeight * 4, IPC_CREAT | 0600);
@@ -117,7 +117,7 @@ void XClient::AttachSharedMemory()
         shmdt(m_shm.shmaddr);
 }
 
-std::vector<Window> XClient::TopLevels()
+std::vector<Window> XClient::topLevels()
 {
     Window root = 0, parent = 0;
     Window* children = nullptr;
@@ -134,7 +134,7 @@ std::vector<Window> XClient::TopLevels()
     return result;
 }
 
-std::string XClient::Name(Window w)
+std::string XClient::name(Window w)
 {
     const Atom netName = XInternAtom(m_display, "_NET_WM_NAME", False);
     const Atom utf8 = XInternAtom(m_display, "UTF8_STRING", False);
@@ -158,7 +158,7 @@ std::string XClient::Name(Window w)
     return name;
 }
 
-Rect XClient::Geometry(Window w)
+Rect XClient::geometry(Window w)
 {
     XWindowAttributes a{};
     if (!XGetWindowAttributes(m_display, w, &a))
@@ -169,7 +169,7 @@ Rect XClient::Geometry(Window w)
     return {x, y, a.width, a.height};
 }
 
-XImage* XClient::ShmImageOf(int width, int height)
+XImage* XClient::shmImageOf(int width, int height)
 {
     XImage*& image = m_shmImages[{width, height}];
     if (!image) {
@@ -182,7 +182,7 @@ XImage* XClient::ShmImageOf(int width, int height)
     return image;
 }
 
-const std::vector<std::uint32_t>& XClient::Grab(const Rect& wanted)
+const std::vector<std::uint32_t>& XClient::grab(const Rect& wanted)
 {
     const int x0 = std::clamp(wanted.x, 0, m_screenWidth);
     const int y0 = std::clamp(wanted.y, 0, m_screenHeight);
@@ -197,7 +197,7 @@ const std::vector<std::uint32_t>& XClient::Grab(const Rect& wanted)
 
     XImage* image = nullptr;
     if (m_useShm) {
-        image = ShmImageOf(width, height);
+        image = shmImageOf(width, height);
         if (!XShmGetImage(m_display, m_root, image, x0, y0, AllPlanes))
             image = nullptr;
     }
@@ -220,10 +220,10 @@ const std::vector<std::uint32_t>& XClient::Grab(const Rect& wanted)
     return m_pixels;
 }
 
-ColorCounts XClient::Count(const Rect& r)
+ColorCounts XClient::count(const Rect& r)
 {
     ColorCounts c;
-    for (std::uint32_t p : Grab(r)) {
+    for (std::uint32_t p : grab(r)) {
         c.red += p == Red;
         c.blue += p == Blue;
         c.lime += p == Lime;
@@ -232,10 +232,10 @@ ColorCounts XClient::Count(const Rect& r)
     return c;
 }
 
-void XClient::WatchDrawing(Window w)
+void XClient::watchDrawing(Window w)
 {
     // A window that has gone may leave its number to a new one.
-    ReadEvents();
+    readEvents();
     if (m_damage.count(w))
         return;
     // Every drawing reported with its rectangle, as it happens.
@@ -243,7 +243,7 @@ void XClient::WatchDrawing(Window w)
     XFlush(m_display);
 }
 
-void XClient::ReadEvents()
+void XClient::readEvents()
 {
     while (XPending(m_display)) {
         XEvent e;
@@ -265,23 +265,23 @@ void XClient::ReadEvents()
     }
 }
 
-std::vector<Rect> XClient::TakeDrawn()
+std::vector<Rect> XClient::takeDrawn()
 {
-    ReadEvents();
+    readEvents();
     return std::exchange(m_drawn, {});
 }
 
-bool XClient::EventsCameBeforeLastAnswer() const { return XEventsQueued(m_display, QueuedAlready) > 0; }
+bool XClient::eventsCameBeforeLastAnswer() const { return XEventsQueued(m_display, QueuedAlready) > 0; }
 
-bool XClient::WaitForChange(Clock::time_point deadline)
+bool XClient::waitForChange(Clock::time_point deadline)
 {
     for (;;) {
-        ReadEvents();
+        readEvents();
         if (m_changed) {
             m_changed = false;
             return true;
         }
-        const double left = MsBetween(Clock::now(), deadline);
+        const double left = msBetween(Clock::now(), deadline);
         if (left <= 0)
             return false;
         pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
@@ -289,7 +289,7 @@ bool XClient::WaitForChange(Clock::time_point deadline)
     }
 }
 
-bool XClient::Focus(Window w, Clock::time_point deadline)
+bool XClient::focus(Window w, Clock::time_point deadline)
 {
     XSetInputFocus(m_display, w, RevertToParent, CurrentTime);
     XSync(m_display, False);
@@ -305,7 +305,7 @@ bool XClient::Focus(Window w, Clock::time_point deadline)
     }
 }
 
-void XClient::Key(KeySym key, KeySym modifier)
+void XClient::key(KeySym key, KeySym modifier)
 {
     const KeyCode code = XKeysymToKeycode(m_display, key);
     const KeyCode mod = modifier == NoSymbol ? 0 : XKeysymToKeycode(m_display, modifier);
@@ -318,18 +318,18 @@ void XClient::Key(KeySym key, KeySym modifier)
     XFlush(m_display);
 }
 
-void XClient::MovePointer(int x, int y)
+void XClient::movePointer(int x, int y)
 {
     XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
     XSync(m_display, False);
 }
 
-void XClient::Button(bool press)
+void XClient::button(bool press)
 {
     XTestFakeButtonEvent(m_display, 1, press ? True : False, CurrentTime);
     XFlush(m_display);
 }
 
-void XClient::RoundTrip() { XSync(m_display, False); }
+void XClient::roundTrip() { XSync(m_display, False); }
 
 }  // namespace bench

@@ -19,7 +19,7 @@ namespace bench {
 
 using Clock = std::chrono::steady_clock;
 
-double MsBetween(Clock::time_point from, Clock::time_point to);
+double msBetween(Clock::time_point from, Clock::time_point to);
 
 struct Rect {
     int x = 0;
@@ -27,10 +27,10 @@ struct Rect {
     int width = 0;
     int height = 0;
 
-    bool Empty() const { return width <= 0 || height <= 0; }
-    Rect Intersected(const Rect& o) const;
+    bool empty() const { return width <= 0 || height <= 0; }
+    Rect intersected(const Rect& o) const;
     // The smallest rectangle holding both.
-    Rect United(const Rect& o) const;
+    Rect united(const Rect& o) const;
 };
 
 // Pixels of the pure colours the program draws with.
@@ -50,51 +50,51 @@ public:
     XClient(const XClient&) = delete;
     XClient& operator=(const XClient&) = delete;
 
-    Window Root() const { return m_root; }
+    Window root() const { return m_root; }
     // Mapped children of the root window, bottom to top.
-    std::vector<Window> TopLevels();
+    std::vector<Window> topLevels();
     // The window's UTF-8 name (_NET_WM_NAME, else WM_NAME); empty when gone.
-    std::string Name(Window w);
+    std::string name(Window w);
     // The window's inside in root coordinates.
-    Rect Geometry(Window w);
+    Rect geometry(Window w);
 
     // The screen's pixels in r (clipped to the screen), as 0xRRGGBB rows.
-    const std::vector<std::uint32_t>& Grab(const Rect& r);
-    ColorCounts Count(const Rect& r);
+    const std::vector<std::uint32_t>& grab(const Rect& r);
+    ColorCounts count(const Rect& r);
     // The pixel at (x, y) of the last grab, relative to its rectangle.
-    std::uint32_t Pixel(int x, int y) const { return m_pixels[static_cast<std::size_t>(y) * m_grabWidth + x]; }
+    std::uint32_t pixel(int x, int y) const { return m_pixels[static_cast<std::size_t>(y) * m_grabWidth + x]; }
 
     // From now on, drawing on w is reported to WaitForChange and its
     // rectangles kept for TakeDrawn.
-    void WatchDrawing(Window w);
+    void watchDrawing(Window w);
     // Waits for drawing on a watched window, or a top-level window shown or
     // hidden, until the deadline. True when something happened.
-    bool WaitForChange(Clock::time_point deadline);
+    bool waitForChange(Clock::time_point deadline);
     // Where watched windows were drawn on since the last call, in root
     // coordinates.
-    std::vector<Rect> TakeDrawn();
+    std::vector<Rect> takeDrawn();
     // Whether events came in since the events were last read, up to the
     // answer to the last request: drawing may have happened before the
     // server carried that request out (it sends its events in order).
-    bool EventsCameBeforeLastAnswer() const;
+    bool eventsCameBeforeLastAnswer() const;
 
     // Gives w the keyboard focus and waits until the server confirms it.
-    bool Focus(Window w, Clock::time_point deadline);
+    bool focus(Window w, Clock::time_point deadline);
     // Presses and releases a key, with a modifier held around it when given.
-    void Key(KeySym key, KeySym modifier = NoSymbol);
-    void MovePointer(int x, int y);
+    void key(KeySym key, KeySym modifier = NoSymbol);
+    void movePointer(int x, int y);
     // Sends a press or release of the left button and flushes it.
-    void Button(bool press);
+    void button(bool press);
     // Waits until the server has carried out every request sent so far.
-    void RoundTrip();
+    void roundTrip();
 
 private:
-    void AttachSharedMemory();
+    void attachSharedMemory();
     // An image header of the given size over the one shared segment.
-    XImage* ShmImageOf(int width, int height);
+    XImage* shmImageOf(int width, int height);
     // Reads the events that have come in; sets m_changed for drawing and
     // for windows shown or hidden.
-    void ReadEvents();
+    void readEvents();
 
     Display* m_display = nullptr;
     Window m_root = 0;

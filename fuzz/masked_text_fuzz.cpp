@@ -12,19 +12,19 @@
 
 namespace {
 
-std::size_t CodePoints(const std::string& utf8)
+std::size_t codePoints(const std::string& utf8)
 {
     const QString q = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
     return static_cast<std::size_t>(q.toUcs4().size());
 }
 
 // Line breaks and whatever a terminal would act on.
-bool BreaksTheLine(char32_t ch)
+bool breaksTheLine(char32_t ch)
 {
     return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F) || ch == U'\u2028' || ch == U'\u2029';
 }
 
-void Require(bool condition)
+void require(bool condition)
 {
     if (!condition)
         std::abort();
@@ -32,7 +32,7 @@ void Require(bool condition)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int llvmFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string input(reinterpret_cast<const char*>(data), size);
     const std::size_t newline = input.find('\n');
@@ -48,14 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const auto check = [&] {
         const std::u32string shown = text.displayText();
-        Require(shown.size() == text.mask().positions().size());
-        Require(text.cursor() >= 0 && text.cursor() <= text.length());
-        Require(CodePoints(text.text()) == reported);
+        require(shown.size() == text.mask().positions().size());
+        require(text.cursor() >= 0 && text.cursor() <= text.length());
+        require(codePoints(text.text()) == reported);
         // Whatever was typed, an input position never holds a line break
         // or a control character.
         for (std::size_t i = 0; i < shown.size(); ++i)
             if (text.mask().positions()[i].slot != platform::MaskSlot::Literal)
-                Require(!BreaksTheLine(shown[i]) || shown[i] == text.mask().blankChar());
+                require(!breaksTheLine(shown[i]) || shown[i] == text.mask().blankChar());
     };
 
     check();
@@ -74,6 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check();
     const std::string once = text.text();
     text.setText(once);
-    Require(text.text() == once);
+    require(text.text() == once);
     return 0;
 }

@@ -21,18 +21,18 @@
 
 namespace {
 
-std::string ReadAll(const std::filesystem::path& path)
+std::string readAll(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-const std::filesystem::path& Folder()
+const std::filesystem::path& fuzzFolder()
 {
     static const std::filesystem::path folder = [] {
         auto f = std::filesystem::temp_directory_path() / ("tirzelya-fuzz-" + std::to_string(::getpid()));
         std::filesystem::create_directories(f);
-        std::atexit([] { std::filesystem::remove_all(Folder()); });
+        std::atexit([] { std::filesystem::remove_all(fuzzFolder()); });
         platform::setErrorBoxHandler([](const std::string&) {});
         return f;
     }();
@@ -41,14 +41,14 @@ const std::filesystem::path& Folder()
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int llvmFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::filesystem::path file = Folder() / storage::SettingsFileName;
+    const std::filesystem::path file = fuzzFolder() / storage::SettingsFileName;
     {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    storage::Settings settings(storage::FileLocations(Folder().string()).settingsPath());
+    storage::Settings settings(storage::FileLocations(fuzzFolder().string()).settingsPath());
     settings.rebuild();
     settings.readParameters();
     const std::vector<std::string>& lines = settings.lines();
@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < 4; ++i)
         if (lines[3 + i].rfind(*keys[i], 0) != 0)
             std::abort();
-    if (ReadAll(file) != platform::utf8ToCp1251(platform::joinLines(lines)))
+    if (readAll(file) != platform::utf8ToCp1251(platform::joinLines(lines)))
         std::abort();
     return 0;
 }
