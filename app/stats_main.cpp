@@ -14,7 +14,6 @@
 #include <string_view>
 #include <vector>
 
-
 #include "history/history_reader.h"
 #include "history/reaction_statistics.h"
 #include "history/rounds_csv.h"
@@ -76,8 +75,8 @@ std::string decimal(const std::optional<double>& value)
     return text;
 }
 
-const std::vector<std::string> ColumnTitles = {"Раундов", "Побед", "Поражений", "Лучшее", "Медиана", "Среднее",
-                                               "Ст. откл."};
+const std::vector<std::string> ColumnTitles = {"Раундов", "Побед",   "Поражений", "Лучшее",
+                                               "Медиана", "Среднее", "Ст. откл."};
 
 // Marks a median taken from bins.
 constexpr std::string_view Approximately = "≈";

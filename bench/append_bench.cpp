@@ -12,8 +12,8 @@
 
 #include "bench/game_process.h"
 #include "bench/stats.h"
-#include "platform/cp1251.h"
 #include "history/history_writer.h"
+#include "platform/cp1251.h"
 
 namespace {
 

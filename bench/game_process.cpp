@@ -41,12 +41,9 @@ std::uint64_t statusField(const std::string& text, const std::string& key)
 std::string settingsFile(int fieldWidth, int fieldHeight, int recolorDelayMs, int reactionLimitMs)
 {
     const std::string lines[] = {
-        "[Программа: " + GameTitle + "]",
-        "",
-        "[Настройки пользователя программы]",
-        "dlinax=" + std::to_string(fieldWidth),
-        "dlinay=" + std::to_string(fieldHeight),
-        "tim=" + std::to_string(recolorDelayMs),
+        "[Программа: " + GameTitle + "]",        "",
+        "[Настройки пользователя программы]",    "dlinax=" + std::to_string(fieldWidth),
+        "dlinay=" + std::to_string(fieldHeight), "tim=" + std::to_string(recolorDelayMs),
         "ms=" + std::to_string(reactionLimitMs),
     };
     std::string text;
@@ -172,7 +169,8 @@ std::uint64_t GameProcess::rssKb() const
 
 std::optional<int> reactionOfLine(const std::string& line)
 {
-    static const std::string prefixes[] = {platform::utf8ToCp1251("   Победа! "), platform::utf8ToCp1251("   Поражение! ")};
+    static const std::string prefixes[] = {platform::utf8ToCp1251("   Победа! "),
+                                           platform::utf8ToCp1251("   Поражение! ")};
     static const std::string suffix = platform::utf8ToCp1251(" миллисекунд!");
     for (const std::string& prefix : prefixes) {
         if (line.size() <= prefix.size() + suffix.size() || line.compare(0, prefix.size(), prefix) != 0

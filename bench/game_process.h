@@ -20,7 +20,6 @@ inline const std::string SettingsName = "Программа.ini";
 inline const std::string HistoryName = "История.txt";
 inline const std::string GameTitle = "Кварлонная тирзеля";
 
-
 // A settings file as a player edits it by hand: the seven lines of the
 // program's own file, CR LF after each, in code page 1251.
 std::string settingsFile(int fieldWidth, int fieldHeight, int recolorDelayMs, int reactionLimitMs);

@@ -61,7 +61,8 @@ std::string roundsSettingsFile()
 
 GameScreen enterGameForRounds(XClient& x)
 {
-    const GameScreen screen = enterGame(x, RoundsFieldWidth, RoundsFieldHeight, Clock::now() + std::chrono::seconds(20));
+    const GameScreen screen =
+        enterGame(x, RoundsFieldWidth, RoundsFieldHeight, Clock::now() + std::chrono::seconds(20));
     x.movePointer(screen.field.x + 2, screen.field.y + screen.field.height - 2);
     return screen;
 }

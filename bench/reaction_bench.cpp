@@ -52,8 +52,9 @@ Rounds play(XClient& x, GameProcess& game, const GameScreen& screen, int rounds,
         Clock::time_point notYet = Clock::now();
         startRound(x, screen, deadline);
         const Clock::time_point seen = waitRedSquare(x, screen, deadline, &notYet);
-        std::this_thread::sleep_until(seen + std::chrono::duration_cast<Clock::duration>(
-                                                 std::chrono::duration<double, std::milli>(delayOf(random))));
+        std::this_thread::sleep_until(
+            seen
+            + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(delayOf(random))));
         const Clock::time_point sending = Clock::now();
         x.button(true);
         x.roundTrip();
@@ -173,7 +174,4 @@ int run(const std::string& summaryPath, const std::string& binary, int rounds)
 
 }  // namespace
 
-int main(int argc, char* argv[])
-{
-    return bench::gameBenchMain(argc, argv, "reaction_bench", "ROUNDS", 50, run);
-}
+int main(int argc, char* argv[]) { return bench::gameBenchMain(argc, argv, "reaction_bench", "ROUNDS", 50, run); }

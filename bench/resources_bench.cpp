@@ -103,7 +103,4 @@ int run(const std::string& summaryPath, const std::string& binary, int rounds)
 
 }  // namespace
 
-int main(int argc, char* argv[])
-{
-    return bench::gameBenchMain(argc, argv, "resources_bench", "ROUNDS", 200, run);
-}
+int main(int argc, char* argv[]) { return bench::gameBenchMain(argc, argv, "resources_bench", "ROUNDS", 200, run); }

@@ -52,7 +52,4 @@ int run(const std::string& summaryPath, const std::string& binary, int runs)
 
 }  // namespace
 
-int main(int argc, char* argv[])
-{
-    return bench::gameBenchMain(argc, argv, "startup_close_bench", "RUNS", 5, run);
-}
+int main(int argc, char* argv[]) { return bench::gameBenchMain(argc, argv, "startup_close_bench", "RUNS", 5, run); }

@@ -42,7 +42,8 @@ void writeHistory(const std::string& path, std::uintmax_t bytes)
     std::mt19937_64 random(20240201);
     const auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
     const std::vector<std::string> names = {platform::utf8ToCp1251("Игрок"), platform::utf8ToCp1251("Вася"),
-                                            platform::utf8ToCp1251("Пётр Иванович"), platform::utf8ToCp1251("Маша, 5 \"Б\"")};
+                                            platform::utf8ToCp1251("Пётр Иванович"),
+                                            platform::utf8ToCp1251("Маша, 5 \"Б\"")};
     // The lines as the game writes them, in code page 1251.
     const std::string nameEnd = platform::utf8ToCp1251(history::NameSeparator);
     const std::string win = platform::utf8ToCp1251(history::WinStart);
@@ -98,8 +99,8 @@ void writeDistinctWins(const std::string& path)
     const std::string win = platform::utf8ToCp1251(history::WinStart);
     const std::string ms = platform::utf8ToCp1251(history::ReactionEnd) + "\r\n";
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    std::string block = platform::utf8ToCp1251("Игрок") + platform::utf8ToCp1251(history::NameSeparator)
-                        + "01.02.2024 10:15:07\r\n";
+    std::string block =
+        platform::utf8ToCp1251("Игрок") + platform::utf8ToCp1251(history::NameSeparator) + "01.02.2024 10:15:07\r\n";
     // 7919 is prime to ten million, so every time comes once.
     for (std::int64_t i = 0; i < DistinctWins; ++i) {
         block += win + std::to_string((i * 7919) % DistinctWins + 1) + ms;

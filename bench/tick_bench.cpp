@@ -13,15 +13,15 @@
 #include <QEvent>
 #include <QTimer>
 
-#include "bench/stats.h"
 #include "app/history_recording.h"
 #include "app/startup.h"
+#include "bench/stats.h"
 #include "history/history_writer.h"
-#include "ui/game_window.h"
 #include "platform/application.h"
 #include "storage/file_locations.h"
 #include "storage/game_parameters.h"
 #include "storage/settings.h"
+#include "ui/game_window.h"
 
 namespace {
 

@@ -210,7 +210,8 @@ const std::vector<std::uint32_t>& XClient::grab(const Rect& wanted)
         throw std::runtime_error("the screen image is not 32 bits a pixel");
 
     for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line);
+        const auto* row = reinterpret_cast<const std::uint32_t*>(
+            image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line);
         std::uint32_t* out = m_pixels.data() + static_cast<std::size_t>(y) * width;
         for (int x = 0; x < width; ++x)
             out[x] = row[x] & 0xFFFFFF;

@@ -62,11 +62,21 @@ extern "C" int llvmFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < typed.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(typed[i]);
         switch (c) {
-        case 0x01: text.backspace(); break;
-        case 0x02: text.Delete(); break;
-        case 0x03: text.setCursor(static_cast<int>(i % 40) - 5); break;
-        case 0x04: text.clearRange(static_cast<int>(i % 30) - 3, static_cast<int>(i % 17)); break;
-        default: text.paste(typed.substr(i, 1 + i % 3)); break;
+        case 0x01:
+            text.backspace();
+            break;
+        case 0x02:
+            text.Delete();
+            break;
+        case 0x03:
+            text.setCursor(static_cast<int>(i % 40) - 5);
+            break;
+        case 0x04:
+            text.clearRange(static_cast<int>(i % 30) - 3, static_cast<int>(i % 17));
+            break;
+        default:
+            text.paste(typed.substr(i, 1 + i % 3));
+            break;
         }
         check();
     }

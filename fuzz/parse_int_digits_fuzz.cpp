@@ -26,9 +26,8 @@ extern "C" int llvmFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const platform::InvalidInteger& error) {
         if (kept.size() < 19)
             std::abort();
-        const std::string quoted = kept.size() <= platform::QuotedCharacters
-                                       ? kept
-                                       : kept.substr(0, platform::QuotedCharacters) + "…";
+        const std::string quoted =
+            kept.size() <= platform::QuotedCharacters ? kept : kept.substr(0, platform::QuotedCharacters) + "…";
         if (error.what() != "'" + quoted + "' is not a valid integer value")
             std::abort();
     }

@@ -11,8 +11,7 @@
 
 namespace game {
 
-QRect drawRectangle(QImage& image, int x1, int y1, int x2, int y2, const QColor& pen, int penWidth,
-                    const QColor& fill)
+QRect drawRectangle(QImage& image, int x1, int y1, int x2, int y2, const QColor& pen, int penWidth, const QColor& fill)
 {
     const QRect outer(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2) - 1, std::max(y1, y2) - 1));
     if (outer.isEmpty() || image.isNull())

@@ -22,8 +22,7 @@ inline constexpr QColor FieldColor = colors::White;
 // A rectangle from (x1, y1) to (x2, y2), the right and bottom edges
 // excluded: an outline `penWidth` pixels wide inside it in `pen`, the rest
 // filled with `fill`. A rectangle from 0 to 59 covers 59 pixels.
-QRect drawRectangle(QImage& image, int x1, int y1, int x2, int y2, const QColor& pen, int penWidth,
-                    const QColor& fill);
+QRect drawRectangle(QImage& image, int x1, int y1, int x2, int y2, const QColor& pen, int penWidth, const QColor& fill);
 
 // The square's figure: a 59-pixel frame two pixels wide around a white
 // inside, and a 45-pixel filled square centred in it. Drawn in the field's

@@ -41,8 +41,8 @@ PressResult Round::press(platform::SteadyTime at, std::int32_t reactionLimitMs)
     // Full precision until here, then whole milliseconds once, ties to even.
     const std::int64_t intervalMs = std::chrono::round<std::chrono::milliseconds>(at - m_recolourAt).count();
     // The whole magnitude, not just the seconds within a minute.
-    const std::uint64_t magnitude = intervalMs < 0 ? 0 - static_cast<std::uint64_t>(intervalMs)
-                                                   : static_cast<std::uint64_t>(intervalMs);
+    const std::uint64_t magnitude =
+        intervalMs < 0 ? 0 - static_cast<std::uint64_t>(intervalMs) : static_cast<std::uint64_t>(intervalMs);
     PressResult result;
     result.reactionMs = static_cast<std::int32_t>(
         std::min<std::uint64_t>(magnitude, static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())));

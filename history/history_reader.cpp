@@ -109,7 +109,10 @@ const char* entryText(platform::EntryKind kind)
     return "особый объект";
 }
 
-std::string errorText(int errorNumber) { return errorNumber ? std::string(" (") + std::strerror(errorNumber) + ")" : ""; }
+std::string errorText(int errorNumber)
+{
+    return errorNumber ? std::string(" (") + std::strerror(errorNumber) + ")" : "";
+}
 
 }  // namespace
 

@@ -21,7 +21,8 @@ public:
     using WallClock = std::function<WallTime()>;
 
     // An empty path writes nothing: the history file's place is not known.
-    explicit HistoryWriter(std::string path, WallClock wallClock = [] { return std::chrono::system_clock::now(); });
+    explicit HistoryWriter(
+        std::string path, WallClock wallClock = [] { return std::chrono::system_clock::now(); });
 
     const std::string& path() const { return m_path; }
 

@@ -23,10 +23,7 @@ std::string fromU32(const std::u32string& text)
 
 // Characters that would break the text into lines or fields, or that a
 // terminal would act on when the text is printed, arrive as blanks.
-char32_t oneLine(char32_t ch)
-{
-    return isControl(ch) || ch == U'\u2028' || ch == U'\u2029' ? U' ' : ch;
-}
+char32_t oneLine(char32_t ch) { return isControl(ch) || ch == U'\u2028' || ch == U'\u2029' ? U' ' : ch; }
 
 bool isAsciiDigit(char32_t ch) { return ch >= U'0' && ch <= U'9'; }
 
@@ -36,9 +33,7 @@ EditMask::EditMask(const std::string& mask) : m_masked(!mask.empty())
 {
     const std::u32string m = toU32(mask);
     MaskCase letterCase = MaskCase::AsTyped;
-    const auto input = [&](MaskSlot slot, bool required) {
-        m_positions.push_back({slot, required, letterCase, 0});
-    };
+    const auto input = [&](MaskSlot slot, bool required) { m_positions.push_back({slot, required, letterCase, 0}); };
     const auto literal = [&](char32_t ch) { m_positions.push_back({MaskSlot::Literal, false, MaskCase::AsTyped, ch}); };
 
     std::size_t i = 0;
@@ -61,18 +56,42 @@ EditMask::EditMask(const std::string& mask) : m_masked(!mask.empty())
                 letterCase = MaskCase::Lower;
             }
             break;
-        case U'!': m_rightAligned = true; break;
-        case U'L': input(MaskSlot::Letter, true); break;
-        case U'l': input(MaskSlot::Letter, false); break;
-        case U'A': input(MaskSlot::LetterOrDigit, true); break;
-        case U'a': input(MaskSlot::LetterOrDigit, false); break;
-        case U'C': input(MaskSlot::AnyChar, true); break;
-        case U'c': input(MaskSlot::AnyChar, false); break;
-        case U'0': input(MaskSlot::Digit, true); break;
-        case U'9': input(MaskSlot::Digit, false); break;
-        case U'#': input(MaskSlot::DigitOrSign, false); break;
-        case U'_': literal(U' '); break;
-        default: literal(ch); break;
+        case U'!':
+            m_rightAligned = true;
+            break;
+        case U'L':
+            input(MaskSlot::Letter, true);
+            break;
+        case U'l':
+            input(MaskSlot::Letter, false);
+            break;
+        case U'A':
+            input(MaskSlot::LetterOrDigit, true);
+            break;
+        case U'a':
+            input(MaskSlot::LetterOrDigit, false);
+            break;
+        case U'C':
+            input(MaskSlot::AnyChar, true);
+            break;
+        case U'c':
+            input(MaskSlot::AnyChar, false);
+            break;
+        case U'0':
+            input(MaskSlot::Digit, true);
+            break;
+        case U'9':
+            input(MaskSlot::Digit, false);
+            break;
+        case U'#':
+            input(MaskSlot::DigitOrSign, false);
+            break;
+        case U'_':
+            literal(U' ');
+            break;
+        default:
+            literal(ch);
+            break;
         }
     }
     if (i >= m.size())
@@ -96,19 +115,34 @@ char32_t EditMask::accept(std::size_t i, char32_t ch) const
 
     bool fits = false;
     switch (p.slot) {
-    case MaskSlot::Literal: fits = false; break;
-    case MaskSlot::Letter: fits = QChar::isLetter(ch); break;
-    case MaskSlot::LetterOrDigit: fits = QChar::isLetter(ch) || isAsciiDigit(ch); break;
-    case MaskSlot::AnyChar: fits = true; break;
-    case MaskSlot::Digit: fits = isAsciiDigit(ch); break;
-    case MaskSlot::DigitOrSign: fits = isAsciiDigit(ch) || ch == U'+' || ch == U'-'; break;
+    case MaskSlot::Literal:
+        fits = false;
+        break;
+    case MaskSlot::Letter:
+        fits = QChar::isLetter(ch);
+        break;
+    case MaskSlot::LetterOrDigit:
+        fits = QChar::isLetter(ch) || isAsciiDigit(ch);
+        break;
+    case MaskSlot::AnyChar:
+        fits = true;
+        break;
+    case MaskSlot::Digit:
+        fits = isAsciiDigit(ch);
+        break;
+    case MaskSlot::DigitOrSign:
+        fits = isAsciiDigit(ch) || ch == U'+' || ch == U'-';
+        break;
     }
     if (!fits)
         return 0;
     switch (p.letterCase) {
-    case MaskCase::Upper: return QChar::toUpper(ch);
-    case MaskCase::Lower: return QChar::toLower(ch);
-    case MaskCase::AsTyped: break;
+    case MaskCase::Upper:
+        return QChar::toUpper(ch);
+    case MaskCase::Lower:
+        return QChar::toLower(ch);
+    case MaskCase::AsTyped:
+        break;
     }
     return ch;
 }

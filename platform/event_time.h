@@ -19,7 +19,8 @@ inline constexpr std::chrono::seconds MaxStampAge{10};
 // The steady moment of a 32-bit millisecond stamp of the monotonic clock,
 // unwrapped against `now`, or nothing when it is implausible: ahead of
 // `now` by a millisecond or more, older than MaxStampAge, or before
-// `notBefore`. Zero is no stamp (synthetic events carry it). A stamp ahead by less than a millisecond is taken as `now`.
+// `notBefore`. Zero is no stamp (synthetic events carry it). A stamp ahead by less than a millisecond is taken as
+// `now`.
 std::optional<SteadyTime> steadyOfStamp(std::uint32_t stampMs, SteadyTime now, SteadyTime notBefore);
 
 // A moment read from a stamp, or the moment of reading when the stamp was

@@ -158,9 +158,9 @@ bool takeHold(int fd, int lockMode)
 constexpr int OpenRounds = 100;
 
 struct OpenWay {
-    int access = O_RDONLY;         // O_RDONLY, O_RDWR, O_RDWR | O_APPEND
-    bool create = false;           // created when nothing has the name
-    bool followLink = true;        // false: the path itself must be the file
+    int access = O_RDONLY;   // O_RDONLY, O_RDWR, O_RDWR | O_APPEND
+    bool create = false;     // created when nothing has the name
+    bool followLink = true;  // false: the path itself must be the file
     bool needWritable = false;
     int hold = LOCK_SH;
 };

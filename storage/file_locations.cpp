@@ -70,8 +70,8 @@ std::string filesFolder(const std::string& programFolder, const std::string& dat
     if (dataFolder.empty()) {
         platform::reportOnce("files folder", cannot + "\"" + programFolder + "\" takes no new file, and " + NoHome);
     } else {
-        platform::reportOnce("files folder", cannot + "neither \"" + programFolder + "\" nor \"" + dataFolder
-                                                 + "\" takes a new file");
+        platform::reportOnce("files folder",
+                             cannot + "neither \"" + programFolder + "\" nor \"" + dataFolder + "\" takes a new file");
     }
     return programFolder;
 }
@@ -88,10 +88,7 @@ std::string filesFolderToRead(const std::string& programFolder, const std::strin
     return programFolder;
 }
 
-FileLocations FileLocations::forThisProgram()
-{
-    return FileLocations(filesFolder(programFolder(), userDataFolder()));
-}
+FileLocations FileLocations::forThisProgram() { return FileLocations(filesFolder(programFolder(), userDataFolder())); }
 
 std::string userDataFolder() { return userDataFolder(thisProcessEnvironment()); }
 

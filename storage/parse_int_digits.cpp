@@ -14,9 +14,6 @@ std::int64_t parseIntDigits(const std::string& text)
     return platform::parseInt64(kept);
 }
 
-std::int32_t lowBits32(std::int64_t value)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
-}
+std::int32_t lowBits32(std::int64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
 
 }  // namespace storage

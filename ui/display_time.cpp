@@ -49,8 +49,8 @@ std::optional<std::uint32_t> findServerTimeCounter(xcb_connection_t* connection)
         xcb_sync_list_system_counters_reply(connection, xcb_sync_list_system_counters(connection), nullptr));
     if (!list)
         return std::nullopt;
-    return systemCounterNamed(reinterpret_cast<const std::uint8_t*>(list.get() + 1),
-                              std::size_t{list->length} * 4, list->counters_len, "SERVERTIME");
+    return systemCounterNamed(reinterpret_cast<const std::uint8_t*>(list.get() + 1), std::size_t{list->length} * 4,
+                              list->counters_len, "SERVERTIME");
 }
 
 // The event type of the Damage extension's DamageNotify, once the extension
@@ -61,8 +61,7 @@ std::optional<std::uint8_t> findDamageNotifyType(xcb_connection_t* connection)
     if (!damage || !damage->present)
         return std::nullopt;
     const Reply<xcb_damage_query_version_reply_t> version(xcb_damage_query_version_reply(
-        connection, xcb_damage_query_version(connection, XCB_DAMAGE_MAJOR_VERSION, XCB_DAMAGE_MINOR_VERSION),
-        nullptr));
+        connection, xcb_damage_query_version(connection, XCB_DAMAGE_MAJOR_VERSION, XCB_DAMAGE_MINOR_VERSION), nullptr));
     if (!version)
         return std::nullopt;
     return static_cast<std::uint8_t>(damage->first_event + XCB_DAMAGE_NOTIFY);
@@ -129,8 +128,7 @@ void DisplayTime::paintComing(const QWidget& widget, const QRect& area, platform
     // pixel more on each side spares the rounding.
     const QRectF inWindow(QRectF(widget.mapTo(native, area.topLeft()), area.size()));
     const qreal ratio = widget.devicePixelRatioF();
-    m_areaInWindow =
-        QRectF(inWindow.topLeft() * ratio, inWindow.size() * ratio).toAlignedRect().adjusted(-1, -1, 1, 1);
+    m_areaInWindow = QRectF(inWindow.topLeft() * ratio, inWindow.size() * ratio).toAlignedRect().adjusted(-1, -1, 1, 1);
     // The request goes out ahead of the paint, with it.
     m_damage = xcb_generate_id(connection);
     m_damageCreated = xcb_damage_create(connection, m_damage, static_cast<xcb_window_t>(native->internalWinId()),

@@ -56,7 +56,9 @@ void FixedWindow::setFrame(WindowFrame style, bool minimizeBox)
 
 void FixedWindow::setClientSize(long long width, long long height)
 {
-    const auto limit = [](long long v) { return static_cast<int>(std::clamp<long long>(v, 1, platform::MaxWindowExtent)); };
+    const auto limit = [](long long v) {
+        return static_cast<int>(std::clamp<long long>(v, 1, platform::MaxWindowExtent));
+    };
     m_client->setFixedSize(limit(width), limit(height));
     adjustSize();
 }

@@ -10,9 +10,9 @@
 #include <QTextLayout>
 
 #include "platform/application.h"
+#include "platform/qt_text.h"
 #include "ui/fixed_window.h"
 #include "ui/masked_line_edit.h"
-#include "platform/qt_text.h"
 #include "ui/message_boxes.h"
 
 namespace ui {

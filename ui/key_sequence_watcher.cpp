@@ -59,8 +59,8 @@ std::uint32_t KeySequenceWatcher::momentOf(const QKeyEvent& event)
 {
     m_lastEventSteady = m_surroundings.steadyNow();
     // The X server's counter is 32 bits wide; so is the sequence's.
-    m_lastEventMoment = event.timestamp() != 0 ? static_cast<std::uint32_t>(event.timestamp())
-                                               : steadyMs(m_lastEventSteady);
+    m_lastEventMoment =
+        event.timestamp() != 0 ? static_cast<std::uint32_t>(event.timestamp()) : steadyMs(m_lastEventSteady);
     return m_lastEventMoment;
 }
 

@@ -14,13 +14,12 @@ namespace ui {
 
 const char* const MakerName = "Ярослав Кварлонов";
 
-const char* const MakerAboutText =
-    "На этой фотографии — я, Ярослав Кварлонов.\r"
-    "\r"
-    "«Кварлонную тирзелю» мы сделали небольшой командой: один рисовал квадраты, "
-    "другой ловил миллисекунды, третий спорил о шрифтах.\r"
-    "\r"
-    "Спасибо, что нашли эту дверцу!";
+const char* const MakerAboutText = "На этой фотографии — я, Ярослав Кварлонов.\r"
+                                   "\r"
+                                   "«Кварлонную тирзелю» мы сделали небольшой командой: один рисовал квадраты, "
+                                   "другой ловил миллисекунды, третий спорил о шрифтах.\r"
+                                   "\r"
+                                   "Спасибо, что нашли эту дверцу!";
 
 namespace {
 
@@ -30,9 +29,7 @@ constexpr int TextMargin = 8;
 }  // namespace
 
 MakerWindow::MakerWindow(QWidget* parent)
-    : FixedWindow(parent),
-      m_portrait(new QLabel(clientArea())),
-      m_aboutText(new QLabel(clientArea())),
+    : FixedWindow(parent), m_portrait(new QLabel(clientArea())), m_aboutText(new QLabel(clientArea())),
       m_closeButton(new QPushButton(clientArea()))
 {
     m_portrait->setObjectName(QStringLiteral("portrait"));

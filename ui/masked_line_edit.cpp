@@ -46,10 +46,7 @@ void MaskedLineEdit::setPasswordCharacter(char32_t ch)
     setEchoMode(QLineEdit::Password);
 }
 
-std::string MaskedLineEdit::value() const
-{
-    return isMasked() ? m_engine.text() : platform::fromQt(QLineEdit::text());
-}
+std::string MaskedLineEdit::value() const { return isMasked() ? m_engine.text() : platform::fromQt(QLineEdit::text()); }
 
 void MaskedLineEdit::setValue(const std::string& text)
 {
@@ -106,8 +103,8 @@ void MaskedLineEdit::typeText(const QString& text)
 
 void MaskedLineEdit::pasteFrom(bool selectionClipboard)
 {
-    const QString text = QGuiApplication::clipboard()->text(selectionClipboard ? QClipboard::Selection
-                                                                               : QClipboard::Clipboard);
+    const QString text =
+        QGuiApplication::clipboard()->text(selectionClipboard ? QClipboard::Selection : QClipboard::Clipboard);
     if (text.isEmpty() && !hasSelectedText())
         return;
     typeText(text);
@@ -215,8 +212,8 @@ void MaskedLineEdit::contextMenuEvent(QContextMenuEvent* event)
 
 void MaskedLineEdit::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool selectionPaste = event->button() == Qt::MiddleButton
-                                && QGuiApplication::clipboard()->supportsSelection();
+    const bool selectionPaste =
+        event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection();
     if (!isMasked() || isReadOnly() || !selectionPaste) {
         QLineEdit::mouseReleaseEvent(event);
         return;

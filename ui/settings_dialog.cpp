@@ -77,8 +77,7 @@ std::int32_t parsed(const QLineEdit* edit)
 
 }  // namespace
 
-SettingsDialog::SettingsDialog(storage::Settings& settings, QWidget* parent)
-    : FixedWindow(parent), m_settings(settings)
+SettingsDialog::SettingsDialog(storage::Settings& settings, QWidget* parent) : FixedWindow(parent), m_settings(settings)
 {
     setFrame(WindowFrame::Fixed);
     setWindowTitle(QStringLiteral("Параметры игры (настройки игры)"));
@@ -95,14 +94,14 @@ SettingsDialog::SettingsDialog(storage::Settings& settings, QWidget* parent)
     m_heightEdit = edit(m_sizeCaption, "heightEdit", "Размер поля (400-1200): высота", 176, 8, 33);
     // The row reads "width x height": the x in the gap between the boxes.
     centreLastCharacter(m_sizeCaption, m_widthEdit->geometry().right() + 1, m_heightEdit->x());
-    m_delayCaption = caption(client, "delayCaption",
-                             "Перекраска квадрата через                  миллисекунд (3000-20000)", 32, 331);
+    m_delayCaption =
+        caption(client, "delayCaption", "Перекраска квадрата через                  миллисекунд (3000-20000)", 32, 331);
     m_delayEdit = edit(m_delayCaption, "delayEdit", nullptr, 160, 32, 41);
-    m_limitCaption = caption(client, "limitCaption", "Время реакции в диапазоне               миллисекунд (100-500)",
-                             56, 304);
+    m_limitCaption =
+        caption(client, "limitCaption", "Время реакции в диапазоне               миллисекунд (100-500)", 56, 304);
     m_limitEdit = edit(m_limitCaption, "limitEdit", nullptr, 160, 56, 33);
 
-    QWidget* const order[] = {m_okButton,  m_cancelButton, m_applyButton, m_widthEdit,
+    QWidget* const order[] = {m_okButton,   m_cancelButton, m_applyButton, m_widthEdit,
                               m_heightEdit, m_delayEdit,    m_limitEdit};
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);

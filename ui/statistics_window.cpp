@@ -30,8 +30,8 @@
 #include <QShowEvent>
 #include <QStandardPaths>
 #include <QTableWidget>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 #include "history/history_reader.h"
 #include "history/rounds_csv.h"
@@ -76,12 +76,9 @@ QString decimal(const std::optional<double>& value, bool approximate = false)
 
 QStringList figureCells(const history::ReactionFigures& f)
 {
-    return {QString::number(f.rounds),
-            QString::number(f.wins),
-            QString::number(f.losses),
-            f.bestMs ? QString::number(*f.bestMs) : QStringLiteral("—"),
-            decimal(f.medianMs, f.coarse),
-            decimal(f.meanMs),
+    return {QString::number(f.rounds),     QString::number(f.wins),
+            QString::number(f.losses),     f.bestMs ? QString::number(*f.bestMs) : QStringLiteral("—"),
+            decimal(f.medianMs, f.coarse), decimal(f.meanMs),
             decimal(f.standardDeviationMs)};
 }
 
@@ -174,8 +171,9 @@ StatisticsWindow::StatisticsWindow(QWidget* parent, HistoryReading read)
     m_noteLabel->setObjectName("noteLabel");
     m_noteLabel->setTextFormat(Qt::PlainText);
     m_noteLabel->setWordWrap(true);
-    m_noteLabel->setText(QStringLiteral("≈ ") + QString::fromUtf8(history::CoarseNote.data(),
-                                                                  static_cast<qsizetype>(history::CoarseNote.size())));
+    m_noteLabel->setText(
+        QStringLiteral("≈ ")
+        + QString::fromUtf8(history::CoarseNote.data(), static_cast<qsizetype>(history::CoarseNote.size())));
     m_noteLabel->hide();
 
     m_histogramView = newChartView("histogramView", this);
@@ -221,10 +219,7 @@ StatisticsWindow::~StatisticsWindow()
     }
 }
 
-StatisticsWindow::HistoryReading StatisticsWindow::defaultReading()
-{
-    return &history::readHistoryFile;
-}
+StatisticsWindow::HistoryReading StatisticsWindow::defaultReading() { return &history::readHistoryFile; }
 
 void StatisticsWindow::addRunRound(history::RoundResult result, std::int32_t reactionMs, std::int32_t reactionLimitMs)
 {
@@ -242,8 +237,8 @@ void StatisticsWindow::setRunRounds(const history::ReactionStatistics& run)
         showRecentRounds();
 }
 
-std::shared_ptr<StatisticsWindow::Job> StatisticsWindow::startJob(
-    std::function<void(const std::shared_ptr<Job>& job)> work)
+std::shared_ptr<StatisticsWindow::Job>
+StatisticsWindow::startJob(std::function<void(const std::shared_ptr<Job>& job)> work)
 {
     auto job = std::make_shared<Job>();
     // Detached: nobody ever waits for it. It holds what it uses, and reaches
@@ -304,8 +299,8 @@ void StatisticsWindow::saveCsv(const QString& path)
 {
     if (m_historyPath.empty() || isBusy()) {
         m_savingText = m_historyPath.empty() ? QStringLiteral("Нет файла истории, CSV не сохранён.")
-                       : isSaving()          ? QStringLiteral("Прежний CSV ещё сохраняется, этот не сохранён.")
-                                             : QStringLiteral("История ещё читается, CSV не сохранён.");
+                       : isSaving() ? QStringLiteral("Прежний CSV ещё сохраняется, этот не сохранён.")
+                                    : QStringLiteral("История ещё читается, CSV не сохранён.");
         m_savingTextSeen = true;
         showStatus();
         emit csvSaved(false);
@@ -317,15 +312,14 @@ void StatisticsWindow::saveCsv(const QString& path)
     m_progressBar->setValue(0);
     m_progressBar->show();
 
-    m_saving = startJob([link = m_link, read = m_read, path, historyPath = m_historyPath](
-                            const std::shared_ptr<Job>& job) {
+    m_saving = startJob([link = m_link, read = m_read, path,
+                         historyPath = m_historyPath](const std::shared_ptr<Job>& job) {
         QSaveFile file(path);
         bool ok = file.open(QIODevice::WriteOnly);
         QString message;
         if (ok) {
             history::RoundsCsvWriter writer([&file](std::string_view block) {
-                return file.write(block.data(), static_cast<qint64>(block.size()))
-                       == static_cast<qint64>(block.size());
+                return file.write(block.data(), static_cast<qint64>(block.size())) == static_cast<qint64>(block.size());
             });
             const history::HistoryReadStatus status = read(historyPath, writer, readOptions(link, job));
             if (!status.ok()) {
@@ -353,9 +347,8 @@ void StatisticsWindow::askPathAndSaveCsv()
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QDir(folder).exists())
         folder = QDir::homePath();
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить CSV"),
-                                                      folder + QStringLiteral("/История.csv"),
-                                                      QStringLiteral("CSV (*.csv)"));
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Сохранить CSV"), folder + QStringLiteral("/История.csv"), QStringLiteral("CSV (*.csv)"));
     if (!path.isEmpty())
         saveCsv(path);
 }
@@ -474,7 +467,8 @@ void StatisticsWindow::showFigures()
         for (const history::PlayerRounds& player : recorded.players()) {
             const QString title = playerTitle(player.player);
             const QString full = shownText(player.player);
-            rows.push_back({QStringLiteral("  ") + title, figureCells(player.figures()), title == full ? QString() : full});
+            rows.push_back(
+                {QStringLiteral("  ") + title, figureCells(player.figures()), title == full ? QString() : full});
         }
         if (const history::PlayerRounds* others = recorded.otherPlayers())
             rows.push_back({QStringLiteral("  (остальные игроки)"), figureCells(others->figures()), {}});

@@ -10,10 +10,7 @@ namespace ui {
 
 namespace {
 
-bool platformIs(const char* name)
-{
-    return QGuiApplication::platformName().startsWith(QLatin1String(name));
-}
+bool platformIs(const char* name) { return QGuiApplication::platformName().startsWith(QLatin1String(name)); }
 
 // The role of a dialog class shown as an ordinary window.
 QAccessibleInterface* windowRole(const QString&, QObject* object)
@@ -29,10 +26,7 @@ QAccessibleInterface* windowRole(const QString&, QObject* object)
 
 }  // namespace
 
-bool windowSystemAppliesOpacity()
-{
-    return platformIs("xcb") || platformIs("windows") || platformIs("cocoa");
-}
+bool windowSystemAppliesOpacity() { return platformIs("xcb") || platformIs("windows") || platformIs("cocoa"); }
 
 bool windowSystemPlacesWindows() { return platformIs("wayland"); }
 

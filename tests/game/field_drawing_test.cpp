@@ -88,8 +88,8 @@ TEST(SquareFigure, FrameInsideAndFill)
         int x, y;
         QColor colour;
     } pixels[] = {
-        {10, 10, Red},   {11, 11, Red}, {12, 12, White}, {16, 16, White}, {17, 17, Red},   {61, 61, Red},
-        {62, 62, White}, {67, 67, Red}, {68, 68, Red},   {69, 69, White}, {68, 10, Red},   {69, 10, White},
+        {10, 10, Red},   {11, 11, Red}, {12, 12, White}, {16, 16, White}, {17, 17, Red}, {61, 61, Red},
+        {62, 62, White}, {67, 67, Red}, {68, 68, Red},   {69, 69, White}, {68, 10, Red}, {69, 10, White},
     };
     for (const auto& p : pixels) {
         SCOPED_TRACE(testing::Message() << p.x << "," << p.y);

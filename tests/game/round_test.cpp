@@ -225,10 +225,7 @@ TEST_F(RoundTest, ARoundMovesTheSquareOnItsOwnField)
     }
 }
 
-TEST(StatusText, NameOverTheSecondLine)
-{
-    EXPECT_EQ(statusText("Игрок", "Нажимайте!"), "Игрок!\rНажимайте!");
-}
+TEST(StatusText, NameOverTheSecondLine) { EXPECT_EQ(statusText("Игрок", "Нажимайте!"), "Игрок!\rНажимайте!"); }
 
 TEST(MsToText, SecondsCommaThreeDigits)
 {

@@ -106,13 +106,13 @@ std::vector<Case> cases()
         {"no final line end", Win287 + "\r\n" + Loss512, {"win 287 in 0 [] limit -", "loss 512 in 0 [] limit -"}, 2, 0},
         {"lone CR, lone LF and CR CR LF (an empty line between)",
          Win287 + "\r" + Loss512 + "\n" + Win287 + "\r\r\n" + Loss512 + "\n\n",
-         {"win 287 in 0 [] limit -", "loss 512 in 0 [] limit -", "win 287 in 0 [] limit -",
-          "loss 512 in 0 [] limit -"},
+         {"win 287 in 0 [] limit -", "loss 512 in 0 [] limit -", "win 287 in 0 [] limit -", "loss 512 in 0 [] limit -"},
          6,
          2},
         {"NUL bytes make their line unknown, the next lines are read",
-         cp("   Победа! 2\0""87 миллисекунд!"s) + "\r\n" + "\0\0\0\0"s + "\r\n"
-             + cp("Ва\0ся :> 01.02.2024 10:15:07"s) + "\r\n" + Win287 + "\r\n",
+         cp("   Победа! 2\0"
+            "87 миллисекунд!"s)
+             + "\r\n" + "\0\0\0\0"s + "\r\n" + cp("Ва\0ся :> 01.02.2024 10:15:07"s) + "\r\n" + Win287 + "\r\n",
          {"win 287 in 0 [] limit -"},
          4,
          3},

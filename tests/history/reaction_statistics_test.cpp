@@ -109,8 +109,8 @@ TEST(ReactionCounts, WithoutBlocksLeftTimesGoIntoBinsExactBelow512)
     history::ReactionCounts counts;
     counts.add(300, 1, &blocksLeft);  // takes the one block, 256 ... 511
     EXPECT_EQ(blocksLeft, 0u);
-    counts.add(310, 1, &blocksLeft);  // the same block
-    counts.add(100, 1, &blocksLeft);  // a bin of one time
+    counts.add(310, 1, &blocksLeft);   // the same block
+    counts.add(100, 1, &blocksLeft);   // a bin of one time
     counts.add(1000, 1, &blocksLeft);  // a bin of two times, 1000 and 1001
     EXPECT_TRUE(counts.coarse());
     std::vector<std::pair<std::int32_t, std::uint64_t>> seen;
@@ -140,7 +140,8 @@ TEST(ReactionCounts, ManyRoundsOfFewTimesKeepOneCountATime)
 }
 
 // Feeds a history text (UTF-8 here) through the parser.
-history::ReactionStatistics read(const std::string& utf8, std::size_t recent = history::ReactionStatistics::DefaultRecentCount)
+history::ReactionStatistics read(const std::string& utf8,
+                                 std::size_t recent = history::ReactionStatistics::DefaultRecentCount)
 {
     history::ReactionStatistics statistics(recent);
     history::HistoryParser parser(statistics);
@@ -151,16 +152,15 @@ history::ReactionStatistics read(const std::string& utf8, std::size_t recent = h
 
 TEST(ReactionStatistics, FiguresPerPlayerAcrossSessionsAndInTotal)
 {
-    const history::ReactionStatistics statistics = read(
-        "   Победа! 250 миллисекунд!\r\n"
-        "Вася :> 01.02.2024 10:15:07\r\n"
-        "   Победа! 287 миллисекунд!\r\n"
-        "   Поражение! 512 миллисекунд!\r\n"
-        "Никто :> 01.02.2024 11:00:00\r\n"
-        "Маша :> 02.02.2024 09:00:00\r\n"
-        "   Поражение! 120 миллисекунд!\r\n"
-        "Вася :> 03.02.2024 18:30:00\r\n"
-        "   Победа! 199 миллисекунд!\r\n");
+    const history::ReactionStatistics statistics = read("   Победа! 250 миллисекунд!\r\n"
+                                                        "Вася :> 01.02.2024 10:15:07\r\n"
+                                                        "   Победа! 287 миллисекунд!\r\n"
+                                                        "   Поражение! 512 миллисекунд!\r\n"
+                                                        "Никто :> 01.02.2024 11:00:00\r\n"
+                                                        "Маша :> 02.02.2024 09:00:00\r\n"
+                                                        "   Поражение! 120 миллисекунд!\r\n"
+                                                        "Вася :> 03.02.2024 18:30:00\r\n"
+                                                        "   Победа! 199 миллисекунд!\r\n");
 
     const std::vector<history::PlayerRounds>& players = statistics.players();
     ASSERT_EQ(players.size(), 3u);  // "Никто" played no round
@@ -244,13 +244,12 @@ TEST(ReactionStatistics, PlayersShareABoundedNumberOfExactBlocks)
 
 TEST(ReactionStatistics, RecentRoundsAreTheLastOnesInOrderWithTheirLimit)
 {
-    history::ReactionStatistics statistics = read(
-        "   Победа! 1 миллисекунд!\r\n"
-        "   Победа! 2 миллисекунд!\r\n"
-        "   Параметры: dlinax = 800; dlinay = 600; tim = 5000; ms = 300\r\n"
-        "   Поражение! 3 миллисекунд!\r\n"
-        "   Победа! 4 миллисекунд!\r\n",
-        3);
+    history::ReactionStatistics statistics = read("   Победа! 1 миллисекунд!\r\n"
+                                                  "   Победа! 2 миллисекунд!\r\n"
+                                                  "   Параметры: dlinax = 800; dlinay = 600; tim = 5000; ms = 300\r\n"
+                                                  "   Поражение! 3 миллисекунд!\r\n"
+                                                  "   Победа! 4 миллисекунд!\r\n",
+                                                  3);
     statistics.addRound("Вася", RoundResult::Win, 5, 250);
 
     const std::vector<history::RecentRound> recent = statistics.recentRounds();
@@ -286,11 +285,19 @@ TEST(ReactionHistogram, RoundBinWidthsFromTheFirstTimeToTheLast)
         {{199, 250, 287, 300, 310, 200}, 5, {{150, 199, 1}, {200, 249, 1}, {250, 299, 2}, {300, 349, 2}}},
         {{0, 19}, 2, {{0, 9, 1}, {10, 19, 1}}},
         {{0, 20}, 2, {{0, 19, 1}, {20, 39, 1}}},
-        {{0, 2147483647}, 20, {{0, 199999999, 1}, {200000000, 399999999, 0}, {400000000, 599999999, 0},
-                               {600000000, 799999999, 0}, {800000000, 999999999, 0}, {1000000000, 1199999999, 0},
-                               {1200000000, 1399999999, 0}, {1400000000, 1599999999, 0},
-                               {1600000000, 1799999999, 0}, {1800000000, 1999999999, 0},
-                               {2000000000, 2199999999, 1}}},
+        {{0, 2147483647},
+         20,
+         {{0, 199999999, 1},
+          {200000000, 399999999, 0},
+          {400000000, 599999999, 0},
+          {600000000, 799999999, 0},
+          {800000000, 999999999, 0},
+          {1000000000, 1199999999, 0},
+          {1200000000, 1399999999, 0},
+          {1400000000, 1599999999, 0},
+          {1600000000, 1799999999, 0},
+          {1800000000, 1999999999, 0},
+          {2000000000, 2199999999, 1}}},
     };
     for (const HistogramCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.values));

@@ -30,14 +30,9 @@ TEST(RoundsCsv, FieldsAreQuotedOnlyWhenTheyMustBe)
 TEST(RoundsCsv, NamesThatASpreadsheetWouldTakeForAFormulaGetAnApostrophe)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"=1+1", "'=1+1"},
-        {"+7", "'+7"},
-        {"-Вася-", "'-Вася-"},
-        {"@home", "'@home"},
-        {"\tx", "'\tx"},
-        {"=HYPERLINK(\"x\",\"y\")", "\"'=HYPERLINK(\"\"x\"\",\"\"y\"\")\""},
-        {"Вася=1", "Вася=1"},
-        {"", ""},
+        {"=1+1", "'=1+1"},    {"+7", "'+7"},   {"-Вася-", "'-Вася-"},
+        {"@home", "'@home"},  {"\tx", "'\tx"}, {"=HYPERLINK(\"x\",\"y\")", "\"'=HYPERLINK(\"\"x\"\",\"\"y\"\")\""},
+        {"Вася=1", "Вася=1"}, {"", ""},
     };
     for (const auto& [name, field] : cases) {
         SCOPED_TRACE(testing::PrintToString(name));

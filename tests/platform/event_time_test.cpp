@@ -61,8 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         StampCase{"stamped_after_the_wrap", 12, AfterWrap, atUs(0), SteadyTime(milliseconds(3 * Cycle + 12))},
         StampCase{"a_full_cycle_old_is_not_now", 20, AfterWrap, SteadyTime(milliseconds(3 * Cycle)),
                   SteadyTime(milliseconds(3 * Cycle + 20))},
-        StampCase{"another_clock_far_behind", 5000, SteadyTime(milliseconds(2 * Cycle / 3)), atUs(0),
-                  std::nullopt}),
+        StampCase{"another_clock_far_behind", 5000, SteadyTime(milliseconds(2 * Cycle / 3)), atUs(0), std::nullopt}),
     [](const testing::TestParamInfo<StampCase>& info) { return std::string(info.param.name); });
 
 TEST(EventTime, AnImplausibleStampFallsBackToTheMomentOfHandling)

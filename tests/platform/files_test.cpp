@@ -260,7 +260,11 @@ TEST_F(FilesTest, RetriesThreeHundredTimesWithShortRandomPauses)
 {
     platform::seedRandom(7);
     int attempts = 0;
-    EXPECT_EQ(platform::openWithRetries([&] { ++attempts; return platform::InvalidFile; }), platform::InvalidFile);
+    EXPECT_EQ(platform::openWithRetries([&] {
+                  ++attempts;
+                  return platform::InvalidFile;
+              }),
+              platform::InvalidFile);
     EXPECT_EQ(attempts, 300);
     ASSERT_EQ(pauses.size(), 300u);
     std::vector<int> seen(10, 0);

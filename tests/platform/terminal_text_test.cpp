@@ -19,7 +19,10 @@ TEST(VisibleControls, ControlCharactersBecomeEscapesAndTheRestStays)
         {"backspace, tab, CR, LF", "\b\t\r\n", "\\x08\\x09\\x0d\\x0a"},
         {"NUL inside", std::string("a\0b", 3), "a\\x00b"},
         {"DEL", "x\x7f", "x\\x7f"},
-        {"C1 controls, the CSI among them", "\xc2\x9b" "1m\xc2\x98", "\\x9b1m\\x98"},
+        {"C1 controls, the CSI among them",
+         "\xc2\x9b"
+         "1m\xc2\x98",
+         "\\x9b1m\\x98"},
         {"a backslash cannot fake an escape", "\\e\\x07", "\\\\e\\\\x07"},
         {"a byte that is not UTF-8", "a\xff\xd0", "a\\xff\\xd0"},
         {"characters past U+009F stay", "\xc2\xa0\xe2\x80\xa6", "\xc2\xa0\xe2\x80\xa6"},

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "storage/file_locations.h"
 #include "platform/problem_report.h"
+#include "storage/file_locations.h"
 #include "support/storage_fixture.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include "platform/application.h"
 #include "platform/random.h"
 #include "storage/file_locations.h"
-#include "storage/settings.h"
 #include "storage/key_value.h"
+#include "storage/settings.h"
 #include "storage/text_file_store.h"
 
 namespace {
@@ -41,7 +41,8 @@ int main(int argc, char** argv)
     }
     if (mode == "save" && argc == 4) {
         const int lines = std::stoi(argv[3]);
-        const std::vector<std::string> versions[] = {storage_test::version('A', lines), storage_test::version('B', lines)};
+        const std::vector<std::string> versions[] = {storage_test::version('A', lines),
+                                                     storage_test::version('B', lines)};
         for (long n = 0;; ++n) {
             if (!storage::saveTextFile(versions[n % 2], path))
                 return 1;

@@ -112,8 +112,7 @@ TEST_F(FolderTest, AProcessKilledWhileSavingLeavesAWholeFile)
     for (int round = 0; round < 12; ++round) {
         killWhileSaving({"save", Path("Программа.ini"), std::to_string(Lines)}, random);
         const std::string bytes = Read("Программа.ini").value_or("");
-        EXPECT_TRUE(bytes == versionA || bytes == versionB)
-            << "round " << round << ": " << bytes.size() << " bytes";
+        EXPECT_TRUE(bytes == versionA || bytes == versionB) << "round " << round << ": " << bytes.size() << " bytes";
     }
     // The next save clears what the killed ones left behind.
     EXPECT_TRUE(storage::saveTextFile(storage_test::version('C', 3), Path("Программа.ini")));
@@ -124,8 +123,8 @@ TEST_F(FolderTest, AProcessKilledWhileStoringSettingsLeavesOneWholeSetForTheNext
 {
     const auto fileBytes = [](const storage_test::SettingsValues& v) {
         return platform::utf8ToCp1251("[Программа: Кварлонная тирзеля]\r\n\r\n[Настройки пользователя программы]\r\n"
-                                      "dlinax=" + v[0] + "\r\ndlinay=" + v[1] + "\r\ntim=" + v[2] + "\r\nms=" + v[3]
-                                      + "\r\n");
+                                      "dlinax="
+                                      + v[0] + "\r\ndlinay=" + v[1] + "\r\ntim=" + v[2] + "\r\nms=" + v[3] + "\r\n");
     };
     const std::string versions[] = {fileBytes(storage_test::StoredSettings[0]),
                                     fileBytes(storage_test::StoredSettings[1])};

@@ -48,7 +48,8 @@ TEST_F(SettingsFileTest, FirstStartWritesTheSevenLinesAsCodePageBytes)
 {
     start();
     EXPECT_EQ(Read(storage::SettingsFileName),
-              "[\xCF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xE0: \xCA\xE2\xE0\xF0\xEB\xEE\xED\xED\xE0\xFF \xF2\xE8\xF0\xE7\xE5\xEB\xFF]\r\n"
+              "[\xCF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xE0: \xCA\xE2\xE0\xF0\xEB\xEE\xED\xED\xE0\xFF "
+              "\xF2\xE8\xF0\xE7\xE5\xEB\xFF]\r\n"
               "\r\n"
               "[\xCD\xE0\xF1\xF2\xF0\xEE\xE9\xEA\xE8 \xEF\xEE\xEB\xFC\xE7\xEE\xE2\xE0\xF2\xE5\xEB\xFF "
               "\xEF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xFB]\r\n"
@@ -68,8 +69,10 @@ TEST_F(SettingsFileTest, RebuildKeepsStoredValueTextsAndDropsEverythingElse)
     const Case cases[] = {
         {"ms=200\r\n", {"dlinax=600", "dlinay=500", "tim=7000", "ms=200"}, {600, 500, 7000, 200}},
         {"; comment\r\nother=1\r\n[Настройки]\r\ndlinax=800\r\n\r\n",
-         {"dlinax=800", "dlinay=500", "tim=7000", "ms=350"}, {800, 500, 7000, 350}},
-        {"dlinax=700\r\ntim=4000\r\ndlinax=900\r\n", {"dlinax=900", "dlinay=500", "tim=4000", "ms=350"},
+         {"dlinax=800", "dlinay=500", "tim=7000", "ms=350"},
+         {800, 500, 7000, 350}},
+        {"dlinax=700\r\ntim=4000\r\ndlinax=900\r\n",
+         {"dlinax=900", "dlinay=500", "tim=4000", "ms=350"},
          {900, 500, 4000, 350}},
         {"x ms=250 y\r\n", {"dlinax=600", "dlinay=500", "tim=7000", "ms=250 y"}, {600, 500, 7000, 250}},
         {"dlinax=abc\r\n", {"dlinax=abc", "dlinay=500", "tim=7000", "ms=350"}, {0, 500, 7000, 350}},
@@ -77,7 +80,8 @@ TEST_F(SettingsFileTest, RebuildKeepsStoredValueTextsAndDropsEverythingElse)
         {"dlinax=1 200 px\r\n", {"dlinax=1 200 px", "dlinay=500", "tim=7000", "ms=350"}, {1200, 500, 7000, 350}},
         {"dlinay=4294967896\r\n", {"dlinax=600", "dlinay=4294967896", "tim=7000", "ms=350"}, {600, 600, 7000, 350}},
         {"[Программа: Другая игра]\r\n\r\n[Настройки пользователя программы]\r\ndlinax=600\r\n",
-         {"dlinax=600", "dlinay=500", "tim=7000", "ms=350"}, {600, 500, 7000, 350}},
+         {"dlinax=600", "dlinay=500", "tim=7000", "ms=350"},
+         {600, 500, 7000, 350}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.stored));
@@ -128,7 +132,8 @@ TEST_F(SettingsFileTest, ATenMegabyteValueQuotesOnlyItsStart)
 
 TEST_F(SettingsFileTest, ANumberBeyondSixtyFourBitsTakesItsDefaultAndTheRestIsRead)
 {
-    Write(storage::SettingsFileName, "dlinax=99999999999999999999\r\ndlinay=450\r\ntim=-18446744073709551616\r\nms=200\r\n");
+    Write(storage::SettingsFileName,
+          "dlinax=99999999999999999999\r\ndlinay=450\r\ntim=-18446744073709551616\r\nms=200\r\n");
     start();
     EXPECT_EQ(errors, (std::vector<std::string>{"'99999999999999999999' is not a valid integer value",
                                                 "'-18446744073709551616' is not a valid integer value"}));

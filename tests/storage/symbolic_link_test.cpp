@@ -46,9 +46,9 @@ const LinkCase LinkCases[] = {
 };
 
 const std::string Stored = "dlinax=700\r\nms=200\r\n";
-const std::string SevenLines = platform::utf8ToCp1251(
-    "[Программа: Кварлонная тирзеля]\r\n\r\n[Настройки пользователя программы]\r\n"
-    "dlinax=700\r\ndlinay=500\r\ntim=7000\r\nms=200\r\n");
+const std::string SevenLines =
+    platform::utf8ToCp1251("[Программа: Кварлонная тирзеля]\r\n\r\n[Настройки пользователя программы]\r\n"
+                           "dlinax=700\r\ndlinay=500\r\ntim=7000\r\nms=200\r\n");
 const std::string OldHistory = platform::utf8ToCp1251("Игрок :> 01.02.2024 10:15:07\r\n");
 
 class SymbolicLinkTest : public FolderTest {

@@ -46,7 +46,7 @@ public:
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
 private:
-    rlimit m_old {};
+    rlimit m_old{};
     sighandler_t m_handler;
 };
 
@@ -57,10 +57,8 @@ TEST(FoldLatinCyrillicCase, LatinAndCyrillicCapitalsOnly)
         const char* lower;
     };
     const Case cases[] = {
-        {"ИСТОРИЯ.TXT", "история.txt"},
-        {"АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ", "абвгдежзийклмнопрстуфхцчшщъыьэюя"},
-        {"Ёлка ёлка", "Ёлка ёлка"},
-        {"ЂЃЄІЇ ÀÉ", "ЂЃЄІЇ ÀÉ"},
+        {"ИСТОРИЯ.TXT", "история.txt"}, {"АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ", "абвгдежзийклмнопрстуфхцчшщъыьэюя"},
+        {"Ёлка ёлка", "Ёлка ёлка"},     {"ЂЃЄІЇ ÀÉ", "ЂЃЄІЇ ÀÉ"},
         {"Zz09 _-", "zz09 _-"},
     };
     for (const Case& c : cases)

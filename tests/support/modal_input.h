@@ -23,19 +23,20 @@ inline void WhenModal(std::function<void(QWidget*)> act, QWidget* over = nullptr
     auto* poll = new QTimer(qApp);
     poll->setInterval(5);
     const bool bounded = over != nullptr;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, act = std::move(act), over = QPointer<QWidget>(over), bounded] {
-        if (bounded && (!over || !over->isVisible())) {
-            poll->stop();
-            poll->deleteLater();
-            return;
-        }
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || modal == over || !modal->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        act(modal);
-    });
+    QObject::connect(poll, &QTimer::timeout, poll,
+                     [poll, act = std::move(act), over = QPointer<QWidget>(over), bounded] {
+                         if (bounded && (!over || !over->isVisible())) {
+                             poll->stop();
+                             poll->deleteLater();
+                             return;
+                         }
+                         QWidget* modal = QApplication::activeModalWidget();
+                         if (!modal || modal == over || !modal->isVisible())
+                             return;
+                         poll->stop();
+                         poll->deleteLater();
+                         act(modal);
+                     });
     poll->start();
 }
 

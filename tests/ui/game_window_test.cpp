@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 
@@ -14,9 +14,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -30,7 +30,6 @@
 #include "platform/clock.h"
 #include "platform/cp1251.h"
 #include "platform/line_rules.h"
-#include "ui/masked_line_edit.h"
 #include "platform/random.h"
 #include "storage/file_locations.h"
 #include "storage/game_parameters.h"
@@ -40,6 +39,7 @@
 #include "ui/game_window.h"
 #include "ui/help_window.h"
 #include "ui/input_dialog.h"
+#include "ui/masked_line_edit.h"
 #include "ui/settings_dialog.h"
 #include "ui/statistics_window.h"
 #include "ui/window_system.h"
@@ -96,10 +96,7 @@ struct GameWindowTest : testing::Test {
         form = std::make_unique<ui::GameWindow>(*settings, files->historyPath());
         app::recordRounds(*historyWriter, *form);
     }
-    void TearDown() override
-    {
-        form.reset();
-    }
+    void TearDown() override { form.reset(); }
 
     ui::FieldView* field() const { return child<ui::FieldView>(form.get(), "field"); }
     QLabel* nameLabel() const { return child<QLabel>(form.get(), "nameLabel"); }
@@ -352,12 +349,33 @@ TEST_F(GameWindowTest, TheFieldTellsAScreenReaderWhatItShows)
         const char* shown;
     };
     const Step steps[] = {
-        {"welcome", [&] { form->show(); firstWelcomeTick(); }, "Добро пожаловать в игру\nКварлонная\nтирзеля"},
+        {"welcome",
+         [&] {
+             form->show();
+             firstWelcomeTick();
+         },
+         "Добро пожаловать в игру\nКварлонная\nтирзеля"},
         {"round started", [&] { form->startRound(); }, "Ждите красного квадрата!"},
-        {"recoloured", [&] { now += ms(7001); form->tick(); }, "Нажимайте!"},
-        {"won", [&] { now += ms(200); form->onFieldPressed(); form->tick(); },
+        {"recoloured",
+         [&] {
+             now += ms(7001);
+             form->tick();
+         },
+         "Нажимайте!"},
+        {"won",
+         [&] {
+             now += ms(200);
+             form->onFieldPressed();
+             form->tick();
+         },
          "УРА! Игрок,\n0,200\nв диапазоне 0,350"},
-        {"lost early", [&] { form->startRound(); now += ms(100); form->onFieldPressed(); form->tick(); },
+        {"lost early",
+         [&] {
+             form->startRound();
+             now += ms(100);
+             form->onFieldPressed();
+             form->tick();
+         },
          "Увы! Игрок, Вы проиграли!\n-6,900\nвне диапазона 0,350"},
     };
     for (const Step& step : steps) {
@@ -429,7 +447,9 @@ TEST_F(GameWindowTest, TheNameAndEachDecidedRoundAreAnnounced)
     QObject::connect(form.get(), &ui::GameWindow::playerNamed, form.get(),
                      [&names](const std::string& name) { names.push_back(name); });
     QObject::connect(form.get(), &ui::GameWindow::roundDecided, form.get(),
-                     [&decided](bool won, int reactionMs, int limitMs) { decided.push_back({won, reactionMs, limitMs}); });
+                     [&decided](bool won, int reactionMs, int limitMs) {
+                         decided.push_back({won, reactionMs, limitMs});
+                     });
 
     form->show();
     firstWelcomeTick(QStringLiteral("Вася"));
@@ -547,7 +567,8 @@ TEST_F(GameWindowTest, SettingsDuringARoundDropItAndApplyTheNewSize)
     EXPECT_EQ(form->clientHeight(), 450);
     EXPECT_EQ(field()->size(), QSize(400, 450));
     const QImage fieldImage = field()->grab().toImage();
-    EXPECT_EQ(fieldImage.pixelColor(fieldImage.width() / 2, fieldImage.height() / 2), Qt::white) << "the field is cleared";
+    EXPECT_EQ(fieldImage.pixelColor(fieldImage.width() / 2, fieldImage.height() / 2), Qt::white)
+        << "the field is cleared";
     form->tick();
     EXPECT_EQ(fieldPixel(40, 175), rgb(Lime)) << "the welcome screen for the new size";
     const auto lines = historyLines();

@@ -30,7 +30,10 @@ struct Step {
 };
 
 Step press(std::uint64_t t, bool autoRepeat = false, To to = To::Window) { return {Kind::Press, t, autoRepeat, to}; }
-Step release(std::uint64_t t, bool autoRepeat = false, To to = To::Window) { return {Kind::Release, t, autoRepeat, to}; }
+Step release(std::uint64_t t, bool autoRepeat = false, To to = To::Window)
+{
+    return {Kind::Release, t, autoRepeat, to};
+}
 
 struct Case {
     const char* what;
@@ -67,8 +70,12 @@ TEST(HeldKey, OnlyAPressAfterARealReleaseCounts)
          {press(100), release(200, false, To::Elsewhere), press(300)},
          {true, true}},
         {"other keys neither press nor release it",
-         {press(100), {Kind::Release, 200, false, To::Window, Qt::Key_A}, {Kind::Press, 300, false, To::Window, Qt::Key_A},
-          press(400), release(500), press(600)},
+         {press(100),
+          {Kind::Release, 200, false, To::Window, Qt::Key_A},
+          {Kind::Press, 300, false, To::Window, Qt::Key_A},
+          press(400),
+          release(500),
+          press(600)},
          {true, false, true}},
         {"events without a timestamp pair with nothing",
          {press(0), release(0), press(0), release(0), press(0)},

@@ -10,9 +10,9 @@
 #include <QTextBlock>
 
 #include "game/colors.h"
-#include "ui/help_window.h"
 #include "platform/application.h"
 #include "support/modal_input.h"
+#include "ui/help_window.h"
 
 namespace {
 
@@ -35,10 +35,7 @@ QPushButton* closeButtonOf(const QWidget* window) { return child<QPushButton>(wi
 
 struct HelpWindowTest : testing::Test {
     std::unique_ptr<ui::HelpWindow> form;
-    void SetUp() override
-    {
-        form = std::make_unique<ui::HelpWindow>();
-    }
+    void SetUp() override { form = std::make_unique<ui::HelpWindow>(); }
     QPlainTextEdit* helpText() const { return helpTextOf(form.get()); }
     QPushButton* closeButton() const { return closeButtonOf(form.get()); }
     QStringList memoLines() const { return helpText()->toPlainText().split(QLatin1Char('\n')); }
@@ -118,11 +115,9 @@ TEST_F(HelpWindowTest, PictureIsTheBlueEmblem)
         int x, y;
         QColor colour;
     } pixels[] = {
-        {0, 0, White},  {9, 9, White},  {10, 10, Blue},
-        {11, 40, Blue}, {12, 40, White}, {69, 69, Blue},
-        {70, 70, White}, {68, 40, Blue}, {67, 40, White},
-        {14, 14, Blue}, {58, 58, Blue}, {59, 59, White},
-        {36, 36, Blue}, {13, 13, White}, {63, 63, White},
+        {0, 0, White},  {9, 9, White},   {10, 10, Blue}, {11, 40, Blue},  {12, 40, White},
+        {69, 69, Blue}, {70, 70, White}, {68, 40, Blue}, {67, 40, White}, {14, 14, Blue},
+        {58, 58, Blue}, {59, 59, White}, {36, 36, Blue}, {13, 13, White}, {63, 63, White},
     };
     for (const auto& p : pixels) {
         SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
@@ -158,19 +153,22 @@ TEST_F(HelpWindowTest, WhatClosesIt)
         std::function<void(ui::HelpWindow*)> act;
         bool closes;
     } cases[] = {
-        {"Escape in the memo", Target::Memo, [](ui::HelpWindow* f) { QTest::keyClick(helpTextOf(f), Qt::Key_Escape); }, false},
-        {"Enter in the memo", Target::Memo, [](ui::HelpWindow* f) { QTest::keyClick(helpTextOf(f), Qt::Key_Return); }, false},
+        {"Escape in the memo", Target::Memo, [](ui::HelpWindow* f) { QTest::keyClick(helpTextOf(f), Qt::Key_Escape); },
+         false},
+        {"Enter in the memo", Target::Memo, [](ui::HelpWindow* f) { QTest::keyClick(helpTextOf(f), Qt::Key_Return); },
+         false},
         {"keypad Enter in the memo", Target::Memo,
          [](ui::HelpWindow* f) { QTest::keyClick(helpTextOf(f), Qt::Key_Enter, Qt::KeypadModifier); }, false},
-        {"Space in the memo", Target::Memo, [](ui::HelpWindow* f) { QTest::keyClick(helpTextOf(f), Qt::Key_Space); }, false},
-        {"Escape on the button", Target::Button, [](ui::HelpWindow* f) { QTest::keyClick(closeButtonOf(f), Qt::Key_Escape); },
+        {"Space in the memo", Target::Memo, [](ui::HelpWindow* f) { QTest::keyClick(helpTextOf(f), Qt::Key_Space); },
          false},
-        {"Enter on the button", Target::Button, [](ui::HelpWindow* f) { QTest::keyClick(closeButtonOf(f), Qt::Key_Return); },
-         true},
-        {"Space on the button", Target::Button, [](ui::HelpWindow* f) { QTest::keyClick(closeButtonOf(f), Qt::Key_Space); },
-         true},
-        {"a click on the button", Target::Memo, [](ui::HelpWindow* f) { QTest::mouseClick(closeButtonOf(f), Qt::LeftButton); },
-         true},
+        {"Escape on the button", Target::Button,
+         [](ui::HelpWindow* f) { QTest::keyClick(closeButtonOf(f), Qt::Key_Escape); }, false},
+        {"Enter on the button", Target::Button,
+         [](ui::HelpWindow* f) { QTest::keyClick(closeButtonOf(f), Qt::Key_Return); }, true},
+        {"Space on the button", Target::Button,
+         [](ui::HelpWindow* f) { QTest::keyClick(closeButtonOf(f), Qt::Key_Space); }, true},
+        {"a click on the button", Target::Memo,
+         [](ui::HelpWindow* f) { QTest::mouseClick(closeButtonOf(f), Qt::LeftButton); }, true},
         {"the close box", Target::Memo, [](ui::HelpWindow* f) { f->close(); }, true},
         {"Alt+F4 in the memo", Target::Memo,
          [](ui::HelpWindow* f) { QTest::keyClick(helpTextOf(f), Qt::Key_F4, Qt::AltModifier); }, true},

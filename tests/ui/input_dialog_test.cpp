@@ -12,12 +12,12 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "ui/input_dialog.h"
-#include "ui/message_boxes.h"
 #include "platform/application.h"
-#include "ui/fixed_window.h"
-#include "ui/masked_line_edit.h"
 #include "support/modal_input.h"
+#include "ui/fixed_window.h"
+#include "ui/input_dialog.h"
+#include "ui/masked_line_edit.h"
+#include "ui/message_boxes.h"
 
 namespace {
 
@@ -369,10 +369,18 @@ TEST_F(InputDialogTest, AskPlayerName)
                 w);
             testsupport::TypeText(box(0), QString::fromUtf8(c.typed));
             switch (c.finish) {
-            case Finish::Enter: QTest::keyClick(box(0), Qt::Key_Return); break;
-            case Finish::Ok: buttonOf(w, "OK")->click(); break;
-            case Finish::Cancel: buttonOf(w, "Отмена")->click(); break;
-            case Finish::CloseBox: w->close(); break;
+            case Finish::Enter:
+                QTest::keyClick(box(0), Qt::Key_Return);
+                break;
+            case Finish::Ok:
+                buttonOf(w, "OK")->click();
+                break;
+            case Finish::Cancel:
+                buttonOf(w, "Отмена")->click();
+                break;
+            case Finish::CloseBox:
+                w->close();
+                break;
             }
         });
         EXPECT_EQ(askPlayerName(), c.name) << c.typed;
@@ -394,7 +402,10 @@ TEST_F(InputDialogTest, APastedNameKeepsNoControlCharacter)
     } cases[] = {
         {"a title sequence", U"\x1b]0;вася\x07", "]0;вася"},
         {"a screen clear between letters", U"ан\x1b[2J\x08\x7fя", "Ан [2j  я"},
-        {"C1 controls", U"\u009b" U"31mоля\u0085\u009c", "31mоля"},
+        {"C1 controls",
+         U"\u009b"
+         U"31mоля\u0085\u009c",
+         "31mоля"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -438,14 +449,8 @@ TEST(InputDialogHelpers, TrimBlanksRemovesOnlyOuterBlanks)
         const char* text;
         const char* trimmed;
     } cases[] = {
-        {"", ""},
-        {"     ", ""},
-        {"  Вася  ", "Вася"},
-        {"Иван петров       ", "Иван петров"},
-        {" a  b ", "a  b"},
-        {"\tтаб\t", "\tтаб\t"},
-        {" \t x \t ", "\t x \t"},
-        {"x", "x"},
+        {"", ""},           {"     ", ""},          {"  Вася  ", "Вася"},     {"Иван петров       ", "Иван петров"},
+        {" a  b ", "a  b"}, {"\tтаб\t", "\tтаб\t"}, {" \t x \t ", "\t x \t"}, {"x", "x"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.text + "\"");

@@ -189,7 +189,7 @@ protected:
 // Keycodes of the sequence's keys on the US layout, and the Russian letters
 // the same keys carry.
 constexpr quint32 ShiftKeycode = 50;
-constexpr quint32 ArmingKeycode = 45;  // K, Л
+constexpr quint32 ArmingKeycode = 45;                           // K, Л
 constexpr quint32 LetterKeycodes[] = {28, 31, 27, 52, 26, 46};  // T I R Z E L
 constexpr int RussianLetters[] = {0x415, 0x428, 0x41A, 0x42F, 0x423, 0x414};
 constexpr quint32 DigitKeycodes[] = {16, 12, 14, 10, 18, 19, 11, 13};  // 7 3 5 1 9 0 2 4

@@ -78,9 +78,9 @@ TEST(MakerWindow, TextsAreTheMakersAndTheTextFitsItsBounds)
     EXPECT_EQ(aboutText->alignment(), Qt::AlignHCenter | Qt::AlignTop);
 
     const QRect bounds = aboutText->contentsRect();
-    const QRect needed = QFontMetrics(aboutText->font())
-                             .boundingRect(QRect(0, 0, bounds.width(), 10000), Qt::TextWordWrap | Qt::AlignHCenter,
-                                           text);
+    const QRect needed =
+        QFontMetrics(aboutText->font())
+            .boundingRect(QRect(0, 0, bounds.width(), 10000), Qt::TextWordWrap | Qt::AlignHCenter, text);
     EXPECT_LE(needed.height(), bounds.height());
     EXPECT_LE(needed.width(), bounds.width());
 }

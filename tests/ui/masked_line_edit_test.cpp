@@ -11,9 +11,9 @@
 #include <QMimeData>
 #include <QTest>
 
-#include "ui/masked_line_edit.h"
 #include "platform/qt_text.h"
 #include "support/modal_input.h"
+#include "ui/masked_line_edit.h"
 
 namespace {
 
@@ -53,14 +53,9 @@ TEST(EditMask, Fields)
         char32_t blank;
         std::size_t positions;
     } cases[] = {
-        {"", false, true, U'_', 0},
-        {"99", true, true, U'_', 2},
-        {"99;0", true, false, U'_', 2},
-        {"99;1;*", true, true, U'*', 2},
-        {"99;0; ", true, false, U' ', 2},
-        {"99;;#", true, true, U'#', 2},
-        {"99;1;", true, true, U'_', 2},
-        {"9\\;9;0;ж", true, false, U'ж', 3},
+        {"", false, true, U'_', 0},      {"99", true, true, U'_', 2},         {"99;0", true, false, U'_', 2},
+        {"99;1;*", true, true, U'*', 2}, {"99;0; ", true, false, U' ', 2},    {"99;;#", true, true, U'#', 2},
+        {"99;1;", true, true, U'_', 2},  {"9\\;9;0;ж", true, false, U'ж', 3},
     };
     for (const auto& c : cases) {
         const EditMask mask(c.mask);
@@ -139,12 +134,27 @@ TEST(MaskedText, ControlCharactersArriveAsBlanks)
     } cases[] = {
         {"ESC and BEL of a title sequence", U"\x1b]0;ой\x07да", " ]0;ой да" + blanks(9)},
         {"BS", U"ан\bя", "Ан я" + blanks(14)},
-        {"DEL", U"ян\x7f" U"а", "Ян а" + blanks(14)},
-        {"C1: CSI and NEL", U"ив\u009b" U"ан\u0085", "Ив ан " + blanks(12)},
-        {"the first and last C1", U"\u0080" U"ок\u009f", " ок " + blanks(14)},
-        {"VT, FF and ESC at the start", U"\x0b\x0c\x1b" U"юля", "   юля" + blanks(12)},
+        {"DEL",
+         U"ян\x7f"
+         U"а",
+         "Ян а" + blanks(14)},
+        {"C1: CSI and NEL",
+         U"ив\u009b"
+         U"ан\u0085",
+         "Ив ан " + blanks(12)},
+        {"the first and last C1",
+         U"\u0080"
+         U"ок\u009f",
+         " ок " + blanks(14)},
+        {"VT, FF and ESC at the start",
+         U"\x0b\x0c\x1b"
+         U"юля",
+         "   юля" + blanks(12)},
         {"line and paragraph separators", U"о\u2028ля\u2029", "О ля " + blanks(13)},
-        {"no controls: the letters after DEL and C1 stay", U"\u00a0" U"ё\u00ff", "\u00a0ё\u00ff" + blanks(15)},
+        {"no controls: the letters after DEL and C1 stay",
+         U"\u00a0"
+         U"ё\u00ff",
+         "\u00a0ё\u00ff" + blanks(15)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

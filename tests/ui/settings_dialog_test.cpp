@@ -23,8 +23,8 @@
 #include "storage/file_locations.h"
 #include "storage/game_parameters.h"
 #include "storage/settings.h"
-#include "ui/settings_dialog.h"
 #include "support/storage_fixture.h"
+#include "ui/settings_dialog.h"
 
 namespace {
 
@@ -205,8 +205,7 @@ TEST_F(SettingsDialogTest, FocusStartsOnOkAndTabFollowsTheDesignedOrder)
 {
     showActive();
     EXPECT_EQ(QApplication::focusWidget(), okButton);
-    const QWidget* order[] = {cancelButton, applyButton, widthEdit, heightEdit,
-                              delayEdit,   limitEdit,   okButton};
+    const QWidget* order[] = {cancelButton, applyButton, widthEdit, heightEdit, delayEdit, limitEdit, okButton};
     for (const QWidget* next : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), next);

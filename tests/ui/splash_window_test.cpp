@@ -9,12 +9,12 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "ui/splash_window.h"
-#include "ui/game_window.h"
-#include "ui/window_system.h"
 #include "platform/application.h"
 #include "storage/file_locations.h"
 #include "storage/settings.h"
+#include "ui/game_window.h"
+#include "ui/splash_window.h"
+#include "ui/window_system.h"
 
 namespace {
 
