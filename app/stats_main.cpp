@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "history/figure_table.h"
 #include "history/history_reader.h"
 #include "history/reaction_statistics.h"
 #include "history/rounds_csv.h"
@@ -66,30 +67,10 @@ std::string padded(const std::string& text, std::size_t width, bool right)
     return right ? blanks + text : text + blanks;
 }
 
-std::string decimal(const std::optional<double>& value)
+// The cells with a decimal point, as printf writes in the C locale.
+std::vector<std::string> figureCells(const history::ReactionFigures& figures)
 {
-    if (!value)
-        return "—";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", *value);
-    return text;
-}
-
-const std::vector<std::string> ColumnTitles = {"Раундов", "Побед",   "Поражений", "Лучшее",
-                                               "Медиана", "Среднее", "Ст. откл."};
-
-// Marks a median taken from bins.
-constexpr std::string_view Approximately = "≈";
-
-std::vector<std::string> figureCells(const history::ReactionFigures& f)
-{
-    return {std::to_string(f.rounds),
-            std::to_string(f.wins),
-            std::to_string(f.losses),
-            f.bestMs ? std::to_string(*f.bestMs) : "—",
-            (f.coarse && f.medianMs ? std::string(Approximately) : std::string()) + decimal(f.medianMs),
-            decimal(f.meanMs),
-            decimal(f.standardDeviationMs)};
+    return history::figureCells(figures, '.');
 }
 
 // Writes all of text to standard output; false when any of it could not be written.
@@ -116,8 +97,9 @@ bool printSummary(const std::string& path, const history::HistoryReadStatus& sta
     std::size_t nameWidth = platform::terminalColumns("Игрок");
     for (const Row& row : rows)
         nameWidth = std::max(nameWidth, platform::terminalColumns(row.name));
+    const std::vector<std::string> titles = history::figureColumnTitles();
     std::vector<std::size_t> widths;
-    for (const std::string& title : ColumnTitles)
+    for (const std::string& title : titles)
         widths.push_back(platform::terminalColumns(title));
     const auto widen = [&](const Row& row) {
         for (std::size_t i = 0; i < widths.size(); ++i)
@@ -136,7 +118,7 @@ bool printSummary(const std::string& path, const history::HistoryReadStatus& sta
             text += "  " + padded(cells[i], widths[i], true);
         out += text + "\n";
     };
-    line("Игрок", ColumnTitles);
+    line("Игрок", titles);
     for (const Row& row : rows)
         line(row.name, row.cells);
     std::size_t ruleWidth = nameWidth;
@@ -149,7 +131,7 @@ bool printSummary(const std::string& path, const history::HistoryReadStatus& sta
     line(total.name, total.cells);
     out += "\nЛучшее, медиана, среднее и стандартное отклонение — по времени реакции в победах, в миллисекундах.\n";
     if (statistics.coarse())
-        out += std::string(Approximately) + " " + std::string(history::CoarseNote) + "\n";
+        out += history::coarseNoteLine() + "\n";
     return write(out);
 }
 

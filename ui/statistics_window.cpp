@@ -1,11 +1,6 @@
 #include "ui/statistics_window.h"
 
 #include <algorithm>
-#include <atomic>
-#include <cmath>
-#include <initializer_list>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include <QBarCategoryAxis>
@@ -33,6 +28,8 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 
+#include "history/chart_scales.h"
+#include "history/figure_table.h"
 #include "history/history_reader.h"
 #include "history/rounds_csv.h"
 #include "platform/problem_report.h"
@@ -45,41 +42,27 @@ struct StatisticsWindow::ReadResult {
     history::ReactionStatistics statistics;
 };
 
-struct StatisticsWindow::Job {
-    std::atomic<bool> cancel = false;
-};
-
-// What a job's thread reaches the window through: the window itself until
-// it goes, then nothing.
-struct StatisticsWindow::Link {
-    std::mutex mutex;
-    StatisticsWindow* window = nullptr;
-};
-
 namespace {
 
-const QStringList FigureColumns = {"Раундов",     "Побед",       "Поражений",    "Лучшее, мс",
-                                   "Медиана, мс", "Среднее, мс", "Ст. откл., мс"};
+QStringList toQStringList(const std::vector<std::string>& texts)
+{
+    QStringList list;
+    for (const std::string& text : texts)
+        list << QString::fromStdString(text);
+    return list;
+}
+
+const QStringList FigureColumns = toQStringList(history::figureColumnTitles(", мс"));
 
 // Progress bar steps.
 constexpr int ProgressSteps = 1000;
 // Rows the figures table shows before it scrolls.
 constexpr int VisibleTableRows = 12;
 
-// One decimal, with the decimal comma the game writes.
-QString decimal(const std::optional<double>& value, bool approximate = false)
+// With the decimal comma the game writes.
+QStringList figureCells(const history::ReactionFigures& figures)
 {
-    if (!value)
-        return QStringLiteral("—");
-    return (approximate ? QStringLiteral("≈") : QString()) + QString::number(*value, 'f', 1).replace('.', ',');
-}
-
-QStringList figureCells(const history::ReactionFigures& f)
-{
-    return {QString::number(f.rounds),     QString::number(f.wins),
-            QString::number(f.losses),     f.bestMs ? QString::number(*f.bestMs) : QStringLiteral("—"),
-            decimal(f.medianMs, f.coarse), decimal(f.meanMs),
-            decimal(f.standardDeviationMs)};
+    return toQStringList(history::figureCells(figures, ','));
 }
 
 // A name from the file as one visible line: control characters as escapes.
@@ -97,31 +80,40 @@ void clearChart(QChart* chart)
     }
 }
 
-// The smallest of the given steps times a power of ten (1 or more) that
-// reaches value.
-qreal nextStep(qreal value, std::initializer_list<qreal> steps)
+// The axis's range, and ticks labelled as whole numbers.
+void setScale(QValueAxis* axis, const history::AxisScale& scale)
 {
-    for (qreal power = 1;; power *= 10)
-        for (const qreal step : steps)
-            if (step * power >= value)
-                return step * power;
+    axis->setRange(scale.min, scale.max);
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(scale.tickAnchor);
+    axis->setTickInterval(scale.tickStep);
+    axis->setMinorTickCount(0);
+    // Charts hands the label a 64-bit value.
+    axis->setLabelFormat("%lld");
 }
 
-// The next of 1, 2, 2.5, 5 times a power of ten, for even axis ticks.
-qreal roundUp(qreal value) { return nextStep(value, {1.0, 2.0, 2.5, 5.0}); }
-
-// A whole step of 1, 2 or 5 times a power of ten that cuts 0 ... top into
-// at most pieces parts, so every tick falls on a whole number.
-qreal wholeStep(qreal top, int pieces) { return nextStep(top / pieces, {1.0, 2.0, 5.0}); }
-
-// Ticks at the multiples of step from anchor on, labelled as whole numbers.
-void setWholeTicks(QValueAxis* axis, qreal anchor, qreal step)
+// A series of points for the recent rounds' chart.
+template <typename Series>
+Series* newSeries(const QString& name, const std::vector<history::ChartPoint>& points)
 {
-    axis->setTickType(QValueAxis::TicksDynamic);
-    axis->setTickAnchor(anchor);
-    axis->setTickInterval(step);
-    axis->setMinorTickCount(0);
-    axis->setLabelFormat("%d");
+    auto* series = new Series;
+    series->setName(name);
+    for (const history::ChartPoint& point : points)
+        series->append(point.x, point.y);
+    return series;
+}
+
+// Reading in a job: it stops once the job is cancelled, and each step of
+// its progress goes to show on the window's thread.
+history::HistoryReadOptions jobReadOptions(BackgroundJob& job, std::function<void(double fraction)> show)
+{
+    history::HistoryReadOptions options;
+    options.cancel = job.cancelFlag();
+    options.progress = [&job, show = std::move(show)](std::uint64_t done, std::uint64_t total) {
+        if (total > 0)
+            job.post([show, fraction = static_cast<double>(done) / static_cast<double>(total)] { show(fraction); });
+    };
+    return options;
 }
 
 QChartView* newChartView(const QString& name, QWidget* parent)
@@ -139,10 +131,8 @@ QChartView* newChartView(const QString& name, QWidget* parent)
 
 }  // namespace
 
-StatisticsWindow::StatisticsWindow(QWidget* parent, HistoryReading read)
-    : QDialog(parent), m_read(std::move(read)), m_link(std::make_shared<Link>())
+StatisticsWindow::StatisticsWindow(QWidget* parent, HistoryReading read) : QDialog(parent), m_read(std::move(read))
 {
-    m_link->window = this;
     setWindowTitle(QStringLiteral("Статистика"));
     resize(980, 720);
 
@@ -171,9 +161,7 @@ StatisticsWindow::StatisticsWindow(QWidget* parent, HistoryReading read)
     m_noteLabel->setObjectName("noteLabel");
     m_noteLabel->setTextFormat(Qt::PlainText);
     m_noteLabel->setWordWrap(true);
-    m_noteLabel->setText(
-        QStringLiteral("≈ ")
-        + QString::fromUtf8(history::CoarseNote.data(), static_cast<qsizetype>(history::CoarseNote.size())));
+    m_noteLabel->setText(QString::fromStdString(history::coarseNoteLine()));
     m_noteLabel->hide();
 
     m_histogramView = newChartView("histogramView", this);
@@ -206,17 +194,9 @@ StatisticsWindow::StatisticsWindow(QWidget* parent, HistoryReading read)
 
 StatisticsWindow::~StatisticsWindow()
 {
-    {
-        // From here on no job reaches this window; what they posted before
-        // goes with it.
-        const std::lock_guard lock(m_link->mutex);
-        m_link->window = nullptr;
-    }
-    cancelReading();
-    if (m_saving) {
-        m_saving->cancel = true;
+    // The jobs are cancelled as m_jobs goes.
+    if (m_saving)
         platform::reportOnce("csv-cut-short", "the CSV being saved was not saved: the program ended first");
-    }
 }
 
 StatisticsWindow::HistoryReading StatisticsWindow::defaultReading() { return &history::readHistoryFile; }
@@ -237,43 +217,12 @@ void StatisticsWindow::setRunRounds(const history::ReactionStatistics& run)
         showRecentRounds();
 }
 
-std::shared_ptr<StatisticsWindow::Job>
-StatisticsWindow::startJob(std::function<void(const std::shared_ptr<Job>& job)> work)
-{
-    auto job = std::make_shared<Job>();
-    // Detached: nobody ever waits for it. It holds what it uses, and reaches
-    // the window only through the link.
-    std::thread([job, work = std::move(work)] { work(job); }).detach();
-    return job;
-}
-
-void StatisticsWindow::post(const std::shared_ptr<Link>& link, std::function<void(StatisticsWindow& window)> action)
-{
-    const std::lock_guard lock(link->mutex);
-    if (StatisticsWindow* window = link->window)
-        QMetaObject::invokeMethod(
-            window, [window, action = std::move(action)] { action(*window); }, Qt::QueuedConnection);
-}
-
-history::HistoryReadOptions StatisticsWindow::readOptions(const std::shared_ptr<Link>& link,
-                                                          const std::shared_ptr<Job>& job)
-{
-    history::HistoryReadOptions options;
-    options.cancel = &job->cancel;
-    options.progress = [link, job](std::uint64_t done, std::uint64_t total) {
-        if (total > 0)
-            post(link, [job, fraction = static_cast<double>(done) / static_cast<double>(total)](
-                           StatisticsWindow& window) { window.showProgress(job.get(), fraction); });
-    };
-    return options;
-}
-
 void StatisticsWindow::cancelReading()
 {
     if (!m_reading)
         return;
-    // Its result, should it still come, is dropped: it is no longer m_reading.
-    m_reading->cancel = true;
+    // Its progress and result, should they still come, are dropped.
+    m_reading->cancel();
     m_reading.reset();
 }
 
@@ -284,10 +233,12 @@ void StatisticsWindow::startReading(const std::string& historyPath)
     m_history.reset();
     if (!isSaving() && m_savingTextSeen)
         m_savingText.clear();
-    m_reading = startJob([link = m_link, read = m_read, historyPath](const std::shared_ptr<Job>& job) {
+    // The job touches the window only in what it posts.
+    m_reading = m_jobs.start([this, read = m_read, historyPath](BackgroundJob& job) {
         auto result = std::make_shared<ReadResult>();
-        result->status = read(historyPath, result->statistics, readOptions(link, job));
-        post(link, [job, result](StatisticsWindow& window) { window.showReadingResult(job.get(), result); });
+        result->status = read(historyPath, result->statistics,
+                              jobReadOptions(job, [this](double fraction) { showProgress(true, fraction); }));
+        job.post([this, result] { showReadingResult(result); });
     });
     m_readingText = QStringLiteral("Чтение истории: ") + shownText(historyPath);
     m_progressBar->setValue(0);
@@ -312,8 +263,7 @@ void StatisticsWindow::saveCsv(const QString& path)
     m_progressBar->setValue(0);
     m_progressBar->show();
 
-    m_saving = startJob([link = m_link, read = m_read, path,
-                         historyPath = m_historyPath](const std::shared_ptr<Job>& job) {
+    m_saving = m_jobs.start([this, read = m_read, path, historyPath = m_historyPath](BackgroundJob& job) {
         QSaveFile file(path);
         bool ok = file.open(QIODevice::WriteOnly);
         QString message;
@@ -321,7 +271,8 @@ void StatisticsWindow::saveCsv(const QString& path)
             history::RoundsCsvWriter writer([&file](std::string_view block) {
                 return file.write(block.data(), static_cast<qint64>(block.size())) == static_cast<qint64>(block.size());
             });
-            const history::HistoryReadStatus status = read(historyPath, writer, readOptions(link, job));
+            const history::HistoryReadStatus status = read(
+                historyPath, writer, jobReadOptions(job, [this](double fraction) { showProgress(false, fraction); }));
             if (!status.ok()) {
                 file.cancelWriting();
                 ok = false;
@@ -337,7 +288,7 @@ void StatisticsWindow::saveCsv(const QString& path)
                       + QStringLiteral(")");
         else
             message = QStringLiteral("CSV не сохранён: ") + path + QStringLiteral(" — ") + message;
-        post(link, [job, ok, message](StatisticsWindow& window) { window.showSavingResult(job.get(), ok, message); });
+        job.post([this, ok, message] { showSavingResult(ok, message); });
     });
     updateSaveButton();
 }
@@ -388,18 +339,14 @@ void StatisticsWindow::hideEvent(QHideEvent* event)
     showEverything();
 }
 
-void StatisticsWindow::showProgress(const Job* job, double fraction)
+void StatisticsWindow::showProgress(bool ofReading, double fraction)
 {
-    // The bar follows the reading when there is one, else the saving.
-    const Job* shown = m_reading ? m_reading.get() : m_saving.get();
-    if (job && job == shown)
+    if (ofReading || !isReading())
         m_progressBar->setValue(static_cast<int>(std::clamp(fraction, 0.0, 1.0) * ProgressSteps));
 }
 
-void StatisticsWindow::showReadingResult(const Job* job, const std::shared_ptr<const ReadResult>& result)
+void StatisticsWindow::showReadingResult(const std::shared_ptr<const ReadResult>& result)
 {
-    if (!job || job != m_reading.get())
-        return;
     m_reading.reset();
     if (!isBusy())
         m_progressBar->hide();
@@ -417,10 +364,8 @@ void StatisticsWindow::showReadingResult(const Job* job, const std::shared_ptr<c
     emit readingFinished(result->status.ok());
 }
 
-void StatisticsWindow::showSavingResult(const Job* job, bool ok, const QString& message)
+void StatisticsWindow::showSavingResult(bool ok, const QString& message)
 {
-    if (!job || job != m_saving.get())
-        return;
     m_saving.reset();
     if (!isBusy())
         m_progressBar->hide();
@@ -507,19 +452,17 @@ void StatisticsWindow::showHistogram()
 {
     QChart* chart = m_histogramView->chart();
     clearChart(chart);
-    const std::vector<history::ReactionBin> bins =
-        m_history ? history::histogram(m_history->statistics.total().winningMs) : std::vector<history::ReactionBin>{};
-    if (bins.empty()) {
+    const history::HistogramChart histogram =
+        m_history ? history::histogramChart(m_history->statistics.total().winningMs) : history::HistogramChart{};
+    if (histogram.bins.empty()) {
         chart->setTitle(m_history ? QStringLiteral("Побед в истории нет") : QStringLiteral("Время реакции в победах"));
         return;
     }
     chart->setTitle(QStringLiteral("Время реакции в победах, мс"));
     auto* wins = new QBarSet(QStringLiteral("Победы"));
     QStringList categories;
-    std::uint64_t most = 0;
-    for (const history::ReactionBin& bin : bins) {
+    for (const history::ReactionBin& bin : histogram.bins) {
         *wins << static_cast<qreal>(bin.count);
-        most = std::max(most, bin.count);
         categories << QString::number(bin.fromMs);
     }
     auto* series = new QBarSeries;
@@ -527,17 +470,14 @@ void StatisticsWindow::showHistogram()
     chart->addSeries(series);
     auto* axisX = new QBarCategoryAxis;
     axisX->append(categories);
-    const std::int64_t width = bins.front().toMs - bins.front().fromMs + 1;
-    axisX->setTitleText(width == 1 ? QStringLiteral("мс") : QStringLiteral("мс, интервалы по %1").arg(width));
+    axisX->setTitleText(histogram.binWidthMs == 1 ? QStringLiteral("мс")
+                                                  : QStringLiteral("мс, интервалы по %1").arg(histogram.binWidthMs));
     axisX->setLabelsAngle(-90);
     axisX->setTruncateLabels(false);
     chart->addAxis(axisX, Qt::AlignBottom);
     series->attachAxis(axisX);
-    // Counts are whole: so are the ticks.
-    const qreal step = wholeStep(static_cast<qreal>(most), 5);
     auto* axisY = new QValueAxis;
-    axisY->setRange(0, std::ceil(static_cast<qreal>(most) / step) * step);
-    setWholeTicks(axisY, 0, step);
+    setScale(axisY, histogram.counts);
     axisY->setTitleText(QStringLiteral("раундов"));
     chart->addAxis(axisY, Qt::AlignLeft);
     series->attachAxis(axisY);
@@ -554,75 +494,39 @@ void StatisticsWindow::showRecentRounds()
                                    : QStringLiteral("Последние раунды: %1").arg(rounds.size()));
     if (rounds.empty())
         return;
+    const history::RecentRoundsChart recent = history::recentRoundsChart(rounds);
 
-    auto* wins = new QScatterSeries;
-    wins->setName(QStringLiteral("Победы"));
+    auto* wins = newSeries<QScatterSeries>(QStringLiteral("Победы"), recent.wins);
     wins->setColor(QColor(0, 160, 0));
     wins->setMarkerSize(8);
-    auto* losses = new QScatterSeries;
-    losses->setName(QStringLiteral("Поражения"));
+    auto* losses = newSeries<QScatterSeries>(QStringLiteral("Поражения"), recent.losses);
     losses->setColor(QColor(210, 0, 0));
     losses->setMarkerSize(8);
-    // An early click can lose by seconds; such losses sit on the top edge,
-    // so the wins and the limit keep their scale.
-    auto* lossesAbove = new QScatterSeries;
-    lossesAbove->setColor(QColor(240, 130, 0));
-    lossesAbove->setMarkerShape(QScatterSeries::MarkerShapeTriangle);
-    lossesAbove->setMarkerSize(10);
-    qreal scale = 0;
-    for (const history::RecentRound& round : rounds) {
-        if (round.result == history::RoundResult::Win)
-            scale = std::max<qreal>(scale, round.reactionMs);
-        if (round.reactionLimitMs)
-            scale = std::max<qreal>(scale, *round.reactionLimitMs);
+    std::vector<QXYSeries*> all = {wins, losses};
+    // Losses past the top: a marker of their own, named in the legend.
+    if (!recent.lossesAbove.empty()) {
+        auto* lossesAbove = newSeries<QScatterSeries>(
+            QStringLiteral("Дольше %1 мс").arg(static_cast<qint64>(recent.topMs)), recent.lossesAbove);
+        lossesAbove->setColor(QColor(240, 130, 0));
+        lossesAbove->setMarkerShape(QScatterSeries::MarkerShapeTriangle);
+        lossesAbove->setMarkerSize(10);
+        all.push_back(lossesAbove);
     }
-    const qreal top = roundUp(scale > 0 ? scale * 2 : 1000);
-    lossesAbove->setName(QStringLiteral("Дольше %1 мс").arg(static_cast<qint64>(top)));
-    // The limit as steps over each round; a stretch of unknown limit breaks the line.
     std::vector<QLineSeries*> limitLines;
-    bool inLine = false;
-    for (std::size_t i = 0; i < rounds.size(); ++i) {
-        const qreal x = static_cast<qreal>(i + 1);
-        const history::RecentRound& round = rounds[i];
-        if (round.result == history::RoundResult::Win)
-            wins->append(x, round.reactionMs);
-        else if (round.reactionMs <= top)
-            losses->append(x, round.reactionMs);
-        else
-            lossesAbove->append(x, top);
-        if (!round.reactionLimitMs) {
-            inLine = false;
-            continue;
-        }
-        if (!inLine) {
-            limitLines.push_back(new QLineSeries);
-            limitLines.back()->setName(QStringLiteral("Предел"));
-            limitLines.back()->setColor(QColor(0, 0, 200));
-            inLine = true;
-        }
-        limitLines.back()->append(x - 0.5, *round.reactionLimitMs);
-        limitLines.back()->append(x + 0.5, *round.reactionLimitMs);
+    for (const std::vector<history::ChartPoint>& piece : recent.limitLines) {
+        limitLines.push_back(newSeries<QLineSeries>(QStringLiteral("Предел"), piece));
+        limitLines.back()->setColor(QColor(0, 0, 200));
     }
+    all.insert(all.end(), limitLines.begin(), limitLines.end());
 
-    // Labels on whole rounds, and on whole milliseconds.
-    const qreal roundStep = wholeStep(static_cast<qreal>(rounds.size()), 10);
     auto* axisX = new QValueAxis;
-    axisX->setRange(0.5, static_cast<qreal>(rounds.size()) + 0.5);
-    setWholeTicks(axisX, roundStep, roundStep);
+    setScale(axisX, recent.rounds);
     axisX->setTitleText(QStringLiteral("раунд"));
-    // A little room above the top, so the markers on the edge show whole.
     auto* axisY = new QValueAxis;
-    axisY->setRange(0, top * 1.04);
-    setWholeTicks(axisY, 0, wholeStep(top, 5));
+    setScale(axisY, recent.ms);
     axisY->setTitleText(QStringLiteral("мс"));
     chart->addAxis(axisX, Qt::AlignBottom);
     chart->addAxis(axisY, Qt::AlignLeft);
-    std::vector<QXYSeries*> all = {wins, losses};
-    if (lossesAbove->count() > 0)
-        all.push_back(lossesAbove);
-    else
-        delete lossesAbove;
-    all.insert(all.end(), limitLines.begin(), limitLines.end());
     for (QXYSeries* series : all) {
         chart->addSeries(series);
         series->attachAxis(axisX);

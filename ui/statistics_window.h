@@ -22,6 +22,7 @@
 
 #include "history/history_reader.h"
 #include "history/reaction_statistics.h"
+#include "ui/background_job.h"
 
 class QChartView;
 class QHideEvent;
@@ -76,21 +77,13 @@ protected:
 
 private:
     struct ReadResult;
-    struct Job;
-    struct Link;
 
     void askPathAndSaveCsv();
-    // Starts work on a detached thread; what it posts back reaches this
-    // window while it lives and the job is still the one it keeps.
-    std::shared_ptr<Job> startJob(std::function<void(const std::shared_ptr<Job>& job)> work);
-    // Posts action to the window, if it still lives; from any thread.
-    static void post(const std::shared_ptr<Link>& link, std::function<void(StatisticsWindow& window)> action);
-    // Reading from a job: cancellable, its progress posted to the window.
-    static history::HistoryReadOptions readOptions(const std::shared_ptr<Link>& link, const std::shared_ptr<Job>& job);
     void cancelReading();
-    void showProgress(const Job* job, double fraction);
-    void showReadingResult(const Job* job, const std::shared_ptr<const ReadResult>& result);
-    void showSavingResult(const Job* job, bool ok, const QString& message);
+    // The bar follows the reading when there is one, else the saving.
+    void showProgress(bool ofReading, double fraction);
+    void showReadingResult(const std::shared_ptr<const ReadResult>& result);
+    void showSavingResult(bool ok, const QString& message);
 
     // The status, the figures, both charts and the save button, from what is known now.
     void showEverything();
@@ -117,14 +110,17 @@ private:
     // failure, and while the window is closed.
     std::shared_ptr<const ReadResult> m_history;
 
-    std::shared_ptr<Link> m_link;
-    std::shared_ptr<Job> m_reading;
-    std::shared_ptr<Job> m_saving;
+    std::shared_ptr<BackgroundJob> m_reading;
+    std::shared_ptr<BackgroundJob> m_saving;
     // The status: the reading's line, then the saving's. A saving's outcome
     // stays until the window has been shown with it.
     QString m_readingText;
     QString m_savingText;
     bool m_savingTextSeen = true;
+
+    // Last, so it goes first: the jobs are cancelled and cut off before any
+    // other member goes.
+    BackgroundJobs m_jobs;
 };
 
 }  // namespace ui

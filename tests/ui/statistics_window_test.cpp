@@ -13,6 +13,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QFileDialog>
+#include <QGraphicsTextItem>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
@@ -511,6 +512,27 @@ TEST_F(StatisticsWindowTest, CoarseCountingIsSaid)
     EXPECT_TRUE(note->isVisible());
     EXPECT_TRUE(note->text().startsWith(QStringLiteral("≈ — медиана приближённая")));
     EXPECT_EQ(row(1)[5], QStringLiteral("≈70015,0"));
+}
+
+TEST_F(StatisticsWindowTest, AWinOfBillionsOfMillisecondsKeepsItsAxisLabels)
+{
+    // A hand-edited win of 1 500 000 000 ms: the top, twice it rounded up,
+    // is past the largest int.
+    window->show();
+    ASSERT_TRUE(read(writeHistory("huge.txt", historyOf("P", {250, 1500000000}))));
+    QCoreApplication::processEvents();
+    QStringList labels;
+    for (QGraphicsItem* item : window->findChild<QChartView*>("recentRoundsView")->scene()->items())
+        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item))
+            labels << text->toPlainText();
+    for (const char* tick : {"0", "1000000000", "2000000000", "3000000000", "4000000000", "5000000000"})
+        EXPECT_TRUE(labels.contains(QString::fromLatin1(tick))) << tick << " in " << labels.join(' ').toStdString();
+    EXPECT_FALSE(labels.join(' ').contains('-')) << labels.join(' ').toStdString();
+
+    auto* bins = qobject_cast<QBarCategoryAxis*>(chart("histogramView")->axes(Qt::Horizontal).first());
+    ASSERT_NE(bins, nullptr);
+    EXPECT_EQ(bins->categories().last(), QStringLiteral("1500000000"));
+    EXPECT_EQ(bins->titleText(), QStringLiteral("мс, интервалы по 100000000"));
 }
 
 }  // namespace

@@ -1,0 +1,81 @@
+#include "history/chart_scales.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace history {
+
+double nextStep(double value, std::initializer_list<double> steps)
+{
+    // Past the largest double nothing reaches: the value itself.
+    for (double power = 1; std::isfinite(power); power *= 10)
+        for (const double step : steps)
+            if (step * power >= value)
+                return step * power;
+    return value;
+}
+
+double roundUp(double value) { return nextStep(value, {1.0, 2.0, 2.5, 5.0}); }
+
+double wholeStep(double top, int pieces) { return nextStep(top / pieces, {1.0, 2.0, 5.0}); }
+
+HistogramChart histogramChart(const ReactionCounts& winningMs)
+{
+    HistogramChart chart;
+    chart.bins = histogram(winningMs);
+    if (chart.bins.empty())
+        return chart;
+    chart.binWidthMs = chart.bins.front().toMs - chart.bins.front().fromMs + 1;
+    std::uint64_t most = 0;
+    for (const ReactionBin& bin : chart.bins)
+        most = std::max(most, bin.count);
+    const double step = wholeStep(static_cast<double>(most), 5);
+    chart.counts = {0, std::ceil(static_cast<double>(most) / step) * step, 0, step};
+    return chart;
+}
+
+RecentRoundsChart recentRoundsChart(const std::vector<RecentRound>& rounds)
+{
+    RecentRoundsChart chart;
+    if (rounds.empty())
+        return chart;
+    double scale = 0;
+    for (const RecentRound& round : rounds) {
+        if (round.result == RoundResult::Win)
+            scale = std::max(scale, static_cast<double>(round.reactionMs));
+        if (round.reactionLimitMs)
+            scale = std::max(scale, static_cast<double>(*round.reactionLimitMs));
+    }
+    chart.topMs = roundUp(scale > 0 ? scale * 2 : 1000);
+
+    bool inLine = false;
+    for (std::size_t i = 0; i < rounds.size(); ++i) {
+        const double x = static_cast<double>(i + 1);
+        const RecentRound& round = rounds[i];
+        const double ms = round.reactionMs;
+        if (round.result == RoundResult::Win)
+            chart.wins.push_back({x, ms});
+        else if (ms <= chart.topMs)
+            chart.losses.push_back({x, ms});
+        else
+            chart.lossesAbove.push_back({x, chart.topMs});
+        if (!round.reactionLimitMs) {
+            inLine = false;
+            continue;
+        }
+        if (!inLine)
+            chart.limitLines.emplace_back();
+        inLine = true;
+        const double limit = *round.reactionLimitMs;
+        chart.limitLines.back().push_back({x - 0.5, limit});
+        chart.limitLines.back().push_back({x + 0.5, limit});
+    }
+
+    const double count = static_cast<double>(rounds.size());
+    const double roundStep = wholeStep(count, 10);
+    chart.rounds = {0.5, count + 0.5, roundStep, roundStep};
+    chart.ms = {0, chart.topMs * 1.04, 0, wholeStep(chart.topMs, 5)};
+    return chart;
+}
+
+}  // namespace history

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "history/chart_scales.h"
+
+namespace history {
+
+// For gtest's messages.
+std::ostream& operator<<(std::ostream& out, const ChartPoint& point)
+{
+    return out << "(" << point.x << ", " << point.y << ")";
+}
+
+}  // namespace history
+
+namespace {
+
+using history::ChartPoint;
+using history::RoundResult;
+using Points = std::vector<ChartPoint>;
+
+TEST(ChartScales, StepsAreRoundNumbersThatReachTheValue)
+{
+    const struct {
+        const char* what;
+        double value;
+        double roundUp;
+        double wholeStepOf5;
+        double wholeStepOf10;
+    } cases[] = {
+        {"nothing", 0, 1, 1, 1},
+        {"one", 1, 1, 1, 1},
+        {"just over one", 1.01, 2, 1, 1},
+        {"two and a half is a step up", 2.5, 2.5, 1, 1},
+        {"past two and a half", 2.6, 5, 1, 1},
+        {"eleven rounds", 11, 20, 5, 2},
+        {"twice a limit of 300", 600, 1000, 200, 100},
+        {"a top of 1000", 1000, 1000, 200, 100},
+        {"a top of 2000", 2000, 2000, 500, 200},
+        {"twice a win of 1 500 000 000 ms", 3e9, 5e9, 1e9, 5e8},
+        {"a top of 5 000 000 000 ms", 5e9, 5e9, 1e9, 5e8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(history::roundUp(c.value), c.roundUp);
+        EXPECT_EQ(history::wholeStep(c.value, 5), c.wholeStepOf5);
+        EXPECT_EQ(history::wholeStep(c.value, 10), c.wholeStepOf10);
+    }
+}
+
+TEST(ChartScales, HistogramCountsOnAWholeAxis)
+{
+    const struct {
+        const char* what;
+        std::vector<std::int32_t> wins;
+        std::size_t bins;
+        std::int64_t widthMs;
+        std::int64_t firstMs;
+        double countTop, countStep;
+    } cases[] = {
+        {"no win", {}, 0, 0, 0, 0, 1},
+        {"one win", {250}, 1, 1, 250, 1, 1},
+        {"199 to 310 in bins of 10", {199, 250, 287, 300, 310, 200}, 13, 10, 190, 1, 1},
+        {"seven in one bin: the top a tick above", std::vector<std::int32_t>(7, 250), 1, 1, 250, 8, 2},
+        {"a hundred in one bin", std::vector<std::int32_t>(100, 280), 1, 1, 280, 100, 20},
+        {"a hand-edited win of 1 500 000 000 ms", {250, 1500000000}, 16, 100000000, 0, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        history::ReactionCounts counts;
+        for (const std::int32_t ms : c.wins)
+            counts.add(ms);
+        const history::HistogramChart chart = history::histogramChart(counts);
+        ASSERT_EQ(chart.bins.size(), c.bins);
+        EXPECT_EQ(chart.binWidthMs, c.widthMs);
+        if (c.bins == 0)
+            continue;
+        EXPECT_EQ(chart.bins.front().fromMs, c.firstMs);
+        EXPECT_EQ(chart.counts.min, 0);
+        EXPECT_EQ(chart.counts.max, c.countTop);
+        EXPECT_EQ(chart.counts.tickAnchor, 0);
+        EXPECT_EQ(chart.counts.tickStep, c.countStep);
+    }
+}
+
+history::RecentRound win(std::int32_t ms, std::optional<std::int32_t> limit = 300)
+{
+    return {RoundResult::Win, ms, limit};
+}
+
+history::RecentRound loss(std::int32_t ms, std::optional<std::int32_t> limit = 300)
+{
+    return {RoundResult::Loss, ms, limit};
+}
+
+// The limit's step over rounds from first to last (from 1).
+Points limitSteps(int first, int last, double limit)
+{
+    Points points;
+    for (int x = first; x <= last; ++x) {
+        points.push_back({x - 0.5, limit});
+        points.push_back({x + 0.5, limit});
+    }
+    return points;
+}
+
+TEST(ChartScales, RecentRoundsUnderTheLimit)
+{
+    const struct {
+        const char* what;
+        std::vector<history::RecentRound> rounds;
+        double topMs;
+        Points wins, losses, lossesAbove;
+        std::vector<Points> limitLines;
+    } cases[] = {
+        {"no rounds", {}, 0, {}, {}, {}, {}},
+        {"neither a win nor a limit: a top of 1000", {loss(120, {})}, 1000, {}, {{1, 120}}, {}, {}},
+        {"twice the limit, rounded up",
+         {win(250), loss(120)},
+         1000,
+         {{1, 250}},
+         {{2, 120}},
+         {},
+         {limitSteps(1, 2, 300)}},
+        {"twice the longest win, rounded up", {win(700, 500)}, 2000, {{1, 700}}, {}, {}, {limitSteps(1, 1, 500)}},
+        {"a loss by seconds sits on the top edge",
+         {win(250), loss(5000), loss(1000)},
+         1000,
+         {{1, 250}},
+         {{3, 1000}},
+         {{2, 1000}},
+         {limitSteps(1, 3, 300)}},
+        {"an unknown limit breaks the line",
+         {win(250), win(260, {}), win(270, 400), loss(90, 400)},
+         1000,
+         {{1, 250}, {2, 260}, {3, 270}},
+         {{4, 90}},
+         {},
+         {limitSteps(1, 1, 300), limitSteps(3, 4, 400)}},
+        {"a hand-edited win of 1 500 000 000 ms",
+         {win(1500000000), loss(2147483647)},
+         5e9,
+         {{1, 1500000000}},
+         {{2, 2147483647}},
+         {},
+         {limitSteps(1, 2, 300)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const history::RecentRoundsChart chart = history::recentRoundsChart(c.rounds);
+        EXPECT_EQ(chart.topMs, c.topMs);
+        EXPECT_EQ(chart.wins, c.wins);
+        EXPECT_EQ(chart.losses, c.losses);
+        EXPECT_EQ(chart.lossesAbove, c.lossesAbove);
+        EXPECT_EQ(chart.limitLines, c.limitLines);
+        if (c.rounds.empty())
+            continue;
+        // A little room above the top for the markers on the edge, ticks on whole milliseconds.
+        EXPECT_EQ(chart.ms.min, 0);
+        EXPECT_DOUBLE_EQ(chart.ms.max, c.topMs * 1.04);
+        EXPECT_EQ(chart.ms.tickAnchor, 0);
+        EXPECT_EQ(chart.ms.tickStep, history::wholeStep(c.topMs, 5));
+    }
+}
+
+TEST(ChartScales, RoundsTickOnWholeRoundsFromTheFirstTick)
+{
+    const struct {
+        std::size_t rounds;
+        double step;
+    } cases[] = {{1, 1}, {8, 1}, {11, 2}, {35, 5}, {100, 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rounds);
+        const history::RecentRoundsChart chart =
+            history::recentRoundsChart(std::vector<history::RecentRound>(c.rounds, win(250)));
+        EXPECT_EQ(chart.rounds.min, 0.5);
+        EXPECT_EQ(chart.rounds.max, static_cast<double>(c.rounds) + 0.5);
+        EXPECT_EQ(chart.rounds.tickAnchor, c.step);
+        EXPECT_EQ(chart.rounds.tickStep, c.step);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "history/figure_table.h"
+
+namespace {
+
+using Cells = std::vector<std::string>;
+
+history::ReactionFigures wonOnce(std::int32_t ms) { return {1, 1, 0, ms, ms, ms, 0.0, false}; }
+
+TEST(FigureTable, CellsOfEachKindOfRow)
+{
+    history::ReactionFigures coarse{3, 3, 0, 250, 70015.0, 50083.3, 32000.04, true};
+    history::ReactionFigures huge{std::uint64_t(-1), 2,   std::uint64_t(-3), 2147483647, 2147483647.0, 1800000000.5,
+                                  347483647.25,      true};
+    const struct {
+        const char* what;
+        history::ReactionFigures figures;
+        char separator;
+        Cells cells;
+    } cases[] = {
+        {"no rounds", {}, ',', {"0", "0", "0", "—", "—", "—", "—"}},
+        {"losses only", {2, 0, 2, {}, {}, {}, {}, false}, ',', {"2", "0", "2", "—", "—", "—", "—"}},
+        {"one win, the window's comma", wonOnce(250), ',', {"1", "1", "0", "250", "250,0", "250,0", "0,0"}},
+        {"one win, the terminal's point", wonOnce(250), '.', {"1", "1", "0", "250", "250.0", "250.0", "0.0"}},
+        {"a third rounds to one decimal",
+         {4, 3, 1, 199, 200.0, 686.0 / 3, 41.24318125460256, false},
+         ',',
+         {"4", "3", "1", "199", "200,0", "228,7", "41,2"}},
+        // As printf: the double nearest 0.05 lies above it, an exact half
+        // goes to the even digit.
+        {"halves", {2, 2, 0, 1, 1.25, 0.05, 1.75, false}, '.', {"2", "2", "0", "1", "1.2", "0.1", "1.8"}},
+        {"a median from bins is marked", coarse, ',', {"3", "3", "0", "250", "≈70015,0", "50083,3", "32000,0"}},
+        {"no median, no mark", {1, 0, 1, {}, {}, {}, {}, true}, ',', {"1", "0", "1", "—", "—", "—", "—"}},
+        {"the largest counts and times",
+         huge,
+         '.',
+         {"18446744073709551615", "2", "18446744073709551613", "2147483647", "≈2147483647.0", "1800000000.5",
+          "347483647.2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(history::figureCells(c.figures, c.separator), c.cells);
+        EXPECT_EQ(history::figureCells(c.figures, c.separator).size(), history::FigureColumns.size());
+    }
+}
+
+TEST(FigureTable, TitlesWithAndWithoutTheUnit)
+{
+    EXPECT_EQ(history::figureColumnTitles(),
+              Cells({"Раундов", "Побед", "Поражений", "Лучшее", "Медиана", "Среднее", "Ст. откл."}));
+    EXPECT_EQ(history::figureColumnTitles(", мс"),
+              Cells({"Раундов", "Побед", "Поражений", "Лучшее, мс", "Медиана, мс", "Среднее, мс", "Ст. откл., мс"}));
+    EXPECT_EQ(history::coarseNoteLine(), "≈ " + std::string(history::CoarseNote));
+}
+
+}  // namespace
