@@ -353,10 +353,10 @@ void StatisticsWindow::showReadingResult(const std::shared_ptr<const ReadResult>
     const QString path = shownText(m_historyPath);
     if (result->status.ok()) {
         m_history = result;
-        m_readingText = QStringLiteral("История: %1 — строк: %2, не распознано: %3")
-                            .arg(path)
-                            .arg(result->status.lines)
-                            .arg(result->status.skippedLines);
+        // One pass: a path holding "%2" stays as it is.
+        m_readingText =
+            QStringLiteral("История: %1 — строк: %2, не распознано: %3")
+                .arg(path, QString::number(result->status.lines), QString::number(result->status.skippedLines));
     } else {
         m_readingText = shownText(result->status.message(m_historyPath));
     }

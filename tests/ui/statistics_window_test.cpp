@@ -12,6 +12,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QDir>
 #include <QFileDialog>
 #include <QGraphicsTextItem>
 #include <QHeaderView>
@@ -241,6 +242,14 @@ TEST_F(StatisticsWindowTest, SaveButtonWritesTheCsvOfTheHistory)
     EXPECT_TRUE(saved.first().first().toBool());
     EXPECT_EQ(readFile(path), FixtureCsv);
     EXPECT_TRUE(status().contains(path));
+}
+
+TEST_F(StatisticsWindowTest, APathWithPercentDigitsIsShownAsItIs)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("games_%3_%2")));
+    const std::string path = writeHistory("games_%3_%2/История.txt", readFile(QString::fromStdString(Fixture)));
+    ASSERT_TRUE(read(path));
+    EXPECT_TRUE(status().contains(QString::fromStdString(path) + QStringLiteral(" — строк: 13")));
 }
 
 TEST_F(StatisticsWindowTest, FailuresAreToldAndLoseNothing)
