@@ -298,10 +298,15 @@ void StatisticsWindow::askPathAndSaveCsv()
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QDir(folder).exists())
         folder = QDir::homePath();
-    const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Сохранить CSV"), folder + QStringLiteral("/История.csv"), QStringLiteral("CSV (*.csv)"));
-    if (!path.isEmpty())
-        saveCsv(path);
+    // Answered through its signals: the program runs one event loop.
+    auto* dialog = new QFileDialog(this, QStringLiteral("Сохранить CSV"), folder + QStringLiteral("/История.csv"),
+                                   QStringLiteral("CSV (*.csv)"));
+    dialog->setObjectName(QStringLiteral("saveCsvDialog"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QFileDialog::fileSelected, this, &StatisticsWindow::saveCsv);
+    connect(dialog, &QDialog::finished, this, [this] { activateWindow(); });
+    dialog->open();
 }
 
 void StatisticsWindow::keyPressEvent(QKeyEvent* event)
