@@ -7,7 +7,7 @@
 
 #include "platform/cp1251.h"
 
-extern "C" int llvmFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     if (platform::utf8ToCp1251(platform::cp1251ToUtf8(bytes)) != bytes)

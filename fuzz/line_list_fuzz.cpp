@@ -7,7 +7,7 @@
 
 #include "platform/line_rules.h"
 
-extern "C" int llvmFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const auto lines = platform::splitLines(std::string_view(reinterpret_cast<const char*>(data), size));
     for (const std::string& line : lines)

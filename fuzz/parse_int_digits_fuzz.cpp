@@ -8,7 +8,7 @@
 #include "platform/integer_text.h"
 #include "storage/parse_int_digits.h"
 
-extern "C" int llvmFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
     std::string kept;

@@ -41,7 +41,7 @@ const std::filesystem::path& fuzzFolder()
 
 }  // namespace
 
-extern "C" int llvmFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::filesystem::path file = fuzzFolder() / storage::SettingsFileName;
     {
