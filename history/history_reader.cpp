@@ -88,11 +88,6 @@ bool parseDateTime(const char* p, HistoryDateTime& t)
            && t.hour <= 23 && t.minute <= 59 && t.second <= 59;
 }
 
-struct ClosedAtEnd {
-    int file;
-    ~ClosedAtEnd() { platform::closeFile(file); }
-};
-
 const char* entryText(platform::EntryKind kind)
 {
     switch (kind) {
@@ -285,8 +280,8 @@ HistoryReadStatus readHistoryFile(const std::string& path, HistoryVisitor& visit
     using Outcome = HistoryReadStatus::Outcome;
     HistoryReadStatus status;
     platform::EntryKind refused = platform::EntryKind::RegularFile;
-    const int file = platform::openRegularForReading(path, &refused);
-    if (file == platform::InvalidFile) {
+    const platform::FileHandle file = platform::openRegularForReading(path, &refused);
+    if (!file.valid()) {
         status.entry = refused;
         if (refused != platform::EntryKind::RegularFile)
             status.result = Outcome::NotAFile;
@@ -295,7 +290,6 @@ HistoryReadStatus readHistoryFile(const std::string& path, HistoryVisitor& visit
         status.errorNumber = platform::lastFileError();
         return status;
     }
-    const ClosedAtEnd closer{file};
     const long long size = platform::sizeOfFile(file);
     const std::uint64_t total = size > 0 ? static_cast<std::uint64_t>(size) : 0;
 

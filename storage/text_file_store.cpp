@@ -25,7 +25,7 @@ std::string fileBytes(const std::vector<std::string>& lines)
     return bytes;
 }
 
-bool writeInPieces(int file, const std::string& bytes)
+bool writeInPieces(const platform::FileHandle& file, const std::string& bytes)
 {
     for (std::size_t at = 0; at < bytes.size(); at += FilePieceBytes) {
         const std::size_t count = std::min(FilePieceBytes, bytes.size() - at);
@@ -51,7 +51,7 @@ bool folderRefusesNewFiles(int error) { return error == EACCES || error == EPERM
 
 // Truncate, write, sync, all under the caller's exclusive hold. A failure
 // puts the old bytes back as far as the disk allows.
-bool rewriteInPlace(int file, const std::string& bytes, std::string& reason)
+bool rewriteInPlace(const platform::FileHandle& file, const std::string& bytes, std::string& reason)
 {
     const long long oldSize = platform::sizeOfFile(file);
     std::string old(static_cast<std::size_t>(std::max(oldSize, 0LL)), '\0');
@@ -84,8 +84,8 @@ bool loadTextFile(std::vector<std::string>& lines, const std::string& path)
         lines.clear();
         return false;
     }
-    const int file = platform::openWithRetries([&] { return platform::openSharedForReading(path); });
-    if (file == platform::InvalidFile) {
+    const platform::FileHandle file = platform::openWithRetries([&] { return platform::openSharedForReading(path); });
+    if (!file.valid()) {
         reportReadFailure(path, platform::lastFileFailure());
         return false;
     }
@@ -96,7 +96,6 @@ bool loadTextFile(std::vector<std::string>& lines, const std::string& path)
         if (count < 0) {
             // Part of a file is no file: the caller keeps what it had.
             reportReadFailure(path, platform::lastFileFailure());
-            platform::closeFile(file);
             return false;
         }
         if (count == 0)
@@ -104,7 +103,6 @@ bool loadTextFile(std::vector<std::string>& lines, const std::string& path)
         const auto end = piece.begin() + count;
         bytes.append(piece.begin(), std::find(piece.begin(), end, '\0'));
     }
-    platform::closeFile(file);
     lines = platform::splitLines(platform::cp1251ToUtf8(bytes));
     return true;
 }
@@ -118,14 +116,14 @@ bool saveTextFile(const std::vector<std::string>& lines, const std::string& path
     // decided under the hold, so a failure never deletes another's file.
     std::string target;
     bool created = false;
-    const int hold = platform::openWithRetries([&] {
+    const platform::FileHandle hold = platform::openWithRetries([&] {
         const auto behind = platform::fileBehindPath(path);
         if (!behind)
-            return platform::InvalidFile;
+            return platform::FileHandle();
         target = *behind;
         return platform::createOrOpenExclusive(target, &created);
     });
-    if (hold == platform::InvalidFile) {
+    if (!hold.valid()) {
         reportSaveFailure(path, platform::lastFileFailure());
         return false;
     }
@@ -133,13 +131,13 @@ bool saveTextFile(const std::vector<std::string>& lines, const std::string& path
     const std::string bytes = fileBytes(lines);
     std::string reason;
     std::string tempPath;
-    const int file = platform::createTempFileBeside(target, tempPath);
+    platform::FileHandle file = platform::createTempFileBeside(target, tempPath);
     bool saved = false;
-    if (file != platform::InvalidFile) {
+    if (file.valid()) {
         saved = writeInPieces(file, bytes) && platform::syncFile(file);
         if (!saved)
             reason = platform::lastFileFailure();
-        platform::closeFile(file);
+        file.reset();
         if (saved && !platform::replaceFile(tempPath, target)) {
             saved = false;
             reason = platform::lastFileFailure();
@@ -153,7 +151,6 @@ bool saveTextFile(const std::vector<std::string>& lines, const std::string& path
     }
     if (!saved && created)
         platform::deleteFileIfSame(target, hold);
-    platform::closeFile(hold);
     if (!saved)
         reportSaveFailure(path, reason);
     return saved;
@@ -166,8 +163,8 @@ void appendLine(const std::string& path, const std::string& line)
     const auto lost = [&](const std::string& reason) {
         platform::reportOnce("append", "could not add a line to " + path + ": " + reason + "; the line is lost");
     };
-    const int file = platform::openWithRetries([&] { return platform::openForAppending(path); });
-    if (file == platform::InvalidFile) {
+    const platform::FileHandle file = platform::openWithRetries([&] { return platform::openForAppending(path); });
+    if (!file.valid()) {
         lost(platform::lastFileFailure());
         return;
     }
@@ -187,7 +184,6 @@ void appendLine(const std::string& path, const std::string& line)
         if (size >= 0)
             platform::truncateFile(file, size);
     }
-    platform::closeFile(file);
 }
 
 std::string oneLine(std::string line)
