@@ -8,6 +8,7 @@
 
 #include "platform/cp1251.h"
 #include "platform/files.h"
+#include "storage/text_file_store.h"
 
 namespace history {
 namespace {
@@ -280,7 +281,9 @@ HistoryReadStatus readHistoryFile(const std::string& path, HistoryVisitor& visit
     using Outcome = HistoryReadStatus::Outcome;
     HistoryReadStatus status;
     platform::EntryKind refused = platform::EntryKind::RegularFile;
-    const platform::FileHandle file = platform::openRegularForReading(path, &refused);
+    // The file the game writes, whatever the letter case of its name.
+    const platform::FileHandle file =
+        platform::openRegularForReading(storage::findFileInFolder(path).value_or(path), &refused);
     if (!file.valid()) {
         status.entry = refused;
         if (refused != platform::EntryKind::RegularFile)

@@ -26,7 +26,7 @@ const Parameter ParameterKeys[] = {
 void Settings::rebuild()
 {
     std::vector<std::string> stored;
-    const bool present = platform::entryExists(m_path);
+    const bool present = platform::entryExists(findFileInFolder(m_path).value_or(m_path));
     const bool loaded = loadTextFile(stored, m_path);
 
     std::vector<std::string> rebuilt{

@@ -77,16 +77,17 @@ bool loadTextFile(std::vector<std::string>& lines, const std::string& path)
         lines.clear();
         return false;
     }
-    if (!fileExistsInFolder(path)) {
+    const std::optional<std::string> found = findFileInFolder(path);
+    if (!found) {
         const std::string kind = platform::notAFile(path);
         if (!kind.empty())
             platform::reportOnce("absent " + path, path + " is " + kind + "; it is taken as missing and not written");
         lines.clear();
         return false;
     }
-    const platform::FileHandle file = platform::openWithRetries([&] { return platform::openSharedForReading(path); });
+    const platform::FileHandle file = platform::openWithRetries([&] { return platform::openSharedForReading(*found); });
     if (!file.valid()) {
-        reportReadFailure(path, platform::lastFileFailure());
+        reportReadFailure(*found, platform::lastFileFailure());
         return false;
     }
     std::string bytes;
@@ -95,7 +96,7 @@ bool loadTextFile(std::vector<std::string>& lines, const std::string& path)
         const long long count = platform::readSome(file, piece.data(), piece.size());
         if (count < 0) {
             // Part of a file is no file: the caller keeps what it had.
-            reportReadFailure(path, platform::lastFileFailure());
+            reportReadFailure(*found, platform::lastFileFailure());
             return false;
         }
         if (count == 0)
@@ -107,10 +108,11 @@ bool loadTextFile(std::vector<std::string>& lines, const std::string& path)
     return true;
 }
 
-bool saveTextFile(const std::vector<std::string>& lines, const std::string& path)
+bool saveTextFile(const std::vector<std::string>& lines, const std::string& pathAsSpelled)
 {
-    if (path.empty())
+    if (pathAsSpelled.empty())
         return false;
+    const std::string path = findFileInFolder(pathAsSpelled).value_or(pathAsSpelled);
     // The hold keeps other copies of the program from reading or saving the
     // file while it is being replaced. Whether this save made the file is
     // decided under the hold, so a failure never deletes another's file.
@@ -156,10 +158,11 @@ bool saveTextFile(const std::vector<std::string>& lines, const std::string& path
     return saved;
 }
 
-void appendLine(const std::string& path, const std::string& line)
+void appendLine(const std::string& pathAsSpelled, const std::string& line)
 {
-    if (path.empty())
+    if (pathAsSpelled.empty())
         return;
+    const std::string path = findFileInFolder(pathAsSpelled).value_or(pathAsSpelled);
     const auto lost = [&](const std::string& reason) {
         platform::reportOnce("append", "could not add a line to " + path + ": " + reason + "; the line is lost");
     };
@@ -193,25 +196,39 @@ std::string oneLine(std::string line)
     return line;
 }
 
-bool fileExistsInFolder(const std::string& path)
+std::optional<std::string> findFileInFolder(const std::string& path)
 {
     const platform::PathParts parts = platform::splitPath(path);
-    const std::string target = foldLatinCyrillicCase(parts.name);
+    if (parts.name.empty())
+        return std::nullopt;
+    // A link counts as what it leads to; one that leads nowhere, a folder,
+    // a pipe or a device is no file.
+    const auto isFile = [](const std::filesystem::file_status& status, const std::error_code& error) {
+        return !error && std::filesystem::is_regular_file(status);
+    };
     std::error_code error;
+    // The exact spelling wins, and spares the folder scan.
+    if (isFile(std::filesystem::status(path, error), error))
+        return path;
+    const std::string target = foldLatinCyrillicCase(parts.name);
     std::filesystem::directory_iterator entries(parts.folder.empty() ? "/" : parts.folder, error);
     if (error)
-        return false;
+        return std::nullopt;
+    std::optional<std::string> first;
     for (const std::filesystem::directory_entry& entry : entries) {
-        // A link counts as what it leads to; one that leads nowhere, a
-        // folder, a pipe or a device is no file.
-        std::error_code kindError;
-        if (!std::filesystem::is_regular_file(entry.status(kindError)) || kindError)
+        std::string name = entry.path().filename().string();
+        if ((first && name >= *first) || foldLatinCyrillicCase(name) != target)
             continue;
-        if (foldLatinCyrillicCase(entry.path().filename().string()) == target)
-            return true;
+        std::error_code kindError;
+        if (isFile(entry.status(kindError), kindError))
+            first = std::move(name);
     }
-    return false;
+    if (!first)
+        return std::nullopt;
+    return parts.folder + "/" + *first;
 }
+
+bool fileExistsInFolder(const std::string& path) { return findFileInFolder(path).has_value(); }
 
 std::string programFolder()
 {
