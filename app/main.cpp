@@ -9,6 +9,7 @@
 #include "app/startup.h"
 #include "history/history_writer.h"
 #include "platform/application.h"
+#include "platform/error_box.h"
 #include "storage/file_locations.h"
 #include "storage/settings.h"
 #include "ui/game_window.h"
@@ -48,7 +49,9 @@ int main(int, char* argv[])
     settings.rebuild();
     const history::HistoryWriter historyWriter(files.historyPath());
     historyWriter.createFileIfMissing();
-    settings.readParameters();
+    // A stored value beyond 64 bits: its conversion error, before any window.
+    for (const std::string& problem : settings.readParameters())
+        platform::showErrorBox(problem);
 
     ui::GameWindow gameWindow(settings, files.historyPath());
     ui::SplashWindow splash(gameWindow);

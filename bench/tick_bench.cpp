@@ -78,7 +78,9 @@ int main(int argc, char* argv[])
     app::recordRounds(historyWriter, form);
     // A name already given: the first welcome tick asks nothing.
     form.setPlayerName("Bench");
-    settings.parameters().recolorDelayMs = RecolorDelayMs;
+    storage::GameParameters parameters = settings.parameters();
+    parameters.recolorDelayMs = RecolorDelayMs;
+    settings.setParameters(parameters);
 
     QTimer* tickTimer = form.findChild<QTimer*>(QStringLiteral("tickTimer"));
     TickRecorder ticks;

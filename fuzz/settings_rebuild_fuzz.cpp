@@ -14,7 +14,6 @@
 
 #include "platform/application.h"
 #include "platform/cp1251.h"
-#include "platform/error_box.h"
 #include "platform/line_rules.h"
 #include "storage/file_locations.h"
 #include "storage/settings.h"
@@ -33,7 +32,6 @@ const std::filesystem::path& fuzzFolder()
         auto f = std::filesystem::temp_directory_path() / ("tirzelya-fuzz-" + std::to_string(::getpid()));
         std::filesystem::create_directories(f);
         std::atexit([] { std::filesystem::remove_all(fuzzFolder()); });
-        platform::setErrorBoxHandler([](const std::string&) {});
         return f;
     }();
     return folder;

@@ -1,10 +1,11 @@
 #include "game/round.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <limits>
+#include <string>
 
 #include "game/colors.h"
+#include "platform/integer_text.h"
 
 namespace game {
 
@@ -55,16 +56,14 @@ PressResult Round::press(platform::SteadyTime at, std::int32_t reactionLimitMs)
 
 std::string statusText(const std::string& playerName, const std::string& secondLine)
 {
-    return playerName + "!\r" + secondLine;
+    return playerName + "!\n" + secondLine;
 }
 
 std::string msToText(std::int64_t ms)
 {
     const std::uint64_t magnitude = ms < 0 ? 0 - static_cast<std::uint64_t>(ms) : static_cast<std::uint64_t>(ms);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%llu,%03llu", static_cast<unsigned long long>(magnitude / 1000),
-                  static_cast<unsigned long long>(magnitude % 1000));
-    return buf;
+    return std::to_string(magnitude / 1000) + ","
+           + platform::zeroPadded(static_cast<std::int64_t>(magnitude % 1000), 3);
 }
 
 }  // namespace game

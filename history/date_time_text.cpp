@@ -1,7 +1,8 @@
 #include "history/date_time_text.h"
 
-#include <cstdio>
 #include <ctime>
+
+#include "platform/integer_text.h"
 
 namespace history {
 
@@ -20,12 +21,10 @@ std::string dateTimeText(LocalTime moment)
     const local_days day = floor<days>(ms);
     const year_month_day date(day);
     const hh_mm_ss time(floor<seconds>(ms - day));
-    char text[48];
-    std::snprintf(text, sizeof text, "%02u.%02u.%04d %02ld:%02ld:%02ld", static_cast<unsigned>(date.day()),
-                  static_cast<unsigned>(date.month()), static_cast<int>(date.year()),
-                  static_cast<long>(time.hours().count()), static_cast<long>(time.minutes().count()),
-                  static_cast<long>(time.seconds().count()));
-    return text;
+    using platform::zeroPadded;
+    return zeroPadded(static_cast<unsigned>(date.day()), 2) + "." + zeroPadded(static_cast<unsigned>(date.month()), 2)
+           + "." + zeroPadded(static_cast<int>(date.year()), 4) + " " + zeroPadded(time.hours().count(), 2) + ":"
+           + zeroPadded(time.minutes().count(), 2) + ":" + zeroPadded(time.seconds().count(), 2);
 }
 
 }  // namespace history

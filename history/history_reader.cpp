@@ -8,6 +8,7 @@
 
 #include "platform/cp1251.h"
 #include "platform/files.h"
+#include "storage/text_file_store.h"
 
 namespace history {
 namespace {
@@ -87,11 +88,6 @@ bool parseDateTime(const char* p, HistoryDateTime& t)
     return t.year >= 1 && t.month >= 1 && t.month <= 12 && t.day >= 1 && t.day <= daysInMonth(t.year, t.month)
            && t.hour <= 23 && t.minute <= 59 && t.second <= 59;
 }
-
-struct ClosedAtEnd {
-    int file;
-    ~ClosedAtEnd() { platform::closeFile(file); }
-};
 
 const char* entryText(platform::EntryKind kind)
 {
@@ -285,8 +281,10 @@ HistoryReadStatus readHistoryFile(const std::string& path, HistoryVisitor& visit
     using Outcome = HistoryReadStatus::Outcome;
     HistoryReadStatus status;
     platform::EntryKind refused = platform::EntryKind::RegularFile;
-    const int file = platform::openRegularForReading(path, &refused);
-    if (file == platform::InvalidFile) {
+    // The file the game writes, whatever the letter case of its name.
+    const platform::FileHandle file =
+        platform::openRegularForReading(storage::findFileInFolder(path).value_or(path), &refused);
+    if (!file.valid()) {
         status.entry = refused;
         if (refused != platform::EntryKind::RegularFile)
             status.result = Outcome::NotAFile;
@@ -295,7 +293,6 @@ HistoryReadStatus readHistoryFile(const std::string& path, HistoryVisitor& visit
         status.errorNumber = platform::lastFileError();
         return status;
     }
-    const ClosedAtEnd closer{file};
     const long long size = platform::sizeOfFile(file);
     const std::uint64_t total = size > 0 ? static_cast<std::uint64_t>(size) : 0;
 

@@ -14,8 +14,8 @@ HistoryWriter::HistoryWriter(std::string path, WallClock wallClock)
 
 void HistoryWriter::createFileIfMissing() const
 {
-    if (!m_path.empty() && !platform::entryExists(m_path))
-        platform::closeFile(platform::createNewFile(m_path));
+    if (!m_path.empty() && !platform::entryExists(m_path) && !storage::fileExistsInFolder(m_path))
+        platform::createNewFile(m_path);  // closed again at once
 }
 
 void HistoryWriter::appendName(std::string_view player) const

@@ -26,8 +26,8 @@ public:
 
     const std::string& path() const { return m_path; }
 
-    // Creates the file empty when no entry of its name exists; whatever has
-    // the name is left alone.
+    // Creates the file empty when no entry of its name exists and no file of
+    // its name in other letter case; whatever has the name is left alone.
     void createFileIfMissing() const;
 
     // The player's name with the local date and time at this moment.

@@ -1,7 +1,8 @@
 #pragma once
 // The standard error box: an error icon, the application title as caption,
-// one OK button. Code below the windows reports through here; the windows
-// install the real box at start (ui/message_boxes.h). Until then, and in
+// one OK button. The app and the windows show their errors through here;
+// code below the windows returns its problems to them instead. The windows
+// install the real box at start (ui/message_boxes.h); until then, and in
 // programs without windows, the message goes to standard error.
 
 #include <functional>

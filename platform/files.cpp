@@ -99,14 +99,17 @@ bool writable(const struct stat& st, const std::string& path)
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-int openRaw(const std::string& path, int flags, mode_t mode = 0666)
+FileHandle openRaw(const std::string& path, int flags, mode_t mode = 0666)
 {
     int fd;
     do {
         fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode);
     } while (fd < 0 && errno == EINTR);
-    return fd;
+    return FileHandle(fd);
 }
+
+// Regular files need no non-blocking mode.
+void makeBlocking(const FileHandle& file) { ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK); }
 
 EntryKind kindOf(const struct stat& st)
 {
@@ -140,11 +143,11 @@ const char* notAFileReason(EntryKind kind)
 
 // Takes the hold without waiting. True when it is held, or when the file
 // system has no locks at all.
-bool takeHold(int fd, int lockMode)
+bool takeHold(const FileHandle& file, int lockMode)
 {
     int result;
     do {
-        result = ::flock(fd, lockMode | LOCK_NB);
+        result = ::flock(file.get(), lockMode | LOCK_NB);
     } while (result != 0 && errno == EINTR);
     if (result == 0 || locksUnsupported(errno))
         return true;
@@ -167,79 +170,73 @@ struct OpenWay {
 
 // The regular file at path, held as asked and checked to be the file now
 // at the path after the hold was taken.
-int openHeld(const std::string& path, const OpenWay& way, bool* created)
+FileHandle openHeld(const std::string& path, const OpenWay& way, bool* created)
 {
     if (created)
         *created = false;
     if (directlyInRootByAccident(path)) {
         failAs("a file directly in / is never used: the folder is unknown", false);
-        return InvalidFile;
+        return {};
     }
     for (int round = 0; round < OpenRounds; ++round) {
         // Pipes and devices are never opened: opening alone can block or act.
         const std::string kind = notAFile(path);
         if (!kind.empty()) {
             failAs(kind, false);
-            return InvalidFile;
+            return {};
         }
         bool made = false;
-        int fd = openRaw(path, way.access | (way.followLink ? 0 : O_NOFOLLOW));
-        if (fd < 0 && errno == ENOENT && way.create) {
+        FileHandle file = openRaw(path, way.access | (way.followLink ? 0 : O_NOFOLLOW));
+        if (!file.valid() && errno == ENOENT && way.create) {
             // O_EXCL never follows a link, so a link that leads nowhere is
             // not created through; something that appeared meanwhile is
             // looked at again.
-            fd = openRaw(path, way.access | O_CREAT | O_EXCL);
-            if (fd < 0 && errno == EEXIST)
+            file = openRaw(path, way.access | O_CREAT | O_EXCL);
+            if (!file.valid() && errno == EEXIST)
                 continue;
-            made = fd >= 0;
+            made = file.valid();
         }
-        if (fd < 0) {
+        if (!file.valid()) {
             if (errno == ELOOP && !way.followLink) {
                 // A link put in the file's place since the caller resolved
                 // the path: the caller resolves it again.
                 failAs("a symbolic link in place of the file", true);
-                return InvalidFile;
+                return {};
             }
             fail(errno, mayPass(errno));
-            return InvalidFile;
+            return {};
         }
         struct stat opened {};
-        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-            ::close(fd);
+        if (::fstat(file.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) {
             failAs("not a regular file", false);
-            return InvalidFile;
+            return {};
         }
         if (way.needWritable && !writable(opened, path)) {
-            ::close(fd);
             fail(EACCES, false);
-            return InvalidFile;
+            return {};
         }
         if (beforeHold())
             beforeHold()(path);
-        if (!takeHold(fd, way.hold)) {
+        if (!takeHold(file, way.hold)) {
             const int error = errno;
             // A file made here and held by nobody else is not left behind empty.
             if (made && error != EWOULDBLOCK)
-                deleteFileIfSame(path, fd);
-            ::close(fd);
+                deleteFileIfSame(path, file);
             errno = error;
-            return InvalidFile;
+            return {};
         }
         // A save of another copy may have put a new file at the path while
         // this one was opened; the hold on the old one protects nothing.
         struct stat now {};
-        if (::stat(path.c_str(), &now) != 0 || !sameFile(now, opened)) {
-            ::close(fd);
+        if (::stat(path.c_str(), &now) != 0 || !sameFile(now, opened))
             continue;
-        }
-        // Regular files need no non-blocking mode.
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        makeBlocking(file);
         if (created)
             *created = made;
-        return fd;
+        return file;
     }
     failAs("the file kept being replaced", true);
-    return InvalidFile;
+    return {};
 }
 
 }  // namespace
@@ -252,19 +249,31 @@ PathParts splitPath(const std::string& path)
     return {path.substr(0, slash), path.substr(slash + 1)};
 }
 
-int openSharedForReading(const std::string& path)
+int FileHandle::release() { return std::exchange(m_descriptor, InvalidFile); }
+
+void FileHandle::reset(int descriptor)
+{
+    const int previous = std::exchange(m_descriptor, descriptor);
+    if (previous >= 0) {
+        const int error = errno;
+        ::close(previous);
+        errno = error;
+    }
+}
+
+FileHandle openSharedForReading(const std::string& path)
 {
     return openHeld(path, {O_RDONLY, false, true, false, LOCK_SH}, nullptr);
 }
 
-int openRegularForReading(const std::string& path, EntryKind* refused)
+FileHandle openRegularForReading(const std::string& path, EntryKind* refused)
 {
     const auto refuse = [&](const struct stat& st) {
         const EntryKind kind = kindOf(st);
         if (refused)
             *refused = kind;
         failAs(notAFileReason(kind), false);
-        return InvalidFile;
+        return FileHandle();
     };
     if (refused)
         *refused = EntryKind::RegularFile;
@@ -272,54 +281,46 @@ int openRegularForReading(const std::string& path, EntryKind* refused)
     struct stat before {};
     if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode))
         return refuse(before);
-    const int fd = openRaw(path, O_RDONLY);
-    if (fd < 0) {
+    FileHandle file = openRaw(path, O_RDONLY);
+    if (!file.valid()) {
         fail(errno, false);
-        return InvalidFile;
+        return {};
     }
     // Checked again on what was opened: the entry may have changed meanwhile.
     struct stat opened {};
-    if (::fstat(fd, &opened) != 0) {
-        const int error = errno;
-        ::close(fd);
-        fail(error, false);
-        return InvalidFile;
+    if (::fstat(file.get(), &opened) != 0) {
+        fail(errno, false);
+        return {};
     }
-    if (!S_ISREG(opened.st_mode)) {
-        ::close(fd);
+    if (!S_ISREG(opened.st_mode))
         return refuse(opened);
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    makeBlocking(file);
+    return file;
 }
 
-int createOrOpenExclusive(const std::string& path, bool* created)
+FileHandle createOrOpenExclusive(const std::string& path, bool* created)
 {
     return openHeld(path, {O_RDWR, true, false, true, LOCK_EX}, created);
 }
 
-int createNewFile(const std::string& path)
+FileHandle createNewFile(const std::string& path)
 {
     if (directlyInRootByAccident(path)) {
         failAs("a file directly in / is never used: the folder is unknown", false);
-        return InvalidFile;
+        return {};
     }
-    const int fd = openRaw(path, O_RDWR | O_CREAT | O_EXCL);
-    if (fd < 0) {
+    FileHandle file = openRaw(path, O_RDWR | O_CREAT | O_EXCL);
+    if (!file.valid()) {
         fail(errno, mayPass(errno));
-        return InvalidFile;
+        return {};
     }
-    if (!takeHold(fd, LOCK_EX)) {
-        const int error = errno;
-        ::close(fd);
-        errno = error;
-        return InvalidFile;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    if (!takeHold(file, LOCK_EX))
+        return {};
+    makeBlocking(file);
+    return file;
 }
 
-int openForAppending(const std::string& path)
+FileHandle openForAppending(const std::string& path)
 {
     return openHeld(path, {O_RDWR | O_APPEND, true, true, true, LOCK_EX}, nullptr);
 }
@@ -342,7 +343,7 @@ std::optional<std::string> fileBehindPath(const std::string& path)
     return target;
 }
 
-int createTempFileBeside(const std::string& path, std::string& tempPath)
+FileHandle createTempFileBeside(const std::string& path, std::string& tempPath)
 {
     const PathParts parts = splitPath(path);
     struct stat target {};
@@ -353,17 +354,17 @@ int createTempFileBeside(const std::string& path, std::string& tempPath)
         // game's random sequence is left alone.
         tempPath = joinPath(parts.folder,
                             "." + parts.name + "." + std::to_string(::getpid()) + "." + std::to_string(++serial));
-        const int fd = createNewFile(tempPath);
-        if (fd != InvalidFile) {
+        FileHandle file = createNewFile(tempPath);
+        if (file.valid()) {
             if (targetExists)
-                ::fchmod(fd, target.st_mode & 07777);
-            return fd;
+                ::fchmod(file.get(), target.st_mode & 07777);
+            return file;
         }
         if (lastFileError() != EEXIST)
             break;
     }
     tempPath.clear();
-    return InvalidFile;
+    return {};
 }
 
 void removeStaleTempFiles(const std::string& path)
@@ -387,23 +388,23 @@ void removeStaleTempFiles(const std::string& path)
     }
 }
 
-long long readSome(int file, char* buffer, std::size_t count)
+long long readSome(const FileHandle& file, char* buffer, std::size_t count)
 {
     ssize_t n;
     do {
-        n = ::read(file, buffer, count);
+        n = ::read(file.get(), buffer, count);
     } while (n < 0 && errno == EINTR);
     if (n < 0)
         fail(errno, false);
     return n;
 }
 
-int readByteAt(int file, long long offset)
+int readByteAt(const FileHandle& file, long long offset)
 {
     unsigned char byte = 0;
     ssize_t n;
     do {
-        n = ::pread(file, &byte, 1, static_cast<off_t>(offset));
+        n = ::pread(file.get(), &byte, 1, static_cast<off_t>(offset));
     } while (n < 0 && errno == EINTR);
     return n == 1 ? byte : -1;
 }
@@ -431,54 +432,50 @@ bool transferAll(std::size_t count, int errorWhenNone, Transfer transfer)
 
 }  // namespace
 
-bool readExactlyAt(int file, long long offset, char* buffer, std::size_t count)
+bool readExactlyAt(const FileHandle& file, long long offset, char* buffer, std::size_t count)
 {
     return transferAll(count, EIO, [&](std::size_t done) {
-        return ::pread(file, buffer + done, count - done, static_cast<off_t>(offset + static_cast<long long>(done)));
+        return ::pread(file.get(), buffer + done, count - done,
+                       static_cast<off_t>(offset + static_cast<long long>(done)));
     });
 }
 
-bool writeAll(int file, const char* data, std::size_t count)
+bool writeAll(const FileHandle& file, const char* data, std::size_t count)
 {
-    return transferAll(count, ENOSPC, [&](std::size_t done) { return ::write(file, data + done, count - done); });
+    return transferAll(count, ENOSPC, [&](std::size_t done) { return ::write(file.get(), data + done, count - done); });
 }
 
-bool writeAllAt(int file, long long offset, const char* data, std::size_t count)
+bool writeAllAt(const FileHandle& file, long long offset, const char* data, std::size_t count)
 {
     return transferAll(count, ENOSPC, [&](std::size_t done) {
-        return ::pwrite(file, data + done, count - done, static_cast<off_t>(offset + static_cast<long long>(done)));
+        return ::pwrite(file.get(), data + done, count - done,
+                        static_cast<off_t>(offset + static_cast<long long>(done)));
     });
 }
 
-long long sizeOfFile(int file)
+long long sizeOfFile(const FileHandle& file)
 {
     struct stat st {};
-    return ::fstat(file, &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+    return ::fstat(file.get(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
 }
 
-bool truncateFile(int file, long long size)
+bool truncateFile(const FileHandle& file, long long size)
 {
     int result;
     do {
-        result = ::ftruncate(file, static_cast<off_t>(size));
+        result = ::ftruncate(file.get(), static_cast<off_t>(size));
     } while (result != 0 && errno == EINTR);
     if (result != 0)
         fail(errno, false);
     return result == 0;
 }
 
-bool syncFile(int file)
+bool syncFile(const FileHandle& file)
 {
-    if (::fsync(file) == 0)
+    if (::fsync(file.get()) == 0)
         return true;
     fail(errno, false);
     return false;
-}
-
-void closeFile(int file)
-{
-    if (file != InvalidFile)
-        ::close(file);
 }
 
 bool replaceFile(const std::string& tempPath, const std::string& path)
@@ -488,21 +485,19 @@ bool replaceFile(const std::string& tempPath, const std::string& path)
         return false;
     }
     // The rename itself reaches the disk with its folder.
-    const int folder = ::open(folderToOpen(splitPath(path).folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
+    const FileHandle folder(::open(folderToOpen(splitPath(path).folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.valid())
+        ::fsync(folder.get());
     return true;
 }
 
 void deleteFile(const std::string& path) { ::unlink(path.c_str()); }
 
-void deleteFileIfSame(const std::string& path, int file)
+void deleteFileIfSame(const std::string& path, const FileHandle& file)
 {
     struct stat atPath {};
     struct stat open {};
-    if (::lstat(path.c_str(), &atPath) == 0 && ::fstat(file, &open) == 0 && sameFile(atPath, open))
+    if (::lstat(path.c_str(), &atPath) == 0 && ::fstat(file.get(), &open) == 0 && sameFile(atPath, open))
         ::unlink(path.c_str());
 }
 
@@ -530,16 +525,16 @@ std::string notAFile(const std::string& path)
 const std::string& lastFileFailure() { return t_failure; }
 int lastFileError() { return t_error; }
 
-int openWithRetries(const std::function<int()>& open)
+FileHandle openWithRetries(const std::function<FileHandle()>& open)
 {
     for (int failed = 0; failed < OpenAttempts;) {
         // An open that fails without saying why is tried again.
         t_mayPass = true;
-        const int file = open();
-        if (file != InvalidFile)
+        FileHandle file = open();
+        if (file.valid())
             return file;
         if (!t_mayPass)
-            return InvalidFile;
+            return {};
         ++failed;
         const int ms = randomBelow(MaxRetryPauseMs + 1);
         if (retryPause())
@@ -547,7 +542,7 @@ int openWithRetries(const std::function<int()>& open)
         else
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     }
-    return InvalidFile;
+    return {};
 }
 
 ScopedRetryPause::ScopedRetryPause(std::function<void(int ms)> pause)

@@ -23,6 +23,35 @@ namespace platform {
 
 constexpr int InvalidFile = -1;
 
+// An open file that closes itself, and with it lets go of its hold. Moved,
+// never copied: one owner closes it once. Closing leaves errno as it was,
+// so a failure is still told after the file is gone.
+class FileHandle {
+public:
+    FileHandle() = default;
+    explicit FileHandle(int descriptor) : m_descriptor(descriptor) {}
+    ~FileHandle() { reset(); }
+    FileHandle(FileHandle&& other) noexcept : m_descriptor(other.release()) {}
+    FileHandle& operator=(FileHandle&& other) noexcept
+    {
+        if (this != &other)
+            reset(other.release());
+        return *this;
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+
+    int get() const { return m_descriptor; }
+    bool valid() const { return m_descriptor >= 0; }
+    // The descriptor, no longer closed by this handle.
+    int release();
+    // Closes the file held so far and takes descriptor.
+    void reset(int descriptor = InvalidFile);
+
+private:
+    int m_descriptor = InvalidFile;
+};
+
 // A path cut at its last "/": the folder before it (empty for a name in the
 // root folder, "." for a bare name) and the name after it.
 struct PathParts {
@@ -32,7 +61,7 @@ struct PathParts {
 PathParts splitPath(const std::string& path);
 
 // An existing regular file, for reading, held shared.
-int openSharedForReading(const std::string& path);
+FileHandle openSharedForReading(const std::string& path);
 
 // What stood at a path that was not opened as a regular file.
 enum class EntryKind { RegularFile, Folder, Pipe, Device, Other };
@@ -42,20 +71,20 @@ enum class EntryKind { RegularFile, Folder, Pipe, Device, Other };
 // folder is refused before and after a non-blocking open, so neither the
 // open nor a read can block or act on a device; refused tells what it was.
 // The file is open in blocking mode once accepted.
-int openRegularForReading(const std::string& path, EntryKind* refused = nullptr);
+FileHandle openRegularForReading(const std::string& path, EntryKind* refused = nullptr);
 
 // A writable regular file, for reading and writing, held exclusively; its
 // content is left as it was. Created when nothing has its name, never
 // through a symbolic link: the path itself must be the file (see
 // FileBehindPath). created tells whether this call made the file.
-int createOrOpenExclusive(const std::string& path, bool* created = nullptr);
+FileHandle createOrOpenExclusive(const std::string& path, bool* created = nullptr);
 
 // A new empty file, only when no entry of that name exists at all.
-int createNewFile(const std::string& path);
+FileHandle createNewFile(const std::string& path);
 
 // A writable regular file, created when nothing has its name, for appending
 // at its end, held exclusively.
-int openForAppending(const std::string& path);
+FileHandle openForAppending(const std::string& path);
 
 // The path a save must replace so that path shows the new text: path itself,
 // or the file a symbolic link at path leads to. Empty for a link that leads
@@ -64,33 +93,32 @@ std::optional<std::string> fileBehindPath(const std::string& path);
 
 // A new file with a unique hidden name in the folder of path, with the
 // access mode of path when it exists. Its name is stored in tempPath.
-int createTempFileBeside(const std::string& path, std::string& tempPath);
+FileHandle createTempFileBeside(const std::string& path, std::string& tempPath);
 
 // Removes the temporary files of path left by copies of the program that
 // ended during a save: those whose process no longer runs.
 void removeStaleTempFiles(const std::string& path);
 
 // Count bytes or fewer; 0 at the end, negative on an error.
-long long readSome(int file, char* buffer, std::size_t count);
+long long readSome(const FileHandle& file, char* buffer, std::size_t count);
 // One byte at offset; -1 when there is none or on an error.
-int readByteAt(int file, long long offset);
+int readByteAt(const FileHandle& file, long long offset);
 // Writes all bytes; false when any of them could not be written.
-bool writeAll(int file, const char* data, std::size_t count);
+bool writeAll(const FileHandle& file, const char* data, std::size_t count);
 // Count bytes from offset, all of them or false.
-bool readExactlyAt(int file, long long offset, char* buffer, std::size_t count);
-bool writeAllAt(int file, long long offset, const char* data, std::size_t count);
-long long sizeOfFile(int file);
+bool readExactlyAt(const FileHandle& file, long long offset, char* buffer, std::size_t count);
+bool writeAllAt(const FileHandle& file, long long offset, const char* data, std::size_t count);
+long long sizeOfFile(const FileHandle& file);
 // Cuts the file back to size bytes.
-bool truncateFile(int file, long long size);
+bool truncateFile(const FileHandle& file, long long size);
 // Puts the written bytes on the disk.
-bool syncFile(int file);
-void closeFile(int file);
+bool syncFile(const FileHandle& file);
 
 // Moves tempPath over path in one step, so a reader sees the old or the new file.
 bool replaceFile(const std::string& tempPath, const std::string& path);
 void deleteFile(const std::string& path);
 // Deletes path only while it is still the file open as file.
-void deleteFileIfSame(const std::string& path, int file);
+void deleteFileIfSame(const std::string& path, const FileHandle& file);
 
 // True when any entry of that name exists, whatever its kind.
 bool entryExists(const std::string& path);
@@ -106,13 +134,14 @@ const std::string& lastFileFailure();
 int lastFileError();
 
 // Up to OpenAttempts attempts of open, with a random pause of 0 ... 9 ms
-// after each failure (the last one included). InvalidFile when all failed.
+// after each failure (the last one included). An invalid handle when all
+// failed.
 constexpr int OpenAttempts = 300;
 constexpr int MaxRetryPauseMs = 9;
 // Only a hold of another process is waited for; a failure that waiting
 // cannot mend (a folder in the file's place, a read-only file or disk, a
 // missing folder) ends the attempts at once.
-int openWithRetries(const std::function<int()>& open);
+FileHandle openWithRetries(const std::function<FileHandle()>& open);
 
 // Tests replace the pause for as long as the guard lives; the pause in
 // force before comes back with its end.

@@ -39,4 +39,12 @@ std::int64_t parseInt64(const std::string& text)
     return negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
 }
 
+std::string zeroPadded(std::int64_t value, std::size_t width)
+{
+    std::string text = std::to_string(value);
+    if (text.size() < width)
+        text.insert(value < 0 ? 1 : 0, width - text.size(), '0');
+    return text;
+}
+
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 // Decimal text to a signed 64-bit integer, strictly: a text that is not one
-// is an error whose message the error box shows as it is.
+// is an error whose message the error box shows as it is. And back, with
+// leading zeros to a fixed width.
 
 #include <cstdint>
 #include <stdexcept>
@@ -26,5 +27,10 @@ public:
 // message "'<text>' is not a valid integer value", the text cut after
 // QuotedCharacters characters and ended by "…" when it is longer.
 std::int64_t parseInt64(const std::string& text);
+
+// The value in decimal, with zeros after the minus, if any, until the text
+// is width characters long: zeroPadded(7, 3) is "007", zeroPadded(-5, 4)
+// "-005". A longer value keeps all its digits.
+std::string zeroPadded(std::int64_t value, std::size_t width);
 
 }  // namespace platform

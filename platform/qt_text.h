@@ -10,7 +10,8 @@ namespace platform {
 inline QString toQt(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 inline std::string fromQt(const QString& s) { return s.toStdString(); }
 
-// Status texts break lines with a lone CR; a label wants a line feed.
+// Text from elsewhere may break lines with CR LF or a lone CR; a label
+// wants a line feed.
 inline QString toQtLines(const std::string& s)
 {
     QString q = toQt(s);

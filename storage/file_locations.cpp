@@ -20,10 +20,8 @@ namespace {
 bool takesNewFile(const std::string& folder)
 {
     std::string probe;
-    const int file = platform::createTempFileBeside(folder + "/" + SettingsFileName, probe);
-    if (file == platform::InvalidFile)
+    if (!platform::createTempFileBeside(folder + "/" + SettingsFileName, probe).valid())
         return false;
-    platform::closeFile(file);
     platform::deleteFile(probe);
     return true;
 }

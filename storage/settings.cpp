@@ -1,7 +1,6 @@
 #include "storage/settings.h"
 
 #include "platform/application.h"
-#include "platform/error_box.h"
 #include "platform/files.h"
 #include "storage/key_value.h"
 #include "storage/parse_int_digits.h"
@@ -27,7 +26,7 @@ const Parameter ParameterKeys[] = {
 void Settings::rebuild()
 {
     std::vector<std::string> stored;
-    const bool present = platform::entryExists(m_path);
+    const bool present = platform::entryExists(findFileInFolder(m_path).value_or(m_path));
     const bool loaded = loadTextFile(stored, m_path);
 
     std::vector<std::string> rebuilt{
@@ -45,18 +44,20 @@ void Settings::rebuild()
         saveTextFile(m_lines, m_path);
 }
 
-void Settings::readParameters()
+std::vector<std::string> Settings::readParameters()
 {
+    std::vector<std::string> problems;
     for (const Parameter& p : ParameterKeys) {
         const std::int32_t fallback = DefaultParameters.*p.field;
         try {
             const std::string text = keyValueGet(m_lines, p.key, std::to_string(fallback));
             m_parameters.*p.field = lowBits32(parseIntDigits(text));
         } catch (const platform::InvalidInteger& error) {
-            platform::showErrorBox(error.what());
+            problems.emplace_back(error.what());
             m_parameters.*p.field = fallback;
         }
     }
+    return problems;
 }
 
 bool Settings::saveParameters()

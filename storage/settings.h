@@ -25,10 +25,11 @@ public:
     const std::string& path() const { return m_path; }
     // The file's lines; after each successful save the file holds the same.
     const std::vector<std::string>& lines() const { return m_lines; }
-    std::vector<std::string>& lines() { return m_lines; }
 
     const GameParameters& parameters() const { return m_parameters; }
-    GameParameters& parameters() { return m_parameters; }
+    // Taken over as they are, without bounds; the file is only written by
+    // saveParameters().
+    void setParameters(const GameParameters& parameters) { m_parameters = parameters; }
 
     // Loads the file, rebuilds its seven lines with the stored or default
     // values and saves it. A file that exists but cannot be read is left as
@@ -36,9 +37,10 @@ public:
     void rebuild();
 
     // The four parameters from the lines, without bounds, the low 32 bits
-    // kept. A value beyond 64 bits shows the conversion error and leaves
-    // that parameter at its default.
-    void readParameters();
+    // kept. A value beyond 64 bits leaves that parameter at its default;
+    // the conversion errors' texts come back in the order of the keys, for
+    // the caller to show.
+    std::vector<std::string> readParameters();
 
     // The current parameters into the lines, then the file saved.
     bool saveParameters();

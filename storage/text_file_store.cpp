@@ -25,7 +25,7 @@ std::string fileBytes(const std::vector<std::string>& lines)
     return bytes;
 }
 
-bool writeInPieces(int file, const std::string& bytes)
+bool writeInPieces(const platform::FileHandle& file, const std::string& bytes)
 {
     for (std::size_t at = 0; at < bytes.size(); at += FilePieceBytes) {
         const std::size_t count = std::min(FilePieceBytes, bytes.size() - at);
@@ -51,7 +51,7 @@ bool folderRefusesNewFiles(int error) { return error == EACCES || error == EPERM
 
 // Truncate, write, sync, all under the caller's exclusive hold. A failure
 // puts the old bytes back as far as the disk allows.
-bool rewriteInPlace(int file, const std::string& bytes, std::string& reason)
+bool rewriteInPlace(const platform::FileHandle& file, const std::string& bytes, std::string& reason)
 {
     const long long oldSize = platform::sizeOfFile(file);
     std::string old(static_cast<std::size_t>(std::max(oldSize, 0LL)), '\0');
@@ -77,16 +77,17 @@ bool loadTextFile(std::vector<std::string>& lines, const std::string& path)
         lines.clear();
         return false;
     }
-    if (!fileExistsInFolder(path)) {
+    const std::optional<std::string> found = findFileInFolder(path);
+    if (!found) {
         const std::string kind = platform::notAFile(path);
         if (!kind.empty())
             platform::reportOnce("absent " + path, path + " is " + kind + "; it is taken as missing and not written");
         lines.clear();
         return false;
     }
-    const int file = platform::openWithRetries([&] { return platform::openSharedForReading(path); });
-    if (file == platform::InvalidFile) {
-        reportReadFailure(path, platform::lastFileFailure());
+    const platform::FileHandle file = platform::openWithRetries([&] { return platform::openSharedForReading(*found); });
+    if (!file.valid()) {
+        reportReadFailure(*found, platform::lastFileFailure());
         return false;
     }
     std::string bytes;
@@ -95,8 +96,7 @@ bool loadTextFile(std::vector<std::string>& lines, const std::string& path)
         const long long count = platform::readSome(file, piece.data(), piece.size());
         if (count < 0) {
             // Part of a file is no file: the caller keeps what it had.
-            reportReadFailure(path, platform::lastFileFailure());
-            platform::closeFile(file);
+            reportReadFailure(*found, platform::lastFileFailure());
             return false;
         }
         if (count == 0)
@@ -104,28 +104,28 @@ bool loadTextFile(std::vector<std::string>& lines, const std::string& path)
         const auto end = piece.begin() + count;
         bytes.append(piece.begin(), std::find(piece.begin(), end, '\0'));
     }
-    platform::closeFile(file);
     lines = platform::splitLines(platform::cp1251ToUtf8(bytes));
     return true;
 }
 
-bool saveTextFile(const std::vector<std::string>& lines, const std::string& path)
+bool saveTextFile(const std::vector<std::string>& lines, const std::string& pathAsSpelled)
 {
-    if (path.empty())
+    if (pathAsSpelled.empty())
         return false;
+    const std::string path = findFileInFolder(pathAsSpelled).value_or(pathAsSpelled);
     // The hold keeps other copies of the program from reading or saving the
     // file while it is being replaced. Whether this save made the file is
     // decided under the hold, so a failure never deletes another's file.
     std::string target;
     bool created = false;
-    const int hold = platform::openWithRetries([&] {
+    const platform::FileHandle hold = platform::openWithRetries([&] {
         const auto behind = platform::fileBehindPath(path);
         if (!behind)
-            return platform::InvalidFile;
+            return platform::FileHandle();
         target = *behind;
         return platform::createOrOpenExclusive(target, &created);
     });
-    if (hold == platform::InvalidFile) {
+    if (!hold.valid()) {
         reportSaveFailure(path, platform::lastFileFailure());
         return false;
     }
@@ -133,13 +133,13 @@ bool saveTextFile(const std::vector<std::string>& lines, const std::string& path
     const std::string bytes = fileBytes(lines);
     std::string reason;
     std::string tempPath;
-    const int file = platform::createTempFileBeside(target, tempPath);
+    platform::FileHandle file = platform::createTempFileBeside(target, tempPath);
     bool saved = false;
-    if (file != platform::InvalidFile) {
+    if (file.valid()) {
         saved = writeInPieces(file, bytes) && platform::syncFile(file);
         if (!saved)
             reason = platform::lastFileFailure();
-        platform::closeFile(file);
+        file.reset();
         if (saved && !platform::replaceFile(tempPath, target)) {
             saved = false;
             reason = platform::lastFileFailure();
@@ -153,21 +153,21 @@ bool saveTextFile(const std::vector<std::string>& lines, const std::string& path
     }
     if (!saved && created)
         platform::deleteFileIfSame(target, hold);
-    platform::closeFile(hold);
     if (!saved)
         reportSaveFailure(path, reason);
     return saved;
 }
 
-void appendLine(const std::string& path, const std::string& line)
+void appendLine(const std::string& pathAsSpelled, const std::string& line)
 {
-    if (path.empty())
+    if (pathAsSpelled.empty())
         return;
+    const std::string path = findFileInFolder(pathAsSpelled).value_or(pathAsSpelled);
     const auto lost = [&](const std::string& reason) {
         platform::reportOnce("append", "could not add a line to " + path + ": " + reason + "; the line is lost");
     };
-    const int file = platform::openWithRetries([&] { return platform::openForAppending(path); });
-    if (file == platform::InvalidFile) {
+    const platform::FileHandle file = platform::openWithRetries([&] { return platform::openForAppending(path); });
+    if (!file.valid()) {
         lost(platform::lastFileFailure());
         return;
     }
@@ -187,7 +187,6 @@ void appendLine(const std::string& path, const std::string& line)
         if (size >= 0)
             platform::truncateFile(file, size);
     }
-    platform::closeFile(file);
 }
 
 std::string oneLine(std::string line)
@@ -197,25 +196,39 @@ std::string oneLine(std::string line)
     return line;
 }
 
-bool fileExistsInFolder(const std::string& path)
+std::optional<std::string> findFileInFolder(const std::string& path)
 {
     const platform::PathParts parts = platform::splitPath(path);
-    const std::string target = foldLatinCyrillicCase(parts.name);
+    if (parts.name.empty())
+        return std::nullopt;
+    // A link counts as what it leads to; one that leads nowhere, a folder,
+    // a pipe or a device is no file.
+    const auto isFile = [](const std::filesystem::file_status& status, const std::error_code& error) {
+        return !error && std::filesystem::is_regular_file(status);
+    };
     std::error_code error;
+    // The exact spelling wins, and spares the folder scan.
+    if (isFile(std::filesystem::status(path, error), error))
+        return path;
+    const std::string target = foldLatinCyrillicCase(parts.name);
     std::filesystem::directory_iterator entries(parts.folder.empty() ? "/" : parts.folder, error);
     if (error)
-        return false;
+        return std::nullopt;
+    std::optional<std::string> first;
     for (const std::filesystem::directory_entry& entry : entries) {
-        // A link counts as what it leads to; one that leads nowhere, a
-        // folder, a pipe or a device is no file.
-        std::error_code kindError;
-        if (!std::filesystem::is_regular_file(entry.status(kindError)) || kindError)
+        std::string name = entry.path().filename().string();
+        if ((first && name >= *first) || foldLatinCyrillicCase(name) != target)
             continue;
-        if (foldLatinCyrillicCase(entry.path().filename().string()) == target)
-            return true;
+        std::error_code kindError;
+        if (isFile(entry.status(kindError), kindError))
+            first = std::move(name);
     }
-    return false;
+    if (!first)
+        return std::nullopt;
+    return parts.folder + "/" + *first;
 }
+
+bool fileExistsInFolder(const std::string& path) { return findFileInFolder(path).has_value(); }
 
 std::string programFolder()
 {

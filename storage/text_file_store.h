@@ -5,6 +5,7 @@
 // Nothing here shows anything to the user.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,10 @@ namespace storage {
 
 // Size of the pieces in which a file is read.
 constexpr std::size_t FilePieceBytes = 60 * 1024;
+
+// The operations below find the file by its name in any letter case
+// (findFileInFolder) and work on the one they found; only when there is
+// none do they use path as it is spelled.
 
 // Replaces the lines with the file's. False when the file is missing (the
 // lines are emptied), or cannot be opened or read to its end (the lines are
@@ -40,10 +45,15 @@ void appendLine(const std::string& path, const std::string& line);
 // stays one line.
 std::string oneLine(std::string line);
 
-// True when the folder of path holds a regular file, or a link to one, of
-// that name, letter case of Latin and Cyrillic letters aside (Ё and ё
-// apart). Read-only and hidden files count; folders, pipes, devices and
-// links that lead nowhere do not.
+// The path of the regular file, or link to one, that the folder of path
+// holds under that name, letter case of Latin and Cyrillic letters aside
+// (Ё and ё apart): path itself when its own spelling is such a file,
+// otherwise the first other spelling in byte order. Read-only and hidden
+// files count; folders, pipes, devices and links that lead nowhere do not.
+// Nothing when there is no such file.
+std::optional<std::string> findFileInFolder(const std::string& path);
+
+// Whether findFileInFolder finds a file.
 bool fileExistsInFolder(const std::string& path);
 
 // The running program's folder, without a trailing separator ("/" for the

@@ -1,7 +1,8 @@
 """Fails on code that speaks another desktop's class library instead of Qt and
 C++, and on the habits we keep out: a connect to a lambda without a context
 object (Qt 6.4 has no QT_NO_CONTEXTLESS_CONNECT to refuse it), a mutable
-variable declared extern in a header, and a change of the current folder.
+variable declared extern in a header, a change of the current folder, and a
+file descriptor closed by hand outside the file handle type.
 Each fault is listed as file:line. Texts in quotes are the program's own and
 are not checked; comments are."""
 
@@ -22,6 +23,11 @@ FOREIGN_NAME = re.compile(r"\b(?:%s|fa[A-Z]\w*|cl[A-Z]\w*|VK_\w+)\b" % "|".join(
 
 CHANGE_FOLDER = re.compile(r"\b(?:f?chdir\s*\(|QDir::setCurrent\b|current_path\s*\(\s*[^)\s])")
 CONNECT = re.compile(r"\bconnect\s*\(")
+# The program's files close themselves (platform::FileHandle); tests may
+# still play another process with plain descriptors.
+CLOSE = re.compile(r"(?<![\w:])::close\s*\(")
+PROGRAM_FOLDERS = ("app", "ui", "game", "history", "storage", "platform")
+FILE_HANDLE_SOURCE = pathlib.PurePath("platform/files.cpp")
 EXTERN = re.compile(r"\bextern\b([^;{]*)[;{]")
 
 # A string or character literal, or a comment, in C or C++.
@@ -87,6 +93,9 @@ def code_faults(relative, text):
         arguments = call_arguments(without_comments, match.end() - 1)
         if len(arguments) == 3 and arguments[2].startswith("["):
             faults.append(f"{relative}:{line_of(text, match.start())}: connect to a lambda without a context object")
+    if relative.parts[0] in PROGRAM_FOLDERS and relative != FILE_HANDLE_SOURCE:
+        for match in CLOSE.finditer(without_comments):
+            faults.append(f"{relative}:{line_of(text, match.start())}: a file closed by hand, not by its handle")
     if relative.suffix == ".h":
         for match in EXTERN.finditer(without_comments):
             if mutable_extern(match.group(1)):

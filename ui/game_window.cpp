@@ -119,7 +119,7 @@ void GameWindow::applyLayout()
 
 void GameWindow::setStatus(QLabel* label, const std::string& text)
 {
-    const QString q = platform::toQtLines(text);
+    const QString q = platform::toQt(text);
     if (label->text() == q)
         return;
     label->setText(q);
@@ -218,7 +218,7 @@ void GameWindow::tick()
         m_tickTimer->start();
         drawScreenOnce(game::welcomeScreen(m_field->width(), m_field->height()));
         setStatus(m_nameLabel, statusText("Выберите действие!"));
-        setStatus(m_hintLabel, "F2 - новая игра\rF5 - параметры игры");
+        setStatus(m_hintLabel, "F2 - новая игра\nF5 - параметры игры");
     }
 
     if (m_round.state() == game::RoundState::Playing) {

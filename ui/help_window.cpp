@@ -16,40 +16,31 @@ namespace ui {
 
 namespace {
 
-const char* const CaptionPattern = "Справка по программе \"%s\"";
+// %1 is the application title.
+const char* const CaptionPattern = "Справка по программе \"%1\"";
 
-// Eleven lines, each ended by a lone CR but the last.
+// Eleven lines.
 const char* const TextPattern =
-    "Игра \"%s\"\r"
-    "\r"
-    "Цель игры:\r"
-    "Вычислить Вашу кварлонную тирзелю.\r"
-    "\r"
-    "Правила игры:\r"
+    "Игра \"%1\"\n"
+    "\n"
+    "Цель игры:\n"
+    "Вычислить Вашу кварлонную тирзелю.\n"
+    "\n"
+    "Правила игры:\n"
     "После начала игры на игровом поле будет перемещаться синий квадрат. Через некоторое время этот "
     "квадрат перекрасится в красный цвет. Ваша задача состоит в том, что Вы должны щелкнуть кнопкой "
     "мыши по игровому полю после того, когда синий квадрат перекрасится в красный. Время действия "
     "ограничено, и Вы должны \"поторопиться\". Если Вы опоздаете, или щелкнули раньше перекраски, то "
-    "проиграли. Время Вашей реакции будет показано с точностью до миллисекунд.\r"
-    "\r"
-    "Свойства этой программы:\r"
-    "Дата создания: 09.06.2013\r"
+    "проиграли. Время Вашей реакции будет показано с точностью до миллисекунд.\n"
+    "\n"
+    "Свойства этой программы:\n"
+    "Дата создания: 09.06.2013\n"
     "Дата изменения: 09.06.2013";
 
 // The tooltip stays up while the pointer rests on the button.
 constexpr int TooltipMs = 1000000;
 
 const char* const ButtonHint = "То же самое, что и кнопка \"OK\"";
-
-// The pattern with its one "%s" replaced by the argument.
-std::string formatOne(const std::string& pattern, const std::string& argument)
-{
-    std::string result = pattern;
-    const std::size_t at = result.find("%s");
-    if (at != std::string::npos)
-        result.replace(at, 2, argument);
-    return result;
-}
 
 }  // namespace
 
@@ -97,9 +88,9 @@ HelpWindow::HelpWindow(QWidget* parent) : FixedWindow(parent)
 
     m_helpText->setFocus();
     // The caption and text name the application title of this moment.
-    const std::string& title = platform::ApplicationTitle;
-    setWindowTitle(platform::toQt(formatOne(CaptionPattern, title)));
-    m_helpText->setPlainText(platform::toQtLines(formatOne(TextPattern, title)));
+    const QString title = platform::toQt(platform::ApplicationTitle);
+    setWindowTitle(QString::fromUtf8(CaptionPattern).arg(title));
+    m_helpText->setPlainText(QString::fromUtf8(TextPattern).arg(title));
 }
 
 void HelpWindow::keyPressEvent(QKeyEvent* event)

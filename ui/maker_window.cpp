@@ -14,11 +14,11 @@ namespace ui {
 
 const char* const MakerName = "Ярослав Кварлонов";
 
-const char* const MakerAboutText = "На этой фотографии — я, Ярослав Кварлонов.\r"
-                                   "\r"
+const char* const MakerAboutText = "На этой фотографии — я, Ярослав Кварлонов.\n"
+                                   "\n"
                                    "«Кварлонную тирзелю» мы сделали небольшой командой: один рисовал квадраты, "
-                                   "другой ловил миллисекунды, третий спорил о шрифтах.\r"
-                                   "\r"
+                                   "другой ловил миллисекунды, третий спорил о шрифтах.\n"
+                                   "\n"
                                    "Спасибо, что нашли эту дверцу!";
 
 namespace {
@@ -46,7 +46,7 @@ MakerWindow::MakerWindow(QWidget* parent)
     m_closeButton->setText(QStringLiteral("Исчезни!"));
     m_aboutText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_aboutText->setWordWrap(true);
-    m_aboutText->setText(platform::toQtLines(MakerAboutText));
+    m_aboutText->setText(platform::toQt(MakerAboutText));
     layOut();
 }
 

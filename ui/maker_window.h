@@ -11,7 +11,7 @@ class QPushButton;
 namespace ui {
 
 extern const char* const MakerName;
-// Paragraphs separated by carriage returns.
+// Paragraphs separated by empty lines.
 extern const char* const MakerAboutText;
 
 inline constexpr int MakerWindowWidth = 400;  // outer, frame included

@@ -5,7 +5,7 @@
 
 namespace ui {
 
-// Makes platform::ShowErrorBox show the standard error box: an error icon,
+// Makes platform::showErrorBox show the standard error box: an error icon,
 // the application title as caption, one OK button.
 void installErrorBox();
 

@@ -130,7 +130,7 @@ void SettingsDialog::showParameters()
 
 bool SettingsDialog::apply()
 {
-    storage::GameParameters& p = m_settings.parameters();
+    storage::GameParameters p = m_settings.parameters();
     // Each value is taken over as soon as it is converted, before any bound.
     try {
         p.fieldWidth = parsed(m_widthEdit);
@@ -138,10 +138,12 @@ bool SettingsDialog::apply()
         p.recolorDelayMs = parsed(m_delayEdit);
         p.reactionLimitMs = parsed(m_limitEdit);
     } catch (const platform::InvalidInteger& error) {
+        m_settings.setParameters(p);
         platform::showErrorBox(error.what());
         return false;
     }
     p = storage::bounded(p);
+    m_settings.setParameters(p);
     m_settings.saveParameters();
     emit settingsApplied(p);
     return true;

@@ -225,14 +225,20 @@ TEST_F(RoundTest, ARoundMovesTheSquareOnItsOwnField)
     }
 }
 
-TEST(StatusText, NameOverTheSecondLine) { EXPECT_EQ(statusText("Игрок", "Нажимайте!"), "Игрок!\rНажимайте!"); }
+TEST(StatusText, NameOverTheSecondLine) { EXPECT_EQ(statusText("Игрок", "Нажимайте!"), "Игрок!\nНажимайте!"); }
 
 TEST(MsToText, SecondsCommaThreeDigits)
 {
     const struct {
         std::int64_t ms;
         const char* text;
-    } cases[] = {{350, "0,350"}, {1234, "1,234"}, {0, "0,000"}, {59999, "59,999"}, {60200, "60,200"}, {-2500, "2,500"}};
+    } cases[] = {{350, "0,350"},
+                 {1234, "1,234"},
+                 {0, "0,000"},
+                 {59999, "59,999"},
+                 {60200, "60,200"},
+                 {-2500, "2,500"},
+                 {INT64_MIN, "9223372036854775,808"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ms);
         EXPECT_EQ(msToText(c.ms), c.text);

@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QTemporaryDir>
@@ -42,15 +44,17 @@ protected:
 
 // Another holder of the file, as a second process would be.
 struct Holder {
-    Holder(const std::string& path, int mode) : fd(::open(path.c_str(), O_RDONLY)) { EXPECT_EQ(::flock(fd, mode), 0); }
-    ~Holder() { ::close(fd); }
-    int fd;
+    Holder(const std::string& path, int mode) : file(::open(path.c_str(), O_RDONLY))
+    {
+        EXPECT_EQ(::flock(file.get(), mode), 0);
+    }
+    platform::FileHandle file;
 };
 
 // The three ways the program opens a file under a hold.
 struct Opener {
     const char* name;
-    int (*open)(const std::string&);
+    platform::FileHandle (*open)(const std::string&);
 };
 const Opener Openers[] = {
     {"shared", platform::openSharedForReading},
@@ -76,11 +80,34 @@ TEST_F(FilesTest, HoldsOfAnotherKeepOutWhatTheyMust)
             holder = std::make_unique<Holder>(path("f"), c.held);
         const bool expected[] = {c.shared, c.exclusive, c.append};
         for (int i = 0; i < 3; ++i) {
-            const int fd = Openers[i].open(path("f"));
-            EXPECT_EQ(fd != platform::InvalidFile, expected[i]) << Openers[i].name << " held " << c.held;
-            platform::closeFile(fd);
+            const platform::FileHandle fd = Openers[i].open(path("f"));
+            EXPECT_EQ(fd.valid(), expected[i]) << Openers[i].name << " held " << c.held;
         }
     }
+}
+
+TEST_F(FilesTest, AHandleHasOneOwnerAndItsHoldEndsWithIt)
+{
+    write("f", "content");
+    platform::FileHandle first = platform::createOrOpenExclusive(path("f"));
+    ASSERT_TRUE(first.valid());
+    const int descriptor = first.get();
+    platform::FileHandle second = std::move(first);
+    EXPECT_FALSE(first.valid());
+    EXPECT_EQ(second.get(), descriptor);
+    EXPECT_FALSE(platform::openSharedForReading(path("f")).valid()) << "the hold moved along";
+
+    // Closing leaves errno as it was: a failure is told after its file is gone.
+    errno = ENOSPC;
+    second.reset();
+    EXPECT_EQ(errno, ENOSPC);
+    EXPECT_EQ(::fcntl(descriptor, F_GETFD), -1) << "closed";
+    EXPECT_TRUE(platform::openSharedForReading(path("f")).valid()) << "the hold ended with the handle";
+
+    platform::FileHandle released = platform::createOrOpenExclusive(path("f"));
+    const platform::FileHandle owner(released.release());
+    EXPECT_FALSE(released.valid());
+    EXPECT_NE(::fcntl(owner.get(), F_GETFD), -1) << "still open, now the new owner's";
 }
 
 TEST(SplitPath, FolderAndNameAtTheLastSlash)
@@ -114,37 +141,34 @@ TEST_F(FilesTest, ReadOnlyFilesAndOtherKindsAreNotWritten)
     ::mkdir(path("dir").c_str(), 0755);
     ::mkfifo(path("fifo").c_str(), 0644);
 
-    const int reader = platform::openSharedForReading(path("ro"));
-    EXPECT_NE(reader, platform::InvalidFile);
-    platform::closeFile(reader);
+    EXPECT_TRUE(platform::openSharedForReading(path("ro")).valid());
     for (const char* name : {"ro", "dir", "fifo"}) {
-        EXPECT_EQ(platform::createOrOpenExclusive(path(name)), platform::InvalidFile) << name;
-        EXPECT_EQ(platform::openForAppending(path(name)), platform::InvalidFile) << name;
+        EXPECT_FALSE(platform::createOrOpenExclusive(path(name)).valid()) << name;
+        EXPECT_FALSE(platform::openForAppending(path(name)).valid()) << name;
     }
     // A pipe without a writer must not stall the reader either.
-    EXPECT_EQ(platform::openSharedForReading(path("fifo")), platform::InvalidFile);
+    EXPECT_FALSE(platform::openSharedForReading(path("fifo")).valid());
 }
 
 TEST_F(FilesTest, CreatingExclusivelyKeepsTheContentAndNewOnlyCreatesNew)
 {
     write("f", "content");
-    const int fd = platform::createOrOpenExclusive(path("f"));
-    ASSERT_NE(fd, platform::InvalidFile);
-    EXPECT_EQ(platform::sizeOfFile(fd), 7);
-    platform::closeFile(fd);
+    {
+        const platform::FileHandle fd = platform::createOrOpenExclusive(path("f"));
+        ASSERT_TRUE(fd.valid());
+        EXPECT_EQ(platform::sizeOfFile(fd), 7);
+    }
 
     ::mkdir(path("dir").c_str(), 0755);
     ::symlink("nowhere", path("dangling").c_str());
     for (const char* name : {"f", "dir", "dangling"})
-        EXPECT_EQ(platform::createNewFile(path(name)), platform::InvalidFile) << name;
-    const int created = platform::createNewFile(path("new"));
-    EXPECT_NE(created, platform::InvalidFile);
-    platform::closeFile(created);
+        EXPECT_FALSE(platform::createNewFile(path(name)).valid()) << name;
+    EXPECT_TRUE(platform::createNewFile(path("new")).valid());
     EXPECT_TRUE(platform::entryExists(path("new")));
     EXPECT_TRUE(platform::entryExists(path("dangling")));
 }
 
-std::string content(int fd)
+std::string content(const platform::FileHandle& fd)
 {
     std::string bytes(static_cast<std::size_t>(std::max(platform::sizeOfFile(fd), 0LL)), '\0');
     EXPECT_TRUE(platform::readExactlyAt(fd, 0, bytes.data(), bytes.size()));
@@ -164,23 +188,22 @@ TEST_F(FilesTest, AHoldIsOnTheFileNowAtThePath)
                 ASSERT_EQ(::rename(path("new").c_str(), heldPath.c_str()), 0);
             }
         });
-        const int fd = opener.open(path("f"));
-        ASSERT_NE(fd, platform::InvalidFile) << opener.name;
+        const platform::FileHandle fd = opener.open(path("f"));
+        ASSERT_TRUE(fd.valid()) << opener.name;
         EXPECT_EQ(opens, 2) << opener.name;
         EXPECT_EQ(content(fd), "new") << opener.name;
-        platform::closeFile(fd);
     }
 }
 
 TEST_F(FilesTest, WhetherTheFileWasMadeIsDecidedUnderTheHold)
 {
     bool created = false;
-    int fd = platform::createOrOpenExclusive(path("a"), &created);
+    platform::FileHandle fd = platform::createOrOpenExclusive(path("a"), &created);
     EXPECT_TRUE(created);
-    platform::closeFile(fd);
+    fd.reset();
     fd = platform::createOrOpenExclusive(path("a"), &created);
     EXPECT_FALSE(created);
-    platform::closeFile(fd);
+    fd.reset();
 
     // Made here, then replaced by another copy's whole file before the hold:
     // the file at the path is the other's, and a failure here must not delete it.
@@ -192,10 +215,9 @@ TEST_F(FilesTest, WhetherTheFileWasMadeIsDecidedUnderTheHold)
         }
     });
     fd = platform::createOrOpenExclusive(path("b"), &created);
-    ASSERT_NE(fd, platform::InvalidFile);
+    ASSERT_TRUE(fd.valid());
     EXPECT_FALSE(created);
     EXPECT_EQ(content(fd), "theirs");
-    platform::closeFile(fd);
 }
 
 TEST_F(FilesTest, ALinkStandsForItsFileAndForNothingElse)
@@ -220,20 +242,19 @@ TEST_F(FilesTest, ALinkStandsForItsFileAndForNothingElse)
         EXPECT_EQ(platform::notAFile(path(c.link)), c.kind) << c.link;
 
         // Read and appended through; a pipe must not stall either.
-        const int reader = platform::openSharedForReading(path(c.link));
-        EXPECT_EQ(reader != platform::InvalidFile, c.aFile) << c.link;
-        if (reader != platform::InvalidFile) {
-            EXPECT_EQ(content(reader), "content");
+        {
+            const platform::FileHandle reader = platform::openSharedForReading(path(c.link));
+            EXPECT_EQ(reader.valid(), c.aFile) << c.link;
+            if (reader.valid()) {
+                EXPECT_EQ(content(reader), "content");
+            }
         }
-        platform::closeFile(reader);
-        const int appender = platform::openForAppending(path(c.link));
-        EXPECT_EQ(appender != platform::InvalidFile, c.aFile) << c.link;
-        platform::closeFile(appender);
+        EXPECT_EQ(platform::openForAppending(path(c.link)).valid(), c.aFile) << c.link;
 
         // A save replaces the file behind the link; the link itself is never opened to write.
         const std::optional<std::string> behind = platform::fileBehindPath(path(c.link));
         EXPECT_EQ(behind.has_value(), std::string(c.to) != "missing/gone") << c.link;
-        EXPECT_EQ(platform::createOrOpenExclusive(path(c.link)), platform::InvalidFile) << c.link;
+        EXPECT_FALSE(platform::createOrOpenExclusive(path(c.link)).valid()) << c.link;
         if (c.aFile) {
             char* real = ::realpath(path("target").c_str(), nullptr);
             EXPECT_EQ(behind, std::string(real));
@@ -249,9 +270,9 @@ TEST_F(FilesTest, NoFileIsMadeDirectlyInTheRootByAccident)
 {
     // An unknown folder joined with a name gives "/name".
     const std::string stray = "/tirzelya-stray-" + std::to_string(::getpid()) + ".txt";
-    EXPECT_EQ(platform::createNewFile(stray), platform::InvalidFile);
-    EXPECT_EQ(platform::openForAppending(stray), platform::InvalidFile);
-    EXPECT_EQ(platform::createOrOpenExclusive(stray), platform::InvalidFile);
+    EXPECT_FALSE(platform::createNewFile(stray).valid());
+    EXPECT_FALSE(platform::openForAppending(stray).valid());
+    EXPECT_FALSE(platform::createOrOpenExclusive(stray).valid());
     EXPECT_FALSE(platform::entryExists(stray));
     EXPECT_TRUE(pauses.empty());
 }
@@ -260,11 +281,10 @@ TEST_F(FilesTest, RetriesThreeHundredTimesWithShortRandomPauses)
 {
     platform::seedRandom(7);
     int attempts = 0;
-    EXPECT_EQ(platform::openWithRetries([&] {
-                  ++attempts;
-                  return platform::InvalidFile;
-              }),
-              platform::InvalidFile);
+    EXPECT_FALSE(platform::openWithRetries([&] {
+                     ++attempts;
+                     return platform::FileHandle();
+                 }).valid());
     EXPECT_EQ(attempts, 300);
     ASSERT_EQ(pauses.size(), 300u);
     std::vector<int> seen(10, 0);
@@ -287,10 +307,10 @@ TEST_F(FilesTest, RetriesEndWhenTheOtherLetsGo)
         if (pauses.size() == 4)
             holder.reset();
     });
-    const int fd = platform::openWithRetries([&] { return platform::openSharedForReading(path("f")); });
-    EXPECT_NE(fd, platform::InvalidFile);
+    const platform::FileHandle fd =
+        platform::openWithRetries([&] { return platform::openSharedForReading(path("f")); });
+    EXPECT_TRUE(fd.valid());
     EXPECT_EQ(pauses.size(), 4u);
-    platform::closeFile(fd);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "platform/integer_text.h"
@@ -14,6 +15,23 @@ std::string messageFor(const std::string& text)
         return error.what();
     }
     return "(converted)";
+}
+
+TEST(ZeroPadded, LeadingZerosUpToTheWidthAfterTheSign)
+{
+    const struct {
+        std::int64_t value;
+        std::size_t width;
+        const char* text;
+    } cases[] = {
+        {7, 3, "007"},     {350, 3, "350"}, {1234, 3, "1234"},
+        {0, 2, "00"},      {-5, 4, "-005"}, {-1234, 3, "-1234"},
+        {2024, 4, "2024"}, {5, 0, "5"},     {INT64_MIN, 21, "-09223372036854775808"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.value) + " in " + std::to_string(c.width));
+        EXPECT_EQ(platform::zeroPadded(c.value, c.width), c.text);
+    }
 }
 
 TEST(InvalidInteger, QuotesAtMostTheFirstSixtyFourCharacters)

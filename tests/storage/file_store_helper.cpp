@@ -55,11 +55,12 @@ int main(int argc, char** argv)
         settings.rebuild();
         const std::string* keys[] = {&storage::KeyFieldWidth, &storage::KeyFieldHeight, &storage::KeyRecolorDelay,
                                      &storage::KeyReactionLimit};
+        std::vector<std::string> lines = settings.lines();
         for (long n = 0;; ++n) {
             const storage_test::SettingsValues& values = storage_test::StoredSettings[n % 2];
             for (std::size_t k = 0; k < values.size(); ++k)
-                storage::keyValueSet(settings.lines(), *keys[k], values[k]);
-            if (!storage::saveTextFile(settings.lines(), settings.path()))
+                storage::keyValueSet(lines, *keys[k], values[k]);
+            if (!storage::saveTextFile(lines, settings.path()))
                 return 1;
             if (n == 0 && !sayReady())
                 return 1;

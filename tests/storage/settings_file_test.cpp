@@ -32,7 +32,8 @@ protected:
     {
         settings.emplace(storage::FileLocations(filesFolder).settingsPath());
         settings->rebuild();
-        settings->readParameters();
+        const Lines read = settings->readParameters();
+        problems.insert(problems.end(), read.begin(), read.end());
     }
     void start() { start(folder); }
     std::vector<std::int32_t> parameters() const
@@ -42,6 +43,8 @@ protected:
     }
 
     std::optional<storage::Settings> settings;
+    // What the reads returned for the caller to show, over every start.
+    Lines problems;
 };
 
 TEST_F(SettingsFileTest, FirstStartWritesTheSevenLinesAsCodePageBytes)
@@ -93,7 +96,7 @@ TEST_F(SettingsFileTest, RebuildKeepsStoredValueTextsAndDropsEverythingElse)
         EXPECT_EQ(settings->lines(), expected);
         EXPECT_EQ(parameters(), c.parameters);
     }
-    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(problems.empty());
 }
 
 TEST_F(SettingsFileTest, AFileThatCannotBeReadIsKeptAndTheDefaultsRun)
@@ -125,7 +128,7 @@ TEST_F(SettingsFileTest, ATenMegabyteValueQuotesOnlyItsStart)
     const std::string digits(10 * 1024 * 1024, '7');
     Write(storage::SettingsFileName, "dlinax=" + digits + "\r\nms=200\r\n");
     start();
-    EXPECT_EQ(errors, std::vector<std::string>{"'" + digits.substr(0, 64) + "…' is not a valid integer value"});
+    EXPECT_EQ(problems, Lines{"'" + digits.substr(0, 64) + "…' is not a valid integer value"});
     EXPECT_EQ(parameters(), (std::vector<std::int32_t>{600, 500, 7000, 200}));
     EXPECT_EQ(fileLines()[3], "dlinax=" + digits);
 }
@@ -135,8 +138,9 @@ TEST_F(SettingsFileTest, ANumberBeyondSixtyFourBitsTakesItsDefaultAndTheRestIsRe
     Write(storage::SettingsFileName,
           "dlinax=99999999999999999999\r\ndlinay=450\r\ntim=-18446744073709551616\r\nms=200\r\n");
     start();
-    EXPECT_EQ(errors, (std::vector<std::string>{"'99999999999999999999' is not a valid integer value",
-                                                "'-18446744073709551616' is not a valid integer value"}));
+    EXPECT_EQ(problems, (Lines{"'99999999999999999999' is not a valid integer value",
+                               "'-18446744073709551616' is not a valid integer value"}));
+    EXPECT_TRUE(errors.empty()) << "the caller shows them, not the settings";
     EXPECT_EQ(parameters(), (std::vector<std::int32_t>{600, 450, 7000, 200}));
     EXPECT_EQ(fileLines()[3], "dlinax=99999999999999999999");
 }

@@ -152,8 +152,9 @@ TEST_F(SymbolicLinkTest, TheSettingsFile)
         EXPECT_EQ(settings.parameters().fieldWidth, c.kind == Kind::File ? 700 : 600);
 
         // The start's save and a later one, as the settings dialog makes it.
-        storage::keyValueSet(settings.lines(), storage::KeyFieldWidth, "700");
-        EXPECT_EQ(storage::saveTextFile(settings.lines(), settings.path()), c.kind == Kind::File);
+        std::vector<std::string> lines = settings.lines();
+        storage::keyValueSet(lines, storage::KeyFieldWidth, "700");
+        EXPECT_EQ(storage::saveTextFile(lines, settings.path()), c.kind == Kind::File);
         expectLinkAndTargetKept(name, c.kind);
         if (c.kind == Kind::File) {
             EXPECT_EQ(targetBytes(), SevenLines);

@@ -41,16 +41,13 @@ inline std::size_t EntriesIn(const std::string& folder)
 // A hold on a file as another running copy of the program would take it.
 class Holder {
 public:
-    Holder(const std::string& path, int mode) : m_fd(::open(path.c_str(), O_RDONLY))
+    Holder(const std::string& path, int mode) : m_file(::open(path.c_str(), O_RDONLY))
     {
-        EXPECT_EQ(::flock(m_fd, mode | LOCK_NB), 0) << path;
+        EXPECT_EQ(::flock(m_file.get(), mode | LOCK_NB), 0) << path;
     }
-    ~Holder() { ::close(m_fd); }
-    Holder(const Holder&) = delete;
-    Holder& operator=(const Holder&) = delete;
 
 private:
-    int m_fd;
+    platform::FileHandle m_file;
 };
 
 class FolderTest : public testing::Test {

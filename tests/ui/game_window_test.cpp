@@ -172,8 +172,10 @@ TEST_F(GameWindowTest, LayoutFollowsTheFieldAndKeepsItsMinimum)
         {-20, -20, 550, 120, 0},
     };
     for (const auto& c : cases) {
-        settings->parameters().fieldWidth = c.w;
-        settings->parameters().fieldHeight = c.h;
+        storage::GameParameters p = settings->parameters();
+        p.fieldWidth = c.w;
+        p.fieldHeight = c.h;
+        settings->setParameters(p);
         form->applyLayout();
         EXPECT_EQ(form->clientWidth(), c.clientW) << c.w;
         EXPECT_EQ(form->clientHeight(), c.clientH) << c.h;

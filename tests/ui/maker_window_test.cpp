@@ -69,7 +69,7 @@ TEST(MakerWindow, TextsAreTheMakersAndTheTextFitsItsBounds)
     EXPECT_EQ(closeButton->text(), QStringLiteral("Исчезни!"));
 
     const QString text = aboutText->text();
-    EXPECT_EQ(text, platform::toQtLines(ui::MakerAboutText));
+    EXPECT_EQ(text, platform::toQt(ui::MakerAboutText));
     const QString firstSentence = text.left(text.indexOf(QLatin1Char('.')));
     EXPECT_TRUE(firstSentence.contains(QStringLiteral("фотографи"))) << firstSentence.toStdString();
     EXPECT_TRUE(firstSentence.contains(platform::toQt(ui::MakerName)));

@@ -214,7 +214,7 @@ TEST_F(SettingsDialogTest, FocusStartsOnOkAndTabFollowsTheDesignedOrder)
 
 TEST_F(SettingsDialogTest, ShowingFillsTheBoxesWithTheParametersAsTheyAre)
 {
-    settings->parameters() = {50, -3, 123456, 0};
+    settings->setParameters({50, -3, 123456, 0});
     form->show();
     EXPECT_EQ(widthEdit->text(), "50");
     EXPECT_EQ(heightEdit->text(), "-3");
