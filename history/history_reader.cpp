@@ -8,6 +8,7 @@
 
 #include "platform/cp1251.h"
 #include "platform/files.h"
+#include "platform/integer_text.h"
 #include "storage/text_file_store.h"
 
 namespace history {
@@ -114,9 +115,9 @@ std::string errorText(int errorNumber)
 
 std::string HistoryDateTime::isoText() const
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", year, month, day, hour, minute, second);
-    return text;
+    using platform::zeroPadded;
+    return zeroPadded(year, 4) + '-' + zeroPadded(month, 2) + '-' + zeroPadded(day, 2) + 'T' + zeroPadded(hour, 2) + ':'
+           + zeroPadded(minute, 2) + ':' + zeroPadded(second, 2);
 }
 
 HistoryParser::HistoryParser(HistoryVisitor& visitor) : m_visitor(visitor) { m_partial.reserve(MaxLineBytes); }
