@@ -5,9 +5,13 @@ unchecked). clang-tidy reads how each file is compiled from the build's
 compile_commands.json, less GCC's precompiled headers, which clang cannot
 read; so it needs the build configured, not built.
 
-    naming_test.py SOURCE_DIR BUILD_DIR [JOBS [FILE...]]
+    naming_test.py SOURCE_DIR BUILD_DIR [--jobs N] [--leave-out FOLDER]... [FILE...]
+
+--leave-out names a folder of ours this build does not configure (bench/
+without TIRZELYA_BENCH); FILE checks only those files.
 """
 
+import argparse
 import concurrent.futures
 import json
 import os
@@ -46,10 +50,20 @@ def our_sources(source_dir):
 
 
 def main(argv):
-    source_dir = os.path.realpath(argv[1])
-    build_dir = os.path.realpath(argv[2])
-    jobs = int(argv[3]) if len(argv) > 3 else os.cpu_count()
-    wanted = {os.path.realpath(path) for path in argv[4:]} or our_sources(source_dir)
+    parser = argparse.ArgumentParser()
+    parser.add_argument("source_dir")
+    parser.add_argument("build_dir")
+    parser.add_argument("--jobs", type=int, default=os.cpu_count())
+    parser.add_argument("--leave-out", action="append", default=[])
+    parser.add_argument("files", nargs="*")
+    options = parser.parse_args(argv[1:])
+    source_dir = os.path.realpath(options.source_dir)
+    build_dir = os.path.realpath(options.build_dir)
+    jobs = options.jobs
+    wanted = {os.path.realpath(path) for path in options.files} or our_sources(source_dir)
+    for folder in options.leave_out:
+        print(f"{folder}/ is not configured in this build, so not checked")
+        wanted = {path for path in wanted if not path.startswith(os.path.join(source_dir, folder) + os.sep)}
     clang_tidy = shutil.which("clang-tidy")
     if not clang_tidy:
         print("clang-tidy is missing (scripts/debian-packages-tests.txt)")
@@ -68,7 +82,7 @@ def main(argv):
 
     missing = sorted(wanted - set(entries))
     if missing:
-        print("Compiled by no target of this build, so not checked (bench/ needs -DTIRZELYA_BENCH=ON):")
+        print("Compiled by no target of this build, so not checked:")
         print("\n".join("  " + os.path.relpath(path, source_dir) for path in missing))
         return 1
 
