@@ -4,46 +4,81 @@ SANITIZE_DIR ?= build-sanitize
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
+# What the game needs to be built and to run; what the tests need besides.
+BUILD_PACKAGES = scripts/debian-packages-build.txt
+TEST_PACKAGES = $(BUILD_PACKAGES) scripts/debian-packages-tests.txt
 
-.PHONY: all deps configure build sanitize-build run test bench fuzz clean
+.PHONY: all deps test-deps game run configure build sanitize-configure sanitize-build test bench fuzz format clean
 
 all: build
 
 deps:
-	bash scripts/install-deps.sh
+	bash scripts/install-deps.sh $(BUILD_PACKAGES)
 
-configure: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+test-deps:
+	bash scripts/install-deps.sh $(TEST_PACKAGES)
+
+# The game and tirzelya-stats only, without the tests and what they need.
+game: deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target tirzelya tirzelya-stats
+
+run: game
+	./$(BUILD_DIR)/tirzelya
+
+# Everything with the tests. The benchmarks are configured too, so that the
+# naming check sees how they compile; only `make bench` builds them.
+configure: test-deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DTIRZELYA_BENCH=ON
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 # Only what its tests run: the end-to-end runs of the real program stay in $(BUILD_DIR).
-sanitize-build: deps
+sanitize-configure: test-deps
 	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DTIRZELYA_SANITIZE=ON
+
+sanitize-build: sanitize-configure
 	cmake --build $(SANITIZE_DIR) -j $(JOBS) --target test_programs
 
-run: build
-	./$(BUILD_DIR)/tirzelya
-
-test: build sanitize-build
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+SANITIZER_OPTIONS = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp:print_suppressions=0 \
-	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS) -LE e2e
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+# The builds; the unit, window and end-to-end tests; the unit and window
+# tests again under the sanitizers. Beside them from the start, at the
+# lowest priority, on the processor time they leave idle, the checks that
+# need neither a window nor a clock and only the build configured
+# (tests/checks: the layout, the names, the packagers' build); these report
+# last.
+test: configure sanitize-configure
+	@echo "tests/checks run beside the rest and report last ($(BUILD_DIR)/checks.log)"
+	setsid nice -n 19 ctest --test-dir $(BUILD_DIR)/tests/checks --output-on-failure -j $(JOBS) \
+		>$(BUILD_DIR)/checks.log 2>&1 & checks=$$!; \
+	trap 'kill -- -$$checks 2>/dev/null; exit 130' INT TERM HUP; \
+	status=0; \
+	{ cmake --build $(BUILD_DIR) -j $(JOBS) && \
+	  cmake --build $(SANITIZE_DIR) -j $(JOBS) --target test_programs && \
+	  ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) -LE checks && \
+	  $(SANITIZER_OPTIONS) ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS) -LE 'e2e|checks'; \
+	} || status=1; \
+	echo "tests/checks:"; wait $$checks || status=1; \
+	cat $(BUILD_DIR)/checks.log; exit $$status
 
 bench: build
-	cmake -S . -B $(BUILD_DIR) -DTIRZELYA_BENCH=ON
 	bash bench/run.sh $(BUILD_DIR)
 
 # Each fuzz target for FUZZ_SECONDS, starting from its committed corpus.
 fuzz:
-	bash scripts/install-deps.sh scripts/debian-packages.txt scripts/debian-packages-fuzz.txt
+	bash scripts/install-deps.sh $(TEST_PACKAGES) scripts/debian-packages-fuzz.txt
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DTIRZELYA_SANITIZE=ON -DTIRZELYA_FUZZ=ON
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
 	bash fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+
+# Lays out every C and C++ file of ours as .clang-format says.
+format: test-deps
+	bash scripts/cpp-sources.sh | xargs -0 -r clang-format -i
 
 # Never deletes a settings or history file: the player's history outlives a build.
 clean:

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian packages listed in debian-packages.txt (or in the lists
-# given as arguments) that are missing. Does nothing, and needs no network,
-# when every package is already there.
+# Installs the Debian packages of the lists given as arguments (by default
+# debian-packages-build.txt, what the game needs) that are missing. Does
+# nothing, and needs no network, when every package is already there.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 lists=("$@")
-[ ${#lists[@]} -gt 0 ] || lists=("$here/debian-packages.txt")
+[ ${#lists[@]} -gt 0 ] || lists=("$here/debian-packages-build.txt")
 
 missing=()
 while read -r pkg; do

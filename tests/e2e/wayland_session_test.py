@@ -66,7 +66,7 @@ class WaylandSession:
 
     def __init__(self, binary):
         if not shutil.which("sway") or not shutil.which("wtype") or not shutil.which("grim"):
-            raise TestFailure("sway, wtype and grim are needed (scripts/debian-packages.txt)")
+            raise TestFailure("sway, wtype and grim are needed (scripts/debian-packages-tests.txt)")
         # As root the session's user must reach the folder: /tmp, whatever TMPDIR says.
         self.root = tempfile.mkdtemp(prefix="tirzelya-e2e-wayland-", dir="/tmp" if os.getuid() == 0 else None)
         self.folder = os.path.join(self.root, "program")
