@@ -90,8 +90,15 @@ bool loadTextFile(std::vector<std::string>& lines, const std::string& path)
         reportReadFailure(*found, platform::lastFileFailure());
         return false;
     }
+    const auto tooLarge = [&] {
+        reportReadFailure(*found, "larger than " + std::to_string(MaxTextFileBytes) + " bytes");
+        return false;
+    };
+    if (platform::sizeOfFile(file) > MaxTextFileBytes)
+        return tooLarge();
     std::string bytes;
     std::vector<char> piece(FilePieceBytes);
+    long long total = 0;
     for (;;) {
         const long long count = platform::readSome(file, piece.data(), piece.size());
         if (count < 0) {
@@ -101,6 +108,10 @@ bool loadTextFile(std::vector<std::string>& lines, const std::string& path)
         }
         if (count == 0)
             break;
+        // It may grow while it is read.
+        total += count;
+        if (total > MaxTextFileBytes)
+            return tooLarge();
         const auto end = piece.begin() + count;
         bytes.append(piece.begin(), std::find(piece.begin(), end, '\0'));
     }

@@ -18,9 +18,13 @@ constexpr std::size_t FilePieceBytes = 60 * 1024;
 // (findFileInFolder) and work on the one they found; only when there is
 // none do they use path as it is spelled.
 
+// Larger text files are not read: the program's own files hold a few
+// lines, and a file built to fill the memory must not stall the start.
+constexpr long long MaxTextFileBytes = 1024 * 1024;
+
 // Replaces the lines with the file's. False when the file is missing (the
-// lines are emptied), or cannot be opened or read to its end (the lines are
-// unchanged). A NUL byte ends its piece of the file. A symbolic link to a
+// lines are emptied), or cannot be opened or read to its end, or holds more
+// than MaxTextFileBytes (the lines are unchanged). A NUL byte ends its piece of the file. A symbolic link to a
 // regular file is read through; anything else in the file's place counts as
 // missing, and standard error says what it is.
 bool loadTextFile(std::vector<std::string>& lines, const std::string& path);

@@ -274,6 +274,43 @@ TEST_F(FolderTest, AReadErrorIsAFailedLoadThatKeepsTheList)
     EXPECT_NE(reports[0].find(platform::errorText(EIO)), std::string::npos) << reports[0];
 }
 
+TEST_F(FolderTest, AFileLargerThanATextFileCanBeIsAFailedLoadThatKeepsTheList)
+{
+    struct Case {
+        const char* name;
+        long long bytes;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"at the limit", storage::MaxTextFileBytes, true},
+        {"one byte over", storage::MaxTextFileBytes + 1, false},
+        {"4 GiB, sparse", 4LL << 30, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ForgetReports();
+        // Empty lines, the cheapest kind to keep: CR LF pairs, then one CR.
+        std::string bytes;
+        if (c.bytes <= storage::MaxTextFileBytes) {
+            for (long long i = 0; i < c.bytes; ++i)
+                bytes += i % 2 == 0 ? '\r' : '\n';
+        }
+        Write("f.txt", bytes);
+        if (c.bytes > storage::MaxTextFileBytes)
+            ASSERT_EQ(::truncate(Path("f.txt").c_str(), c.bytes), 0);
+        Lines list{"old"};
+        EXPECT_EQ(storage::loadTextFile(list, Path("f.txt")), c.loads);
+        if (c.loads) {
+            EXPECT_EQ(list.size(), static_cast<std::size_t>(c.bytes / 2));
+            EXPECT_TRUE(reports.empty());
+        } else {
+            EXPECT_EQ(list, Lines{"old"});
+            ASSERT_EQ(reports.size(), 1u);
+            EXPECT_NE(reports[0].find("larger than 1048576 bytes"), std::string::npos) << reports[0];
+        }
+    }
+}
+
 TEST_F(FolderTest, AFailedSaveNeverDeletesAFileAnotherCopyJustWrote)
 {
     // This save makes the file; before it holds it, another copy's save puts
