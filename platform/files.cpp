@@ -356,6 +356,18 @@ FileHandle createTempFileBeside(const std::string& path, std::string& tempPath)
                             "." + parts.name + "." + std::to_string(::getpid()) + "." + std::to_string(++serial));
         FileHandle file = createNewFile(tempPath);
         if (file.valid()) {
+            // The file stays its owner's, though root or another member of
+            // its group saves it; a new file that cannot be given to them
+            // would take it from them, so none is made (EPERM).
+            if (targetExists && (target.st_uid != ::geteuid() || target.st_gid != ::getegid())
+                && ::fchown(file.get(), target.st_uid, target.st_gid) != 0) {
+                const int error = errno;
+                file.reset();
+                ::unlink(tempPath.c_str());
+                tempPath.clear();
+                fail(error, false);
+                return {};
+            }
             if (targetExists)
                 ::fchmod(file.get(), target.st_mode & 07777);
             return file;

@@ -92,7 +92,9 @@ FileHandle openForAppending(const std::string& path);
 std::optional<std::string> fileBehindPath(const std::string& path);
 
 // A new file with a unique hidden name in the folder of path, with the
-// access mode of path when it exists. Its name is stored in tempPath.
+// access mode, owner and group of path when it exists. Its name is stored in
+// tempPath. None when the owner or group cannot be given (EPERM): the caller
+// rewrites the file in place instead.
 FileHandle createTempFileBeside(const std::string& path, std::string& tempPath);
 
 // Removes the temporary files of path left by copies of the program that

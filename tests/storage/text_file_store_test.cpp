@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/application.h"
@@ -227,6 +228,44 @@ TEST_F(FolderTest, SaveKeepsTheFilesAccessMode)
     struct stat st {};
     ASSERT_EQ(::stat(Path("f.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// A player's copy started once by root, and a player saving a file that
+// another owns and lets them write: neither takes the file from its owner.
+TEST_F(FolderTest, SaveKeepsTheFilesOwnerOrRewritesItInPlace)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "owning files as another user needs root";
+    constexpr uid_t Nobody = 65534;
+    constexpr gid_t NoGroup = 65534;
+    const auto ownerOf = [&](const char* name) {
+        struct stat st {};
+        EXPECT_EQ(::stat(Path(name).c_str(), &st), 0);
+        return std::make_tuple(st.st_uid, st.st_gid, st.st_mode & 07777);
+    };
+
+    Write("player.txt", "old\r\n");
+    ASSERT_EQ(::chown(Path("player.txt").c_str(), Nobody, NoGroup), 0);
+    ASSERT_EQ(::chmod(Path("player.txt").c_str(), 0640), 0);
+    ASSERT_TRUE(storage::saveTextFile(ListOf({"new"}), Path("player.txt")));
+    EXPECT_EQ(ownerOf("player.txt"), std::make_tuple(Nobody, NoGroup, 0640u));
+    EXPECT_EQ(Read("player.txt"), "new\r\n");
+
+    Write("shared.txt", "old\r\n");
+    ASSERT_EQ(::chmod(Path("shared.txt").c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const bool dropped = ::setgid(NoGroup) == 0 && ::setuid(Nobody) == 0;
+        ::_exit(dropped && storage::saveTextFile(ListOf({"new"}), Path("shared.txt")) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(ownerOf("shared.txt"), std::make_tuple(uid_t{0}, gid_t{0}, 0666u));
+    EXPECT_EQ(Read("shared.txt"), "new\r\n");
+    EXPECT_EQ(storage_test::EntriesIn(folder), 2u) << "no new file is left behind";
 }
 
 TEST_F(FolderTest, SaveThatCannotWriteSaysSoAndLeavesTheOldFile)
