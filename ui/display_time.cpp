@@ -1,9 +1,7 @@
 #include "ui/display_time.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include <QByteArray>
 #include <QGuiApplication>
@@ -12,29 +10,19 @@
 
 #include "platform/event_time.h"
 
-#if TIRZELYA_XCB_TIME
+#if TIRZELYA_XCB
 #include <xcb/damage.h>
 #include <xcb/sync.h>
-#include <xcb/xcb.h>
+
+#include "ui/xcb_connection.h"
 #endif
 
 namespace ui {
 namespace {
 
-#if TIRZELYA_XCB_TIME
+#if TIRZELYA_XCB
 
-struct FreeReply {
-    void operator()(void* reply) const { std::free(reply); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeReply>;
-
-xcb_connection_t* xConnection()
-{
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    return connection && !xcb_connection_has_error(connection) ? connection : nullptr;
-}
+using xcb::Reply;
 
 std::optional<std::uint32_t> findServerTimeCounter(xcb_connection_t* connection)
 {
@@ -105,8 +93,8 @@ void DisplayTime::paintComing(const QWidget& widget, const QRect& area, platform
 {
     m_roundStart = roundStart;
     m_drawn.reset();
-#if TIRZELYA_XCB_TIME
-    xcb_connection_t* connection = xConnection();
+#if TIRZELYA_XCB
+    xcb_connection_t* connection = xcb::connection();
     if (!connection)
         return;
     if (!m_extensionsLooked) {
@@ -142,8 +130,8 @@ void DisplayTime::paintComing(const QWidget& widget, const QRect& area, platform
 
 platform::SteadyTime DisplayTime::shown()
 {
-#if TIRZELYA_XCB_TIME
-    if (xcb_connection_t* connection = xConnection()) {
+#if TIRZELYA_XCB
+    if (xcb_connection_t* connection = xcb::connection()) {
         if (m_serverTimeCounter) {
             // The server answers after it has carried out the paint sent
             // before; the value is its clock at that moment.
@@ -182,7 +170,7 @@ std::optional<platform::SteadyTime> DisplayTime::drawnAt(platform::SteadyTime ro
 bool DisplayTime::nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result)
 {
     Q_UNUSED(result);
-#if TIRZELYA_XCB_TIME
+#if TIRZELYA_XCB
     if (!m_damage || !m_damageNotifyType || eventType != "xcb_generic_event_t")
         return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
@@ -213,10 +201,10 @@ bool DisplayTime::nativeEventFilter(const QByteArray& eventType, void* message, 
 
 void DisplayTime::stopWatching()
 {
-#if TIRZELYA_XCB_TIME
+#if TIRZELYA_XCB
     if (!m_damage)
         return;
-    if (xcb_connection_t* connection = xConnection())
+    if (xcb_connection_t* connection = xcb::connection())
         xcb_damage_destroy(connection, m_damage);
     m_damage = 0;
 #endif

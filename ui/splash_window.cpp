@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <QApplication>
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPixmap>
 #include <QTimer>
@@ -39,11 +38,7 @@ SplashWindow::SplashWindow(GameWindow& gameWindow, QWidget* parent) : FixedWindo
     setFrame(WindowFrame::Splash);
     setWindowTitle(QString::fromLatin1(SplashTitle));
     setClientSize(400, 300);
-    // Where the window system cannot make the window translucent, the
-    // window shows its picture over a transparent ground and fades that
-    // picture itself. The picture covers the whole window until then.
-    if (!windowSystemAppliesOpacity())
-        setAttribute(Qt::WA_TranslucentBackground);
+    m_fade = new WindowFade(this, clientArea());
 
     m_picture = new QLabel(clientArea());
     m_picture->setObjectName(QStringLiteral("picture"));
@@ -96,19 +91,7 @@ void SplashWindow::advance()
     }
 }
 
-void SplashWindow::showOpacity()
-{
-    const qreal level = m_opacity / 255.0;
-    if (windowSystemAppliesOpacity()) {
-        setWindowOpacity(level);
-        return;
-    }
-    if (!m_paintedFade) {
-        m_paintedFade = new QGraphicsOpacityEffect(this);
-        clientArea()->setGraphicsEffect(m_paintedFade);
-    }
-    m_paintedFade->setOpacity(level);
-}
+void SplashWindow::showOpacity() { m_fade->setOpacity(m_opacity / 255.0); }
 
 void SplashWindow::toggleClosingMessage() { m_closingLabel->setVisible(!m_closingLabel->isVisible()); }
 

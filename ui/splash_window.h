@@ -8,13 +8,13 @@
 
 #include "ui/fixed_window.h"
 
-class QGraphicsOpacityEffect;
 class QLabel;
 class QTimer;
 
 namespace ui {
 
 class GameWindow;
+class WindowFade;
 
 // The title of the frameless splash window: no frame shows it, but window
 // lists and tools find the window by it.
@@ -55,8 +55,7 @@ private:
     // Once true, a step only fades: the game window is shown once per run.
     bool m_fadeStarted = false;
     int m_opacity = 255;  // of 255
-    // Set once the fade starts where the window system cannot apply opacity.
-    QGraphicsOpacityEffect* m_paintedFade = nullptr;
+    WindowFade* m_fade;
 };
 
 }  // namespace ui

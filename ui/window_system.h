@@ -2,14 +2,96 @@
 // What the window system under the program can and cannot do, and the
 // nearest thing the windows do where it cannot.
 
+#include <cstdint>
+#include <map>
+
+#include <QAbstractNativeEventFilter>
+#include <QObject>
+#include <QPixmap>
+#include <QStringView>
+
+class QGraphicsOpacityEffect;
 class QWidget;
 
 namespace ui {
 
-// True where the window system applies a window's opacity: X11, Windows,
-// macOS. Elsewhere (Wayland, offscreen) asking for it prints a warning and
-// changes nothing, so the program fades the window's picture itself.
-bool windowSystemAppliesOpacity();
+// How a window fades out on a platform.
+enum class FadeMethod {
+    // The window system blends the whole window with what lies beneath it:
+    // X11 under a compositing manager, Windows, macOS.
+    WindowOpacity,
+    // Asking for a window's opacity prints a warning and changes nothing
+    // (Wayland, offscreen), but the compositor shows what lies beneath a
+    // transparent ground: the program paints its picture at the opacity.
+    PaintedOnTransparentGround,
+    // No window can be see-through (X11 with no compositing manager): the
+    // program blends its picture with the screen as it was beneath the
+    // window just before the window showed.
+    PaintedOnBackdrop,
+};
+
+// The fade for the platform of that name (QGuiApplication::platformName())
+// with or without a compositing manager; that matters on X11 only.
+FadeMethod fadeMethod(QStringView platformName, bool compositorRuns);
+
+// Whether a compositing manager runs on the display, followed while the
+// watch lives: on X11 it owns the selection _NET_WM_CM_S<screen>, and the
+// XFixes extension reports each change of its owner. Elsewhere the window
+// system composes the windows itself.
+class CompositorWatch : public QObject, private QAbstractNativeEventFilter {
+    Q_OBJECT
+public:
+    // On X11 asks the server once, two round trips.
+    explicit CompositorWatch(QObject* parent = nullptr);
+    ~CompositorWatch() override;
+
+    bool compositorRuns() const { return m_runs; }
+
+private:
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+    // Where the server cannot tell, the window's opacity is asked for.
+    bool m_runs = true;
+    // The selection's atom and XFixes' SelectionNotify event type; 0 while
+    // changes are not followed.
+    std::uint32_t m_selection = 0;
+    std::uint8_t m_notifyType = 0;
+    std::uint32_t m_root = 0;
+};
+
+// Fades a window out the nearest way the window system allows; the
+// window's picture is its child `picture`, which covers the whole window.
+// Made with the window, before the window is first shown: where the ground
+// has to be transparent, that is decided when the native window is made.
+class WindowFade : public QObject, private QAbstractNativeEventFilter {
+    Q_OBJECT
+public:
+    WindowFade(QWidget* window, QWidget* picture);
+
+    // From 1, opaque, down to 0, gone. The way is chosen anew at each step,
+    // so a compositing manager that starts or stops takes effect at once.
+    void setOpacity(qreal level);
+
+private:
+    FadeMethod method() const;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+    // What the screen shows where the window is about to show, once the
+    // program's windows that have closed are gone from it.
+    QPixmap screenBeneath();
+
+    QWidget* m_window;
+    QWidget* m_picture;
+    CompositorWatch* m_compositor;
+    QGraphicsOpacityEffect* m_painted = nullptr;
+    // Without one the picture fades to the window's ground: a compositing
+    // manager has quit after the window showed.
+    QPixmap m_backdrop;
+    // On X11: the frame a window manager last put each of the program's
+    // windows in, by window.
+    std::uint32_t m_root = 0;
+    std::map<std::uint32_t, std::uint32_t> m_frames;
+};
 
 // True where the compositor places windows and ignores a client's position
 // (Wayland): a dialog then has to be a transient child of its window.

@@ -1,12 +1,11 @@
 """What the real program tells the X desktop about its windows: the splash
 is a splash window (out of the task bar and the window switcher) with its
 title, the game window is not modal, Qt's Russian texts are loaded, and
-the closing fade is the window's opacity, which X applies."""
+the run ends through the closing fade without a word on standard error."""
 
 import subprocess
 
-from harness import (SPLASH_TITLE, START_TIMEOUT, WINDOW_TIMEOUT, Session, answer_name_prompt, check,
-                     exactly, run, wait_until)
+from harness import SPLASH_TITLE, START_TIMEOUT, Session, answer_name_prompt, check, exactly, run
 
 
 def window_property(session, window, name):
@@ -31,13 +30,9 @@ def test(binary):
         with open(f"/proc/{s.process.pid}/maps") as maps:
             check("qtbase_ru.qm" in maps.read(), "qtbase_ru.qm is not loaded")
 
-        # The fade lowers the splash window's opacity; the end of the run
-        # follows (end_run checks the exit status).
+        # The fade itself: splash_fade_test.py.
         s.focus(game)
         s.key("alt+F4")
-        splash = s.wait_window(exactly(SPLASH_TITLE), WINDOW_TIMEOUT)
-        check(wait_until(lambda: "_NET_WM_WINDOW_OPACITY(CARDINAL) = " in window_property(
-            s, splash, "_NET_WM_WINDOW_OPACITY"), WINDOW_TIMEOUT, interval=0.01), "the splash did not fade")
         status = s.wait_exit()
         check(status == 0, f"exit status {status}")
         check(s.output() == "", f"the program printed: {s.output()!r}")

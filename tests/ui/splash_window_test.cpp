@@ -114,7 +114,7 @@ TEST_F(SplashTest, HandsOverToTheGameWindowThenFadesStepByStep)
 
     // This platform cannot make a window translucent: the splash paints
     // its picture and message at the opacity, over a transparent ground.
-    ASSERT_FALSE(ui::windowSystemAppliesOpacity());
+    ASSERT_EQ(ui::fadeMethod(QGuiApplication::platformName(), true), ui::FadeMethod::PaintedOnTransparentGround);
     EXPECT_TRUE(splash->testAttribute(Qt::WA_TranslucentBackground));
     const auto* painted = qobject_cast<QGraphicsOpacityEffect*>(splash->clientArea()->graphicsEffect());
     ASSERT_NE(painted, nullptr);
