@@ -9,6 +9,7 @@
 #include "app/startup.h"
 #include "history/history_writer.h"
 #include "platform/application.h"
+#include "platform/problem_report.h"
 #include "storage/file_locations.h"
 #include "storage/settings.h"
 #include "ui/game_window.h"
@@ -19,6 +20,7 @@
 
 int main(int, char* argv[])
 {
+    platform::guardStandardStreams();
     // The command line is ignored: Qt's own options (-style, -reverse ...)
     // would change the windows.
     int qtArgc = 1;
