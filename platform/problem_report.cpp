@@ -1,6 +1,7 @@
 #include "platform/problem_report.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <set>
 #include <utility>
@@ -34,6 +35,7 @@ void guardStandardStreams()
         if (::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY) == -1)
             ::open("/", O_RDONLY | O_DIRECTORY);
     }
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 void reportOnce(const std::string& kind, const std::string& message)

@@ -1,7 +1,7 @@
-"""Standard error that takes no line: closed (2>&-). The program starts,
-takes a name, plays a round whose history lines cannot be written, so that
-it reports on standard error, keeps running, and Alt+F4 ends it with status
-0 within the fade."""
+"""Standard error that takes no line: closed (2>&-), or a pipe whose reader
+has gone (2>&1 | true). Either way the program starts, takes a name, plays a
+round whose history lines cannot be written, so that it reports on standard
+error, keeps running, and Alt+F4 ends it with status 0 within the fade."""
 
 import os
 
@@ -9,7 +9,13 @@ from harness import (CLOSED_STDERR, DEFAULT_SETTINGS, HISTORY_NAME, SETTINGS_NAM
                      answer_name_prompt, check, end_run, lose_round, run)
 
 
-CASES = (("closed", lambda: CLOSED_STDERR),)
+def reader_gone():
+    read_end, write_end = os.pipe()
+    os.close(read_end)
+    return write_end
+
+
+CASES = (("closed", lambda: CLOSED_STDERR), ("a pipe whose reader has gone", reader_gone))
 
 
 def running(s):

@@ -124,4 +124,22 @@ TEST(GuardStandardStreams, ClosedStreamsAreHeldOnNullSoNoFileTakesTheirNumber)
     }
 }
 
+TEST(GuardStandardStreams, AReportToAPipeWhoseReaderHasGoneFailsQuietly)
+{
+    const std::string failure = inChild([]() -> std::string {
+        platform::guardStandardStreams();
+        int ends[2];
+        if (::pipe(ends) != 0)
+            return "no pipe";
+        ::close(ends[0]);
+        ::dup2(ends[1], STDERR_FILENO);
+        platform::reportOnce("guard test", "a report nobody reads");
+        errno = 0;
+        if (::write(ends[1], "x", 1) != -1 || errno != EPIPE)
+            return "a write to the pipe did not fail with EPIPE";
+        return {};
+    });
+    EXPECT_EQ(failure, "");
+}
+
 }  // namespace
