@@ -10,6 +10,7 @@
 #include "history/history_writer.h"
 #include "platform/application.h"
 #include "platform/error_box.h"
+#include "platform/problem_report.h"
 #include "storage/file_locations.h"
 #include "storage/settings.h"
 #include "ui/game_window.h"
@@ -20,6 +21,7 @@
 
 int main(int, char* argv[])
 {
+    platform::guardStandardStreams();
     // The command line is ignored: Qt's own options (-style, -reverse ...)
     // would change the windows.
     int qtArgc = 1;

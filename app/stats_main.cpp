@@ -18,6 +18,7 @@
 #include "history/history_reader.h"
 #include "history/reaction_statistics.h"
 #include "history/rounds_csv.h"
+#include "platform/problem_report.h"
 #include "platform/terminal_text.h"
 #include "storage/file_locations.h"
 
@@ -164,6 +165,7 @@ int fail(const std::string& message)
 
 int main(int argc, char* argv[])
 {
+    platform::guardStandardStreams();
     std::string error;
     const std::optional<Options> options = parseOptions(argc, argv, error);
     if (!options) {

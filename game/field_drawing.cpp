@@ -10,6 +10,29 @@
 #include "platform/qt_text.h"
 
 namespace game {
+namespace {
+
+// The part of the field the image holds.
+QRect heldPart(const QImage& image) { return {image.offset(), image.deviceIndependentSize().toSize()}; }
+
+struct TextCell {
+    QFont font;
+    QRect cell;
+    int ascent;
+};
+
+TextCell layOut(const ScreenText& text)
+{
+    const QFont font = platform::sansFont(platform::pointsToPixels(text.size));
+    const QFontMetrics metrics(font);
+    return {font, QRect(text.x, text.y, metrics.horizontalAdvance(platform::toQt(text.text)), metrics.height()),
+            metrics.ascent()};
+}
+
+// Glyphs may overhang their advance a little (italics, kerning).
+QRect withOverhang(const QRect& cell) { return cell.adjusted(-2, 0, 2, 0); }
+
+}  // namespace
 
 QRect drawRectangle(QImage& image, int x1, int y1, int x2, int y2, const QColor& pen, int penWidth, const QColor& fill)
 {
@@ -18,11 +41,11 @@ QRect drawRectangle(QImage& image, int x1, int y1, int x2, int y2, const QColor&
         return {};
     QPainter painter(&image);
     const int width = std::max(penWidth, 1);
-    painter.fillRect(outer, pen);
+    painter.fillRect(outer.translated(-image.offset()), pen);
     const QRect inner = outer.adjusted(width, width, -width, -width);
     if (inner.isValid())
-        painter.fillRect(inner, fill);
-    return outer & QRect(QPoint(0, 0), image.deviceIndependentSize().toSize());
+        painter.fillRect(inner.translated(-image.offset()), fill);
+    return outer & heldPart(image);
 }
 
 QRect drawSquare(QImage& image, int x, int y, const QColor& colour)
@@ -31,22 +54,25 @@ QRect drawSquare(QImage& image, int x, int y, const QColor& colour)
     return frame | drawRectangle(image, x + 7, y + 7, x + 52, y + 52, colour, 1, colour);
 }
 
+QRect squareArea(int x, int y) { return {x, y, 59, 59}; }
+
 QRect drawText(QImage& image, const ScreenText& text)
 {
     if (image.isNull())
         return {};
-    const QFont font = platform::sansFont(platform::pointsToPixels(text.size));
-    const QFontMetrics metrics(font);
-    const QString q = platform::toQt(text.text);
-    const QRect cell(text.x, text.y, metrics.horizontalAdvance(q), metrics.height());
+    const TextCell laid = layOut(text);
+    // Moved by hand, not by the painter: a transformed painter draws text
+    // another way, a pixel here and there otherwise.
+    const QPoint shift = -image.offset();
     QPainter painter(&image);
-    painter.fillRect(cell, text.brush);
-    painter.setFont(font);
+    painter.fillRect(laid.cell.translated(shift), text.brush);
+    painter.setFont(laid.font);
     painter.setPen(text.font);
-    painter.drawText(QPoint(text.x, text.y + metrics.ascent()), q);
-    // Glyphs may overhang their advance a little (italics, kerning).
-    return cell.adjusted(-2, 0, 2, 0) & QRect(QPoint(0, 0), image.deviceIndependentSize().toSize());
+    painter.drawText(QPoint(text.x, text.y + laid.ascent) + shift, platform::toQt(text.text));
+    return withOverhang(laid.cell) & heldPart(image);
 }
+
+QRect textArea(const ScreenText& text) { return withOverhang(layOut(text).cell); }
 
 std::vector<ScreenText> welcomeScreen(int fieldWidth, int fieldHeight)
 {

@@ -2,8 +2,11 @@
 // What the game draws on its field image: the square and the three screens,
 // with QPainter. Positions are the field's pixels; on an image with a device
 // pixel ratio they are logical pixels, so the drawing stays sharp at any
-// scale. Each drawing step returns the rectangle it changed, clipped to the
-// image, so the owner can show exactly that at once.
+// scale. An image may hold only part of the field, the part from its
+// offset() on: positions stay the field's, and what falls outside the image
+// is left out. Each drawing step returns the rectangle it changed, in the
+// field's pixels, clipped to the image, so the owner can show exactly that
+// at once.
 
 #include <cstdint>
 #include <string>
@@ -28,6 +31,8 @@ QRect drawRectangle(QImage& image, int x1, int y1, int x2, int y2, const QColor&
 // inside, and a 45-pixel filled square centred in it. Drawn in the field's
 // colour it erases the whole figure.
 QRect drawSquare(QImage& image, int x, int y, const QColor& colour);
+// Where the square's figure lies: drawing it there hides all that was under it.
+QRect squareArea(int x, int y);
 
 // One opaque text of a screen: its cell is filled with the brush colour.
 struct ScreenText {
@@ -42,6 +47,8 @@ struct ScreenText {
 };
 
 QRect drawText(QImage& image, const ScreenText& text);
+// Where drawing the text may change pixels, wherever the image lies.
+QRect textArea(const ScreenText& text);
 
 // The screens as lists of texts, drawn in order over whatever the field shows.
 std::vector<ScreenText> welcomeScreen(int fieldWidth, int fieldHeight);

@@ -73,4 +73,6 @@ std::string utf8ToCp1251(std::string_view text)
     return out;
 }
 
+std::string asWrittenInCp1251(std::string_view text) { return cp1251ToUtf8(utf8ToCp1251(text)); }
+
 }  // namespace platform

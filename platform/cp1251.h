@@ -18,4 +18,8 @@ std::string cp1251ToUtf8(std::string_view bytes);
 // Malformed UTF-8 counts as characters without a 1251 form: one '?' per bad byte.
 std::string utf8ToCp1251(std::string_view text);
 
+// The UTF-8 text as it reads back once written in code page 1251: '?' for
+// every character without a 1251 form.
+std::string asWrittenInCp1251(std::string_view text);
+
 }  // namespace platform

@@ -21,9 +21,13 @@ std::string fromU32(const std::u32string& text)
     return fromQt(QString::fromUcs4(text.data(), static_cast<qsizetype>(text.size())));
 }
 
-// Characters that would break the text into lines or fields, or that a
-// terminal would act on when the text is printed, arrive as blanks.
-char32_t oneLine(char32_t ch) { return isControl(ch) || ch == U'\u2028' || ch == U'\u2029' ? U' ' : ch; }
+// Characters that would break the text into lines or fields, that a
+// terminal would act on when the text is printed, or that would turn the
+// texts shown after it around, arrive as blanks.
+char32_t oneLine(char32_t ch)
+{
+    return isControl(ch) || isBidiControl(ch) || ch == U'\u2028' || ch == U'\u2029' ? U' ' : ch;
+}
 
 bool isAsciiDigit(char32_t ch) { return ch >= U'0' && ch <= U'9'; }
 

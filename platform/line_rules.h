@@ -17,6 +17,15 @@ constexpr bool endsLine(char32_t ch) { return ch == U'\r' || ch == U'\n' || ch =
 // (ESC, BEL, BS ...) instead of showing them. The line ends are among them.
 constexpr bool isControl(char32_t ch) { return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F); }
 
+// The bidirectional controls (Unicode's Bidi_Control: the Arabic letter
+// mark, LRM and RLM, the embeddings and overrides, the isolates). Unseen
+// themselves, in a name they would turn the texts that follow it around.
+constexpr bool isBidiControl(char32_t ch)
+{
+    return ch == 0x061C || ch == 0x200E || ch == 0x200F || (ch >= 0x202A && ch <= 0x202E)
+           || (ch >= 0x2066 && ch <= 0x2069);
+}
+
 // Every line followed by CR LF; no lines give an empty text.
 std::string joinLines(const std::vector<std::string>& lines);
 

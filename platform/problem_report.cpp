@@ -1,9 +1,12 @@
 #include "platform/problem_report.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <set>
 #include <utility>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace platform {
@@ -21,6 +24,19 @@ Reports& state()
 }
 
 }  // namespace
+
+void guardStandardStreams()
+{
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        // The lower numbers are open by now, so the lowest free one is fd.
+        // Without /dev/null, as in a bare container, the root folder holds it.
+        if (::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY) == -1)
+            ::open("/", O_RDONLY | O_DIRECTORY);
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+}
 
 void reportOnce(const std::string& kind, const std::string& message)
 {

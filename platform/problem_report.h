@@ -9,6 +9,16 @@
 
 namespace platform {
 
+// First thing in main(): whichever of descriptors 0, 1 and 2 is not open is
+// opened on /dev/null the wrong way round (standard input for writing, the
+// other two for reading). Otherwise the next file the program opens, the
+// display server's connection above all, takes that number, and a report
+// meant for standard error is written into it. A write to a closed stream
+// still fails as it did. A write to a pipe whose reader has gone fails
+// too (EPIPE), where SIGPIPE would end the program: a report that cannot
+// be written must never end it.
+void guardStandardStreams();
+
 // Writes the message unless a message of this kind was written before.
 void reportOnce(const std::string& kind, const std::string& message);
 

@@ -1,8 +1,13 @@
 #include "ui/field_view.h"
 
+#include <algorithm>
+
 #include <QAccessible>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
+#include <QScreen>
 #include <QStringList>
 
 #include "platform/qt_text.h"
@@ -18,25 +23,68 @@ FieldView::FieldView(QWidget* parent) : QWidget(parent)
 
 void FieldView::setBounds(int left, int top, int width, int height)
 {
+    const QSize before = size();
     setGeometry(left, top, width, height);
-    if (m_image.deviceIndependentSize().toSize() != size()) {
-        m_image = QImage();
-        remakeImage();
+    // A new size starts a new field in the field's colour.
+    if (size() != before || m_image.isNull()) {
+        m_steps.clear();
+        m_changed = QRect();
+        remakeImage(wantedPart());
     }
 }
 
-void FieldView::remakeImage()
+QRect FieldView::wantedPart() const
+{
+    QSize screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens = screens.expandedTo(screen->virtualGeometry().size());
+    const QSize part = screens.isValid() ? size().boundedTo(screens) : size();
+    QPoint origin = heldPart().topLeft();
+    if (const QScreen* shownOn = screen()) {
+        const QRect desktop = shownOn->virtualGeometry();
+        const QRect inView = rect() & QRect(mapFromGlobal(desktop.topLeft()), desktop.size());
+        if (!inView.isEmpty() && !QRect(origin, part).contains(inView))
+            origin = inView.topLeft();
+    }
+    origin.setX(std::clamp(origin.x(), 0, width() - part.width()));
+    origin.setY(std::clamp(origin.y(), 0, height() - part.height()));
+    return {origin, part};
+}
+
+QRect FieldView::heldPart() const { return {m_image.offset(), m_image.deviceIndependentSize().toSize()}; }
+
+void FieldView::followScreen()
+{
+    const QRect held = heldPart();
+    const QRect wanted = wantedPart();
+    const bool rescaled = m_image.devicePixelRatio() != devicePixelRatioF();
+    if (wanted == held && !rescaled)
+        return;
+    remakeImage(wanted);
+    if (rescaled)
+        m_changed = QRect();
+    else
+        update(QRegion(wanted).subtracted(held));
+}
+
+void FieldView::remakeImage(const QRect& part)
 {
     const qreal ratio = devicePixelRatioF();
-    QImage image(size() * ratio, QImage::Format_RGB32);
+    QImage image(part.size() * ratio, QImage::Format_RGB32);
     image.setDevicePixelRatio(ratio);
+    image.setOffset(part.topLeft());
     image.fill(game::FieldColor);
-    if (!m_image.isNull() && !image.isNull()) {
-        QPainter painter(&image);
-        painter.drawImage(QRectF(QPointF(0, 0), m_image.deviceIndependentSize()), m_image);
-    }
+    for (const Step& step : m_steps)
+        drawStep(image, step);
     m_image = image;
-    m_changed = QRect();
+}
+
+void FieldView::drawStep(QImage& image, const Step& step)
+{
+    if (step.squareColour.isValid())
+        game::drawSquare(image, step.area.x(), step.area.y(), step.squareColour);
+    else
+        game::drawText(image, step.text);
 }
 
 void FieldView::record(const QRect& changed)
@@ -45,10 +93,24 @@ void FieldView::record(const QRect& changed)
     ++m_drawCount;
 }
 
-void FieldView::drawSquare(int x, int y, const QColor& colour) { record(game::drawSquare(m_image, x, y, colour)); }
+void FieldView::drawSquare(int x, int y, const QColor& colour)
+{
+    // Only the steps that still show are kept: the square hides those wholly
+    // under it, and erasing where nothing was drawn changes nothing.
+    const QRect area = game::squareArea(x, y);
+    std::erase_if(m_steps, [&area](const Step& earlier) { return area.contains(earlier.area); });
+    const bool changesNothing = colour == game::FieldColor
+                                && std::none_of(m_steps.begin(), m_steps.end(),
+                                                [&area](const Step& earlier) { return area.intersects(earlier.area); });
+    if (!changesNothing)
+        m_steps.push_back({area, colour});
+    record(game::drawSquare(m_image, x, y, colour));
+}
 
 void FieldView::drawScreen(const std::vector<game::ScreenText>& texts)
 {
+    for (const game::ScreenText& text : texts)
+        m_steps.push_back({game::textArea(text), QColor(), text});
     record(game::drawScreen(m_image, texts));
     QStringList lines;
     for (const game::ScreenText& text : texts)
@@ -76,22 +138,45 @@ void FieldView::showChanges()
 void FieldView::clear()
 {
     describe(QString());
+    m_steps.clear();
     m_image.fill(game::FieldColor);
     m_changed = QRect();
     ++m_drawCount;
     repaint();
 }
 
+bool FieldView::eventFilter(QObject* watched, QEvent* event)
+{
+    // Moving the window may bring another part of the field into view.
+    if (watched == window() && event->type() == QEvent::Move)
+        followScreen();
+    return QWidget::eventFilter(watched, event);
+}
+
+void FieldView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Installed again, a filter is still called once.
+    window()->installEventFilter(this);
+    followScreen();
+}
+
 void FieldView::paintEvent(QPaintEvent* event)
 {
-    // The window may have moved to a screen of another scale.
-    if (m_image.devicePixelRatio() != devicePixelRatioF())
-        remakeImage();
+    // The window may have moved to a screen of another scale or size.
+    followScreen();
+    const QRect held = heldPart();
     const QRect target = event->rect();
-    const qreal ratio = m_image.devicePixelRatio();
-    const QRectF source(QPointF(target.topLeft()) * ratio, QSizeF(target.size()) * ratio);
     QPainter painter(this);
-    painter.drawImage(QRectF(target), m_image, source);
+    // Only what no screen shows lies outside the image.
+    for (const QRect& unheld : QRegion(target).subtracted(held))
+        painter.fillRect(unheld, game::FieldColor);
+    const QRect shown = target & held;
+    if (shown.isEmpty())
+        return;
+    const qreal ratio = m_image.devicePixelRatio();
+    const QRectF source(QPointF(shown.topLeft() - held.topLeft()) * ratio, QSizeF(shown.size()) * ratio);
+    painter.drawImage(QRectF(shown), m_image, source);
 }
 
 void FieldView::mousePressEvent(QMouseEvent* event)

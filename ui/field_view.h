@@ -5,6 +5,12 @@
 // the steps changed is shown at once (repaint, not update), so the screen
 // shows the moment the game records. For a screen reader the field has a
 // name and describes what it shows.
+//
+// What no screen can show needs no pixels: a field larger than the screens
+// (a hand-edited size) has an image of the screens' extent only, over the
+// part of the field in view. The steps drawn since the last clearing are
+// kept, so when the window brings another part into view the image is made
+// there and shows what the whole field would.
 
 #include <cstdint>
 #include <vector>
@@ -38,7 +44,9 @@ public:
     // themselves. Screen readers are told of each change.
     void describe(const QString& description);
 
-    // What the field shows, at the image's device pixel ratio.
+    // What the field shows, at the image's device pixel ratio: the part of
+    // the field from image().offset() on, the whole field when a screen can
+    // show it whole.
     const QImage& image() const { return m_image; }
     // Counts the drawing steps and clearings, so an owner can tell whether
     // anything was drawn since it last looked.
@@ -49,16 +57,33 @@ signals:
     void pressed(quint64 timestamp);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    // A new image at the current size and device pixel ratio, carrying over
-    // what the old one showed.
-    void remakeImage();
+    // A drawing step since the last clearing, and where it changed the field.
+    struct Step {
+        QRect area;
+        QColor squareColour;      // a square at the area's corner in this colour
+        game::ScreenText text{};  // or, when that colour is not valid, a text
+    };
+
+    // The part of the field the image should hold now: all of it, or the
+    // screens' extent around the part in view.
+    QRect wantedPart() const;
+    QRect heldPart() const;
+    // Makes the image anew when the part in view or the scale has changed.
+    void followScreen();
+    // A new image of that part at the current device pixel ratio, with the
+    // steps drawn again on it.
+    void remakeImage(const QRect& part);
+    static void drawStep(QImage& image, const Step& step);
     void record(const QRect& changed);
 
     QImage m_image;
+    std::vector<Step> m_steps;
     QRect m_changed;
     std::uint64_t m_drawCount = 0;
 };

@@ -10,6 +10,7 @@
 #include <QTextLayout>
 
 #include "platform/application.h"
+#include "platform/cp1251.h"
 #include "platform/qt_text.h"
 #include "ui/fixed_window.h"
 #include "ui/masked_line_edit.h"
@@ -171,7 +172,8 @@ std::string inputValue(const std::string& title, const std::string& prompt, cons
 
 std::string askPlayerName()
 {
-    return inputValue("Ввод имени", "В поле ввода введите Ваше имя:", "", ">c<ccccccccccccccccc", 0);
+    return platform::asWrittenInCp1251(
+        inputValue("Ввод имени", "В поле ввода введите Ваше имя:", "", ">c<ccccccccccccccccc", 0));
 }
 
 std::string trimBlanks(const std::string& text)

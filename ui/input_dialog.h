@@ -28,7 +28,9 @@ void inputDialog(const std::string& title, const std::vector<std::string>& promp
 std::string inputValue(const std::string& title, const std::string& prompt, const std::string& defaultText,
                        const std::string& mask, char32_t passwordChar);
 
-// Asks the player's name; empty when none was given.
+// Asks the player's name; empty when none was given. The name is what the
+// history file will hold, so the windows show the same: a character code
+// page 1251 has no form for comes as '?'.
 std::string askPlayerName();
 
 // The text without leading and trailing blanks (code 32 only; tabs stay).

@@ -42,9 +42,10 @@ CSV = (
 ).encode("utf-8")
 
 
-def run(*args, binary=None, stdout=subprocess.PIPE):
+def run(*args, binary=None, stdout=subprocess.PIPE, preexec_fn=None):
     return subprocess.run([binary or BINARY, *args], stdout=stdout, stderr=subprocess.PIPE,
-                          stdin=subprocess.DEVNULL, timeout=60, env={**os.environ, "LC_ALL": "C.UTF-8"})
+                          stdin=subprocess.DEVNULL, timeout=60, env={**os.environ, "LC_ALL": "C.UTF-8"},
+                          preexec_fn=preexec_fn)
 
 
 class StatsCli(unittest.TestCase):
@@ -110,11 +111,18 @@ class StatsCli(unittest.TestCase):
             self.assertRefused(run(locked), 1, "не открывается", locked)
 
     def test_output_that_cannot_be_written(self):
+        # A full disk, a pipe whose reader has gone (never SIGPIPE), no standard output at all.
+        read_end, no_reader = os.pipe()
+        os.close(read_end)
         with open("/dev/full", "wb") as full:
-            for args in (["--csv", FIXTURE], [FIXTURE], ["--version"], ["--help"]):
-                result = run(*args, stdout=full)
-                self.assertEqual(result.returncode, 1, args)
-                self.assertIn("ошибка вывода", result.stderr.decode())
+            for what, stdout, preexec_fn in (("full", full, None), ("no reader", no_reader, None),
+                                             ("closed", None, lambda: os.close(1))):
+                for args in (["--csv", FIXTURE], [FIXTURE], ["--version"], ["--help"]):
+                    with self.subTest(what, args=args):
+                        result = run(*args, stdout=stdout, preexec_fn=preexec_fn)
+                        self.assertEqual(result.returncode, 1, result.stderr.decode())
+                        self.assertIn("ошибка вывода", result.stderr.decode())
+        os.close(no_reader)
 
     def test_only_a_regular_file_is_read(self):
         # Neither blocks nor runs on: each is refused at once.

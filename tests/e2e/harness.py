@@ -71,6 +71,10 @@ LOSS_LINE = re.compile(re.escape("   Поражение! ".encode("cp1251")) + r
                        + re.escape(" миллисекунд!".encode("cp1251")))
 
 
+# Session.start(stderr=CLOSED_STDERR): the program starts as with 2>&-.
+CLOSED_STDERR = object()
+
+
 class TestFailure(Exception):
     pass
 
@@ -189,13 +193,17 @@ class Session:
         self.program_env["LD_PRELOAD"] = FAULT_LIBRARY
         self.program_env.update({f"TIRZELYA_FAULT_{k.upper()}": v for k, v in faults.items()})
 
-    def start(self):
+    def start(self, stderr=subprocess.STDOUT):
         """Starts a copy of the program; copies may run side by side on the
-        one X server. self.process is the latest."""
+        one X server. self.process is the latest. Its standard error goes
+        with its output unless stderr says otherwise: a descriptor, or
+        CLOSED_STDERR for none at all."""
         self.started_at = time.monotonic()
         log = open(os.path.join(self.private, f"output-{len(self.processes)}.txt"), "w+b")
-        self.process = subprocess.Popen([self.binary], cwd=self.folder, env=self.program_env,
-                                        stdout=log, stderr=subprocess.STDOUT)
+        closed = stderr is CLOSED_STDERR
+        self.process = subprocess.Popen([self.binary], cwd=self.folder, env=self.program_env, stdout=log,
+                                        stderr=None if closed else stderr,
+                                        preexec_fn=(lambda: os.close(2)) if closed else None)
         self.process.log = log
         self.processes.append(self.process)
         return self.process

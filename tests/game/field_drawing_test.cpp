@@ -119,6 +119,29 @@ TEST(SquareFigure, SharpAtTwiceTheScale)
             ASSERT_EQ(twice.pixel(x, y), once.pixel(x / 2, y / 2)) << x << "," << y;
 }
 
+// An image holding the field from its offset on: the same positions, the
+// same pixels where it lies, and nothing of what falls outside it.
+TEST(PartOfTheField, DrawsAtTheFieldsPositions)
+{
+    QImage whole(300, 200, QImage::Format_RGB32);
+    whole.fill(Qt::white);
+    QImage part(120, 80, QImage::Format_RGB32);
+    part.setOffset(QPoint(100, 50));
+    part.fill(Qt::white);
+    const ScreenText text{Black, Lime, 14, 90, 100, "вне диапазона 0,350"};
+    for (QImage* image : {&whole, &part}) {
+        drawSquare(*image, 150, 60, Red);
+        drawText(*image, text);
+    }
+    EXPECT_EQ(part, whole.copy(100, 50, 120, 80).convertToFormat(part.format())) << "pixel for pixel";
+
+    EXPECT_EQ(drawSquare(part, 180, 100, Blue), QRect(180, 100, 40, 30)) << "in the field's pixels, cut to the part";
+    EXPECT_TRUE(drawSquare(part, 0, 0, Blue).isEmpty()) << "wholly outside";
+    EXPECT_EQ(part.pixel(0, 0), rgb(White));
+    EXPECT_EQ(drawText(part, text), textArea(text) & QRect(100, 50, 120, 80));
+    EXPECT_EQ(squareArea(150, 60), QRect(150, 60, 59, 59));
+}
+
 TEST(Screens, WelcomeTextsFollowTheFieldSize)
 {
     const struct {

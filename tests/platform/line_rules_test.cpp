@@ -43,4 +43,19 @@ TEST(LineRules, JoinsEveryLineWithCrLf)
     EXPECT_EQ(platform::splitLines(platform::joinLines({"a", "", "б"})), (Lines{"a", "", "б"}));
 }
 
+// Unicode's Bidi_Control, and the neighbours of each range that are not.
+TEST(LineRules, BidirectionalControls)
+{
+    const struct {
+        char32_t ch;
+        bool control;
+    } cases[] = {
+        {U'\u061B', false}, {U'\u061C', true},  {U'\u200D', false}, {U'\u200E', true},  {U'\u200F', true},
+        {U'\u2010', false}, {U'\u2029', false}, {U'\u202A', true},  {U'\u202E', true},  {U'\u202F', false},
+        {U'\u2065', false}, {U'\u2066', true},  {U'\u2069', true},  {U'\u206A', false}, {U'a', false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::isBidiControl(c.ch), c.control) << std::hex << static_cast<unsigned>(c.ch);
+}
+
 }  // namespace

@@ -740,6 +740,20 @@ TEST_F(GameWindowTest, AStatisticsWindowMadeAtTheFirstShowingKnowsTheRoundsBefor
     EXPECT_EQ(runRow, QStringList({"1", "0", "1"}));
 }
 
+// A right-to-left override would turn the status texts after the name
+// around, and a character the history cannot hold would read otherwise there.
+TEST_F(GameWindowTest, TheNameLabelShowsTheNameAsTheHistoryHoldsIt)
+{
+    form->show();
+    firstWelcomeTick(QString::fromUtf8("\u202Eвася \u2067λ"));
+    const std::vector<std::string> lines = historyLines();
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string written = lines[0].substr(0, lines[0].find(" :> "));
+    EXPECT_EQ(written, "вася  ?");
+    EXPECT_EQ(form->playerName(), written);
+    EXPECT_EQ(nameLabel()->text().toStdString(), written + "!\nВыберите действие!");
+}
+
 TEST_F(GameWindowTest, ANameIsShownAsTypedNeverAsMarkup)
 {
     form->show();

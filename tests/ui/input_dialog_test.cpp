@@ -347,6 +347,9 @@ TEST_F(InputDialogTest, AskPlayerName)
         {" вася", Finish::Ok, "вася"},
         {"иВАН пЕТРОВ  ", Finish::Enter, "Иван петров"},
         {"абвгдеёжзийклмнопрст", Finish::Enter, "Абвгдеёжзийклмнопр"},
+        // As the history file will hold it.
+        {"ãλ №ß€", Finish::Enter, "?? №?€"},
+        {"\u202Eвася\u202C!", Finish::Enter, "вася !"},
         {"", Finish::Ok, ""},
         {"", Finish::Enter, ""},
         {"вася", Finish::Cancel, ""},

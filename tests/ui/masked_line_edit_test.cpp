@@ -151,6 +151,10 @@ TEST(MaskedText, ControlCharactersArriveAsBlanks)
          U"юля",
          "   юля" + blanks(12)},
         {"line and paragraph separators", U"о\u2028ля\u2029", "О ля " + blanks(13)},
+        {"marks, embeddings, overrides and isolates that turn the text around",
+         U"\u202Eан\u2066я\u2069\u200F\u061C"
+         U"ю",
+         " ан я   ю" + blanks(9)},
         {"no controls: the letters after DEL and C1 stay",
          U"\u00a0"
          U"ё\u00ff",
