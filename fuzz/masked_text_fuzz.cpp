@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             text.backspace();
             break;
         case 0x02:
-            text.Delete();
+            text.deleteAtCursor();
             break;
         case 0x03:
             text.setCursor(static_cast<int>(i % 40) - 5);

@@ -209,7 +209,7 @@ void MaskedText::backspace()
     m_cursor = p;
 }
 
-void MaskedText::Delete()
+void MaskedText::deleteAtCursor()
 {
     const int p = nextInput(m_cursor);
     if (p >= 0)

@@ -79,7 +79,7 @@ public:
     // Empties the input position before the cursor and moves onto it.
     void backspace();
     // Empties the input position at or after the cursor.
-    void Delete();
+    void deleteAtCursor();
     // Empties the input positions in [from, to); the cursor goes to from.
     void clearRange(int from, int to);
 

@@ -143,7 +143,7 @@ void MaskedLineEdit::keyPressEvent(QKeyEvent* event)
             if (event->key() == Qt::Key_Backspace)
                 m_engine.backspace();
             else
-                m_engine.Delete();
+                m_engine.deleteAtCursor();
         }
         render();
         return;

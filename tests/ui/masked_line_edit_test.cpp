@@ -196,7 +196,7 @@ TEST(MaskedText, BackspaceDeleteAndRangesEmptyPositions)
     EXPECT_EQ(t.text(), "129-  ");
 
     t.setCursor(0);
-    t.Delete();
+    t.deleteAtCursor();
     EXPECT_EQ(t.text(), " 29-  ");
     EXPECT_EQ(t.cursor(), 0);
     t.type(U'7');
