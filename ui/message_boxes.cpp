@@ -6,7 +6,7 @@
 #include "platform/application.h"
 #include "platform/error_box.h"
 #include "platform/qt_text.h"
-#include "ui/window_system.h"
+#include "ui/fixed_window.h"
 
 namespace ui {
 
@@ -18,16 +18,18 @@ void installErrorBox()
     });
 }
 
-void showMessageBox(const std::string& title, const std::string& text)
+void showMessageBox(const std::string& title, const std::string& text, QWidget* from)
 {
-    QMessageBox box;
-    box.setIcon(QMessageBox::NoIcon);
-    box.setWindowTitle(platform::toQt(title.empty() ? platform::ApplicationTitle : title));
-    box.setTextFormat(Qt::PlainText);
-    box.setText(platform::toQt(text));
-    box.setStandardButtons(QMessageBox::Ok);
-    keepOverOwner(&box);
-    box.exec();
+    auto* box = new QMessageBox;
+    box->setIcon(QMessageBox::NoIcon);
+    box->setWindowTitle(platform::toQt(title.empty() ? platform::ApplicationTitle : title));
+    box->setTextFormat(Qt::PlainText);
+    box->setText(platform::toQt(text));
+    box->setStandardButtons(QMessageBox::Ok);
+    QObject::connect(box, &QDialog::finished, box, &QObject::deleteLater);
+    if (from)
+        QObject::connect(from, &QObject::destroyed, box, [box] { delete box; });
+    openModal(*box, from);
 }
 
 }  // namespace ui
