@@ -1,6 +1,10 @@
 // The start-up sequence: name the application, create the windows in their
 // order, run the message loop.
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
@@ -9,6 +13,7 @@
 #include "app/startup.h"
 #include "history/history_writer.h"
 #include "platform/application.h"
+#include "platform/error_box.h"
 #include "storage/file_locations.h"
 #include "storage/settings.h"
 #include "ui/game_window.h"
@@ -38,7 +43,11 @@ int main(int, char* argv[])
 
     app::startUp(application);
     app::loadQtTranslations(application);
-    ui::installErrorBox();
+    // What goes wrong before the loop runs is shown once it does, box after
+    // box, and the splash waits for them.
+    std::vector<std::string> startUpProblems;
+    platform::setErrorBoxHandler(
+        [&startUpProblems](const std::string& message) { startUpProblems.push_back(message); });
 
     // Where the two files live is decided once, for the whole run. The
     // settings file is rebuilt and the history file made before the game
@@ -49,10 +58,10 @@ int main(int, char* argv[])
     const history::HistoryWriter historyWriter(files.historyPath());
     historyWriter.createFileIfMissing();
     settings.readParameters();
+    ui::installErrorBox();
 
     ui::GameWindow gameWindow(settings, files.historyPath());
     ui::SplashWindow splash(gameWindow);
-    splash.startCountdown();
     ui::SettingsDialog settingsDialog(settings);
     ui::HelpWindow help;
     gameWindow.setDialogs({&settingsDialog, &help, nullptr});
@@ -60,7 +69,9 @@ int main(int, char* argv[])
     app::recordRounds(historyWriter, gameWindow);
     app::recordSettings(historyWriter, settingsDialog);
 
-    splash.centreOnScreen();
-    splash.show();
+    ui::showErrorBoxes(std::move(startUpProblems), [&splash] {
+        splash.startCountdown();
+        splash.showCentred();
+    });
     return QApplication::exec();
 }

@@ -10,12 +10,36 @@
 
 namespace ui {
 
+namespace {
+
+QMessageBox* errorBox(const std::string& message)
+{
+    auto* box = new QMessageBox(QMessageBox::Critical, platform::toQt(platform::ApplicationTitle),
+                                platform::toQt(message), QMessageBox::Ok, QApplication::activeWindow());
+    box->setObjectName(QStringLiteral("errorBox"));
+    QObject::connect(box, &QDialog::finished, box, &QObject::deleteLater);
+    return box;
+}
+
+}  // namespace
+
 void installErrorBox()
 {
-    platform::setErrorBoxHandler([](const std::string& message) {
-        QMessageBox::critical(QApplication::activeWindow(), platform::toQt(platform::ApplicationTitle),
-                              platform::toQt(message));
-    });
+    platform::setErrorBoxHandler([](const std::string& message) { openModal(*errorBox(message)); });
+}
+
+void showErrorBoxes(std::vector<std::string> messages, std::function<void()> then)
+{
+    if (messages.empty()) {
+        if (then)
+            then();
+        return;
+    }
+    QMessageBox* box = errorBox(messages.front());
+    messages.erase(messages.begin());
+    QObject::connect(box, &QDialog::finished, box,
+                     [messages = std::move(messages), then = std::move(then)] { showErrorBoxes(messages, then); });
+    openModal(*box);
 }
 
 void showMessageBox(const std::string& title, const std::string& text, QWidget* from)

@@ -433,6 +433,30 @@ TEST_F(InputDialogTest, MessageBoxTitle)
     }
 }
 
+// What goes wrong before the loop runs is shown box after box, and what
+// waits for them comes after the last.
+TEST_F(InputDialogTest, ErrorBoxesComeOneAfterAnother)
+{
+    bool after = false;
+    showErrorBoxes({"первая", "вторая"}, [&after] { after = true; });
+    for (const char* text : {"первая", "вторая"}) {
+        SCOPED_TRACE(text);
+        QMessageBox* box = messageBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), QString::fromUtf8(text));
+        EXPECT_EQ(box->windowTitle(), Title);
+        EXPECT_EQ(box->icon(), QMessageBox::Critical);
+        EXPECT_FALSE(after);
+        box->button(QMessageBox::Ok)->click();
+    }
+    EXPECT_TRUE(after);
+    EXPECT_EQ(messageBox(), nullptr);
+
+    bool atOnce = false;
+    showErrorBoxes({}, [&atOnce] { atOnce = true; });
+    EXPECT_TRUE(atOnce);
+}
+
 TEST(InputDialogHelpers, TrimBlanksRemovesOnlyOuterBlanks)
 {
     const struct {
