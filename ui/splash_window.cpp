@@ -91,6 +91,8 @@ void SplashWindow::handOver()
     hide();
     connect(&m_gameWindow, &QDialog::finished, this, &SplashWindow::startFade, Qt::SingleShotConnection);
     m_gameWindow.showCentred();
+    // Without a window manager nobody else gives it the keyboard.
+    activate(m_gameWindow);
 }
 
 void SplashWindow::startFade()
@@ -101,6 +103,12 @@ void SplashWindow::startFade()
     m_blinkTimer->start();
     m_fadeStarted = true;
     fadeStep();
+}
+
+void SplashWindow::showEvent(QShowEvent* event)
+{
+    FixedWindow::showEvent(event);
+    activateWindow();
 }
 
 void SplashWindow::fadeStep()

@@ -41,6 +41,11 @@ public:
     bool fadeStarted() const { return m_fadeStarted; }
     int opacity() const { return m_opacity; }
 
+protected:
+    // The splash asks for the keyboard: the hidden key sequence may be typed
+    // while it shows.
+    void showEvent(QShowEvent* event) override;
+
 private:
     // Hides the splash and shows the game window, an ordinary window.
     void handOver();
