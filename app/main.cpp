@@ -1,6 +1,10 @@
 // The start-up sequence: name the application, create the windows in their
 // order, run the message loop.
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
@@ -41,8 +45,6 @@ int main(int, char* argv[])
 
     app::startUp(application);
     app::loadQtTranslations(application);
-    ui::installErrorBox();
-
     // Where the two files live is decided once, for the whole run. The
     // settings file is rebuilt and the history file made before the game
     // window exists, which reads the one and announces what goes to the other.
@@ -51,13 +53,13 @@ int main(int, char* argv[])
     settings.rebuild();
     const history::HistoryWriter historyWriter(files.historyPath());
     historyWriter.createFileIfMissing();
-    // A stored value beyond 64 bits: its conversion error, before any window.
-    for (const std::string& problem : settings.readParameters())
-        platform::showErrorBox(problem);
+    // A stored value beyond 64 bits: its conversion error is shown once the
+    // loop runs, box after box, and the splash waits for them.
+    std::vector<std::string> startUpProblems = settings.readParameters();
+    ui::installErrorBox();
 
     ui::GameWindow gameWindow(settings, files.historyPath());
     ui::SplashWindow splash(gameWindow);
-    splash.startCountdown();
     ui::SettingsDialog settingsDialog(settings);
     ui::HelpWindow help;
     gameWindow.setDialogs({&settingsDialog, &help, nullptr});
@@ -65,7 +67,9 @@ int main(int, char* argv[])
     app::recordRounds(historyWriter, gameWindow);
     app::recordSettings(historyWriter, settingsDialog);
 
-    splash.centreOnScreen();
-    splash.show();
+    ui::showErrorBoxes(std::move(startUpProblems), [&splash] {
+        splash.startCountdown();
+        splash.showCentred();
+    });
     return QApplication::exec();
 }

@@ -101,22 +101,20 @@ int main(int argc, char* argv[])
     };
     QObject::connect(&rounds, &QTimer::timeout, &form, playRound);
 
-    // The game window runs modally, as it does in the program; play starts
-    // once it is shown and ends by closing it.
-    QTimer::singleShot(0, &form, [&] {
-        QTimer::singleShot(500, &form, [&] {
-            ticks.recording = true;
-            rounds.start();
-            playRound();
-            QTimer::singleShot(PlayMs, Qt::PreciseTimer, &form, [&] {
-                ticks.recording = false;
-                rounds.stop();
-                form.close();
-            });
+    // The game window runs as it does in the program; play starts once it is
+    // shown and ends by closing it.
+    QObject::connect(&form, &QDialog::finished, &application, &QApplication::quit);
+    QTimer::singleShot(500, &form, [&] {
+        ticks.recording = true;
+        rounds.start();
+        playRound();
+        QTimer::singleShot(PlayMs, Qt::PreciseTimer, &form, [&] {
+            ticks.recording = false;
+            rounds.stop();
+            form.close();
         });
-        form.execCentred();
-        QApplication::quit();
     });
+    form.showCentred();
     QApplication::exec();
 
     std::vector<double> intervals, deviation, work;

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
-#include <QEventLoop>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -112,22 +113,10 @@ bool FixedWindow::event(QEvent* event)
     return handled;
 }
 
-int FixedWindow::execCentred()
+void FixedWindow::showCentred()
 {
-    keepOverOwner(this);
-    centreOnScreen();
-    return exec();
-}
-
-int FixedWindow::runCentred()
-{
-    QEventLoop loop;
-    connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
     centreOnScreen();
     show();
-    if (isVisible())
-        loop.exec();
-    return result();
 }
 
 void FixedWindow::keyPressEvent(QKeyEvent* event)
@@ -144,6 +133,33 @@ void FixedWindow::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void openModal(QDialog& dialog, QWidget* from)
+{
+    const QPointer<QWidget> origin = from ? from : QApplication::activeWindow();
+    dialog.setWindowModality(Qt::ApplicationModal);
+    keepOverOwner(&dialog);
+    if (auto* window = qobject_cast<FixedWindow*>(&dialog))
+        window->centreOnScreen();
+    QObject::connect(
+        &dialog, &QDialog::finished, &dialog,
+        [&dialog, origin] {
+            // The window it came from, or else the one still waiting for an answer.
+            QWidget* back = origin && origin->isVisible() ? origin.data() : QApplication::activeModalWidget();
+            if (!back)
+                back = ownerWindowOf(&dialog);
+            if (back)
+                activate(*back);
+        },
+        Qt::SingleShotConnection);
+    dialog.show();
+}
+
+void activate(QWidget& window)
+{
+    window.raise();
+    window.activateWindow();
 }
 
 }  // namespace ui

@@ -1,7 +1,8 @@
 #pragma once
 // A window as the program's windows are described: a fixed client size
-// (below the menu bar when there is one), a border style, screen-centred
-// showing and modal showing through exec(). Escape never closes it.
+// (below the menu bar when there is one), a border style and screen-centred
+// showing. Escape never closes it. Modal windows are opened with openModal()
+// and answered through their signals; the application's one event loop runs them.
 
 #include <QDialog>
 
@@ -39,12 +40,8 @@ public:
     // window manager the frame is known only once the window is framed, so
     // the window is centred once more then.
     void centreOnScreen();
-    // Centres the window and runs it modally; returns when it closes. Where
-    // the compositor places windows, it shows over the window it belongs to.
-    int execCentred();
-    // Centres the window and shows it as an ordinary window, not modal;
-    // returns when it closes, with its result.
-    int runCentred();
+    // Centres the window and shows it as an ordinary window, not modal.
+    void showCentred();
 
 protected:
     bool event(QEvent* event) override;
@@ -63,5 +60,16 @@ private:
     bool m_centrePending = false;
     QWidget* m_client;
 };
+
+// Shows the dialog modal to the whole application and returns at once: the
+// caller goes on from the dialog's finished signal. A FixedWindow is centred;
+// where the compositor places windows, the dialog shows over the window it
+// belongs to. Once it has closed, `from` (by default the window active now)
+// is activated again: without a window manager nobody else gives it the
+// keyboard back.
+void openModal(QDialog& dialog, QWidget* from = nullptr);
+
+// Gives the window the keyboard: raised and activated.
+void activate(QWidget& window);
 
 }  // namespace ui

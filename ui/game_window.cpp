@@ -142,7 +142,7 @@ void GameWindow::drawScreenOnce(const std::vector<game::ScreenText>& texts)
 
 void GameWindow::wake()
 {
-    if (!m_tickTimer->isActive())
+    if (!m_tickTimer->isActive() && !m_askingName)
         m_tickTimer->start();
 }
 
@@ -161,19 +161,26 @@ void GameWindow::startRound()
     wake();
 }
 
-void GameWindow::showDroppingTheRound(QDialog* dialog)
+void GameWindow::openDroppingTheRound(QDialog* dialog, void (GameWindow::*closed)())
 {
+    if (dialog && dialog->isVisible())
+        return;
     m_round.drop();
     wake();
-    if (auto* form = qobject_cast<FixedWindow*>(dialog))
-        form->execCentred();
-    else if (dialog)
-        dialog->exec();
+    if (!dialog) {
+        if (closed)
+            (this->*closed)();
+        return;
+    }
+    if (closed)
+        connect(dialog, &QDialog::finished, this, closed, Qt::SingleShotConnection);
+    openModal(*dialog, this);
 }
 
-void GameWindow::openSettings()
+void GameWindow::openSettings() { openDroppingTheRound(m_dialogs.settings, &GameWindow::settingsClosed); }
+
+void GameWindow::settingsClosed()
 {
-    showDroppingTheRound(m_dialogs.settings);
     m_field->clear();
     applyLayout();
     wake();
@@ -195,27 +202,36 @@ void GameWindow::openStatistics()
     StatisticsWindow* statistics = statisticsWindow();
     // The history is read anew at each showing: this run has added to it.
     statistics->startReading(m_historyPath);
-    showDroppingTheRound(statistics);
+    openDroppingTheRound(statistics);
 }
 
-void GameWindow::openHelp() { showDroppingTheRound(m_dialogs.help); }
+void GameWindow::openHelp() { openDroppingTheRound(m_dialogs.help); }
+
+void GameWindow::askName()
+{
+    m_askingName = true;
+    askPlayerName(this, [this](const std::string& name) {
+        m_askingName = false;
+        m_playerName = name.empty() ? game::DefaultPlayerName : name;
+        emit playerNamed(m_playerName);
+        tick();
+    });
+}
 
 void GameWindow::tick()
 {
-    if (!isVisible()) {
+    if (!isVisible() || m_askingName) {
         m_tickTimer->stop();
         return;
     }
 
     if (m_round.state() == game::RoundState::Welcome) {
-        m_tickTimer->stop();
         if (m_playerName.empty()) {
-            m_playerName = askPlayerName();
-            if (m_playerName.empty())
-                m_playerName = game::DefaultPlayerName;
-            emit playerNamed(m_playerName);
+            // No tick while the name is asked; the answer finishes this one.
+            m_tickTimer->stop();
+            askName();
+            return;
         }
-        m_tickTimer->start();
         drawScreenOnce(game::welcomeScreen(m_field->width(), m_field->height()));
         setStatus(m_nameLabel, statusText("Выберите действие!"));
         setStatus(m_hintLabel, "F2 - новая игра\nF5 - параметры игры");

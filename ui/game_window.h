@@ -52,7 +52,8 @@ public:
     // them; the start-up gives them once.
     void setDialogs(const GameWindowDialogs& dialogs) { m_dialogs = dialogs; }
 
-    // The name asked once per run; empty until the first welcome tick.
+    // The name asked once per run; empty until the first welcome tick has
+    // been answered.
     const std::string& playerName() const { return m_playerName; }
     // A name given before the first welcome tick: it is asked no more.
     void setPlayerName(const std::string& name) { m_playerName = name; }
@@ -90,9 +91,14 @@ private:
     std::string statusText(const std::string& secondLine) const;
     void drawScreenOnce(const std::vector<game::ScreenText>& texts);
     void wake();
+    // The name prompt; the tick goes on with the answer.
+    void askName();
     // A running round is dropped, writing nothing; the welcome screen comes
-    // back while the dialog is up.
-    void showDroppingTheRound(QDialog* dialog);
+    // back while the dialog is up. `closed` runs once it has closed, at once
+    // when there is no dialog.
+    void openDroppingTheRound(QDialog* dialog, void (GameWindow::*closed)() = nullptr);
+    // After the settings dialog: a new field size takes effect.
+    void settingsClosed();
 
     // A decided round into this run's figures and the statistics window.
     void countRunRound(bool won, int reactionMs, int reactionLimitMs);
@@ -122,6 +128,8 @@ private:
     game::Round m_round;
     DisplayTime m_displayTime;
     std::string m_playerName;
+    // The name prompt is open: the timer rests until it is answered.
+    bool m_askingName = false;
 
     // This run's decided rounds, for the statistics window whenever it comes.
     history::ReactionStatistics m_runRounds;

@@ -1,7 +1,6 @@
 #include "ui/input_dialog.h"
 
 #include <algorithm>
-#include <memory>
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -85,19 +84,19 @@ QString numbered(const char* name, std::size_t i) { return QLatin1String(name) +
 
 }  // namespace
 
-void inputDialog(const std::string& title, const std::vector<std::string>& prompts,
-                 const std::vector<std::string>& defaults, const std::vector<std::string>& masks,
-                 const std::vector<char32_t>& passwordChars, std::vector<std::string>& lines)
+FixedWindow* inputDialog(QWidget* from, const std::string& title, const std::vector<std::string>& prompts,
+                         const std::vector<std::string>& defaults, const std::vector<std::string>& masks,
+                         const std::vector<char32_t>& passwordChars, LinesAnswer answered)
 {
     if (inputDialogShown())
-        return;
+        return nullptr;
 
     const std::string caption = title.empty() ? platform::ApplicationTitle : title;
     const std::size_t rows = std::max({std::size_t{1}, prompts.size(), defaults.size(), masks.size()});
     std::vector<MaskedLineEdit*> edits(rows, nullptr);
     int w = MinBoxWidth;
 
-    auto window = std::make_unique<FixedWindow>();
+    auto* window = new FixedWindow;
     window->setObjectName(QLatin1String(InputDialogName));
     window->setFrame(WindowFrame::Dialog);
     window->setWindowTitle(platform::toQt(caption));
@@ -134,46 +133,54 @@ void inputDialog(const std::string& title, const std::vector<std::string>& promp
     ok->setObjectName(QStringLiteral("okButton"));
     ok->setGeometry(half - ButtonWidth - Margin / 2, last->y() + last->height() + Margin, ButtonWidth, ButtonHeight);
     ok->setDefault(true);
-    // Set by "OK" once some box holds text; "Отмена" and the close box leave it.
-    bool confirmed = false;
-    FixedWindow* shown = window.get();
-    QObject::connect(ok, &QPushButton::clicked, shown, [&edits, &confirmed, shown] {
-        for (const MaskedLineEdit* edit : edits)
-            if (!edit->value().empty())
-                confirmed = true;
-        if (!confirmed) {
-            showMessageBox("", EmptyInputWarning);
+    // Accepted once some box holds text; "Отмена" and the close box reject.
+    QObject::connect(ok, &QPushButton::clicked, window, [edits, window] {
+        const bool someText =
+            std::any_of(edits.begin(), edits.end(), [](const MaskedLineEdit* edit) { return !edit->value().empty(); });
+        if (!someText) {
+            showMessageBox("", EmptyInputWarning, window);
             return;
         }
-        shown->close();
+        window->accept();
     });
     auto* cancel = new QPushButton(QStringLiteral("Отмена"), client);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setGeometry(half + Margin / 2, ok->y(), ButtonWidth, ButtonHeight);
-    QObject::connect(cancel, &QPushButton::clicked, shown, &QWidget::close);
+    QObject::connect(cancel, &QPushButton::clicked, window, &QWidget::close);
     window->setClientHeight(ok->y() + ok->height() + Margin);
     edits.front()->setFocus();
 
-    window->execCentred();
-
-    lines.clear();
-    if (confirmed)
-        for (const MaskedLineEdit* edit : edits)
-            lines.push_back(trimBlanks(edit->value()));
+    // The answer goes to the asking window's context: none once it is gone.
+    QObject* context = from ? static_cast<QObject*>(from) : window;
+    if (from)
+        QObject::connect(from, &QObject::destroyed, window, [window] { delete window; });
+    QObject::connect(window, &QDialog::finished, context, [edits, window, answered = std::move(answered)](int result) {
+        std::vector<std::string> lines;
+        if (result == QDialog::Accepted)
+            for (const MaskedLineEdit* edit : edits)
+                lines.push_back(trimBlanks(edit->value()));
+        // No longer the shown input dialog: the answer may ask again.
+        window->setObjectName(QString());
+        window->deleteLater();
+        answered(lines);
+    });
+    openModal(*window, from);
+    return window;
 }
 
-std::string inputValue(const std::string& title, const std::string& prompt, const std::string& defaultText,
-                       const std::string& mask, char32_t passwordChar)
+void inputValue(QWidget* from, const std::string& title, const std::string& prompt, const std::string& defaultText,
+                const std::string& mask, char32_t passwordChar, TextAnswer answered)
 {
-    std::vector<std::string> lines;
-    inputDialog(title, {prompt}, {defaultText}, {mask}, {passwordChar}, lines);
-    return lineAt(lines, 0);
+    const auto one = [answered](const std::vector<std::string>& lines) { answered(lineAt(lines, 0)); };
+    if (!inputDialog(from, title, {prompt}, {defaultText}, {mask}, {passwordChar}, one))
+        answered({});
 }
 
-std::string askPlayerName()
+void askPlayerName(QWidget* from, TextAnswer answered)
 {
-    return platform::asWrittenInCp1251(
-        inputValue("Ввод имени", "В поле ввода введите Ваше имя:", "", ">c<ccccccccccccccccc", 0));
+    inputValue(
+        from, "Ввод имени", "В поле ввода введите Ваше имя:", "", ">c<ccccccccccccccccc", 0,
+        [answered = std::move(answered)](const std::string& name) { answered(platform::asWrittenInCp1251(name)); });
 }
 
 std::string trimBlanks(const std::string& text)

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPointer>
 
 namespace ui {
 namespace {
@@ -103,8 +104,10 @@ bool KeySequenceWatcher::eventFilter(QObject* watched, QEvent* event)
 
 void KeySequenceWatcher::openMakerWindow()
 {
-    m_surroundings.openMakerWindow();
-    m_sequence.resume();
+    m_surroundings.openMakerWindow([watcher = QPointer<KeySequenceWatcher>(this)] {
+        if (watcher)
+            watcher->m_sequence.resume();
+    });
 }
 
 }  // namespace ui

@@ -36,8 +36,8 @@ public:
 
     // What the watcher relies on; tests replace them.
     struct Surroundings {
-        // Shows the maker window and returns once it has closed.
-        std::function<void()> openMakerWindow = showMakerWindow;
+        // Shows the maker window; `closed` is called once it has closed.
+        std::function<void(std::function<void()> closed)> openMakerWindow = showMakerWindow;
         // The moment of an event that carries no timestamp.
         SteadyClock steadyNow = platform::steadyNow;
         bool keycodesAreXkb = nativeKeycodesAreXkb();

@@ -1,7 +1,5 @@
 #include "ui/maker_window.h"
 
-#include <memory>
-
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
@@ -88,10 +86,15 @@ void MakerWindow::keyReleaseEvent(QKeyEvent* event)
     FixedWindow::keyReleaseEvent(event);
 }
 
-void showMakerWindow()
+void showMakerWindow(std::function<void()> closed)
 {
-    auto window = std::make_unique<MakerWindow>();
-    window->execCentred();
+    auto* window = new MakerWindow;
+    QObject::connect(window, &QDialog::finished, window, [window, closed = std::move(closed)] {
+        window->deleteLater();
+        if (closed)
+            closed();
+    });
+    openModal(*window);
 }
 
 }  // namespace ui

@@ -3,6 +3,8 @@
 // Opened by the hidden key sequence, built anew for each showing, shown
 // modally and freed when it closes. Shift+Escape or its button close it.
 
+#include <functional>
+
 #include "ui/fixed_window.h"
 
 class QLabel;
@@ -41,7 +43,8 @@ private:
     bool m_escapeHeld = false;
 };
 
-// Builds the maker window, shows it modally and frees it once it closed.
-void showMakerWindow();
+// Builds the maker window and shows it modally over whatever window is
+// active; returns at once. Once it has closed it is freed and `closed` called.
+void showMakerWindow(std::function<void()> closed = {});
 
 }  // namespace ui

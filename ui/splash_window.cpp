@@ -72,16 +72,42 @@ void SplashWindow::startCountdown() { m_fadeTimer->start(); }
 
 void SplashWindow::advance()
 {
-    if (!m_fadeStarted && !m_gameWindow.isVisible()) {
-        m_fadeTimer->stop();
-        hide();
-        m_gameWindow.runCentred();
-        show();
-        m_fadeTimer->setInterval(FadeStepMs);
-        m_fadeTimer->start();
-        m_blinkTimer->start();
-        m_fadeStarted = true;
+    if (!m_fadeStarted) {
+        if (!m_gameWindow.isVisible())
+            handOver();
+        return;
     }
+    fadeStep();
+}
+
+void SplashWindow::handOver()
+{
+    m_fadeTimer->stop();
+    hide();
+    connect(&m_gameWindow, &QDialog::finished, this, &SplashWindow::startFade, Qt::SingleShotConnection);
+    m_gameWindow.showCentred();
+    // Without a window manager nobody else gives it the keyboard.
+    activate(m_gameWindow);
+}
+
+void SplashWindow::startFade()
+{
+    show();
+    m_fadeTimer->setInterval(FadeStepMs);
+    m_fadeTimer->start();
+    m_blinkTimer->start();
+    m_fadeStarted = true;
+    fadeStep();
+}
+
+void SplashWindow::showEvent(QShowEvent* event)
+{
+    FixedWindow::showEvent(event);
+    activateWindow();
+}
+
+void SplashWindow::fadeStep()
+{
     if (m_opacity > 0)
         m_opacity -= 1;
     showOpacity();

@@ -33,15 +33,26 @@ public:
     void startCountdown();
 
     // The splash timer's step: the first hands over to the game window and
-    // returns when it has closed; that step and every later one lowers the
-    // opacity by one, and the step that reaches 0 ends the program.
+    // rests the timer until that window closes; from then on each step
+    // lowers the opacity by one, and the step that reaches 0 ends the program.
     void advance();
     void toggleClosingMessage();
 
     bool fadeStarted() const { return m_fadeStarted; }
     int opacity() const { return m_opacity; }
 
+protected:
+    // The splash asks for the keyboard: the hidden key sequence may be typed
+    // while it shows.
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // Hides the splash and shows the game window, an ordinary window.
+    void handOver();
+    // The game window has closed: the splash comes back, and the first
+    // opacity step comes at once.
+    void startFade();
+    void fadeStep();
     // The window's opacity where the window system applies it; elsewhere
     // the picture and the message are painted at that opacity.
     void showOpacity();

@@ -1,6 +1,7 @@
 #pragma once
-// Driving windows from a test: acting on a modal window from inside its own
-// event loop, and typing any Unicode text as key presses.
+// Driving windows from a test: waiting for a window to take the keyboard,
+// acting on a window that Qt runs in a loop of its own, and typing any
+// Unicode text as key presses.
 
 #include <functional>
 #include <utility>
@@ -14,8 +15,16 @@
 
 namespace testsupport {
 
+// True once the window is the active one, as a shown or activated window
+// becomes when the platform has handled it; false after timeoutMs.
+inline bool becomesActive(const QWidget* window, int timeoutMs = 2000)
+{
+    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, timeoutMs);
+}
+
 // Calls act with the modal window once one other than `over` is showing.
-// It polls from the event loop, so act runs inside that window's exec().
+// It polls from the event loop, so act runs inside that window's exec():
+// for the dialogs Qt's static functions run (QFileDialog::getSaveFileName).
 // Given `over`, it waits only while that window is showing: a window that
 // should open above it and never does is then not acted on later.
 inline void WhenModal(std::function<void(QWidget*)> act, QWidget* over = nullptr)

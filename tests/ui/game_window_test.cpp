@@ -120,17 +120,17 @@ struct GameWindowTest : testing::Test {
     bool timerRanDuringPrompt = true;
     void firstWelcomeTick(const QString& typed = {})
     {
-        testsupport::WhenModal([this, typed](QWidget* prompt) {
-            timerRanDuringPrompt = tickTimer()->isActive();
-            if (typed.isEmpty()) {
-                prompt->close();
-                return;
-            }
-            auto* box = prompt->findChild<ui::MaskedLineEdit*>(QStringLiteral("inputBox0"));
-            testsupport::TypeText(box, typed);
-            QTest::keyClick(box, Qt::Key_Return);
-        });
         form->tick();
+        QWidget* prompt = QApplication::activeModalWidget();
+        ASSERT_NE(prompt, nullptr) << "no name prompt";
+        timerRanDuringPrompt = tickTimer()->isActive();
+        if (typed.isEmpty()) {
+            prompt->close();
+            return;
+        }
+        auto* box = prompt->findChild<ui::MaskedLineEdit*>(QStringLiteral("inputBox0"));
+        testsupport::TypeText(box, typed);
+        QTest::keyClick(box, Qt::Key_Return);
     }
 
     // From F2 to the recolour tick and a press `reactionMs` after it.
@@ -225,16 +225,34 @@ TEST_F(GameWindowTest, TheFirstWelcomeTickAsksTheNameWithTheTimerStopped)
     EXPECT_EQ(form->playerName(), "Вася");
     EXPECT_EQ(nameLabel()->text(), QString::fromUtf8("Вася!\nВыберите действие!"));
 
-    bool askedAgain = false;
-    testsupport::WhenModal(
-        [&](QWidget* prompt) {
-            askedAgain = true;
-            prompt->close();
-        },
-        form.get());
     form->tick();
-    EXPECT_FALSE(askedAgain);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "asked once per run";
     EXPECT_EQ(form->playerName(), "Вася");
+}
+
+TEST_F(GameWindowTest, NothingTicksWhileTheNameIsAsked)
+{
+    std::vector<std::string> names;
+    QObject::connect(form.get(), &ui::GameWindow::playerNamed, form.get(),
+                     [&names](const std::string& name) { names.push_back(name); });
+    form->show();
+    form->tick();
+    QWidget* prompt = QApplication::activeModalWidget();
+    ASSERT_NE(prompt, nullptr);
+    const std::uint64_t drawn = field()->drawCount();
+    form->hide();
+    form->show();
+    EXPECT_FALSE(tickTimer()->isActive()) << "a new showing wakes no timer while the prompt is open";
+    form->tick();
+    EXPECT_EQ(QApplication::activeModalWidget(), prompt) << "no second prompt";
+    EXPECT_EQ(field()->drawCount(), drawn) << "nothing drawn before the answer";
+    EXPECT_TRUE(names.empty());
+
+    prompt->close();
+    EXPECT_EQ(names, std::vector<std::string>{"Игрок"});
+    EXPECT_EQ(nameLabel()->text(), QString::fromUtf8("Игрок!\nВыберите действие!")) << "the answer finishes the tick";
+    EXPECT_EQ(fieldPixel(140, 200), rgb(Lime));
+    EXPECT_FALSE(tickTimer()->isActive());
 }
 
 TEST_F(GameWindowTest, HelpCommandShowsTheHelpWindowModally)
@@ -246,18 +264,13 @@ TEST_F(GameWindowTest, HelpCommandShowsTheHelpWindowModally)
     form->startRound();
     form->onFieldPressed();
     ASSERT_EQ(state(), RoundState::Lost);
-    QWidget* shown = nullptr;
-    RoundState stateWhileShown{};
-    testsupport::WhenModal([&](QWidget* w) {
-        shown = w;
-        stateWhileShown = state();
-        child<QPushButton>(&help, "closeButton")->click();
-    });
     form->openHelp();
+    EXPECT_EQ(QApplication::activeModalWidget(), &help);
+    EXPECT_EQ(state(), RoundState::Welcome);
+    child<QPushButton>(&help, "closeButton")->click();
     form->setDialogs({});
-    EXPECT_EQ(shown, &help);
-    EXPECT_EQ(stateWhileShown, RoundState::Welcome);
     EXPECT_FALSE(help.isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(GameWindowTest, ARoundFromWelcomeToResult)
@@ -530,8 +543,9 @@ TEST_F(GameWindowTest, HelpDuringARoundDropsItWithoutClearingTheField)
     form->startRound();
     form->tick();
     const int x = squareX(), y = squareY();
-    testsupport::WhenModal([&](QWidget*) { child<QPushButton>(&help, "closeButton")->click(); });
     form->openHelp();
+    ASSERT_TRUE(help.isVisible());
+    child<QPushButton>(&help, "closeButton")->click();
     form->setDialogs({});
 
     EXPECT_EQ(state(), RoundState::Welcome);
@@ -554,17 +568,15 @@ TEST_F(GameWindowTest, SettingsDuringARoundDropItAndApplyTheNewSize)
     firstWelcomeTick();
     form->startRound();
     form->tick();
-    RoundState stateWhileShown{};
-    testsupport::WhenModal([&](QWidget*) {
-        stateWhileShown = state();
-        settingsDialog.findChild<QLineEdit*>(QStringLiteral("widthEdit"))->setText(QStringLiteral("400"));
-        settingsDialog.findChild<QLineEdit*>(QStringLiteral("heightEdit"))->setText(QStringLiteral("450"));
-        settingsDialog.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
-    });
     form->openSettings();
+    ASSERT_EQ(QApplication::activeModalWidget(), &settingsDialog);
+    EXPECT_EQ(state(), RoundState::Welcome);
+    EXPECT_EQ(form->clientWidth(), 900) << "the size changes when the dialog closes";
+    settingsDialog.findChild<QLineEdit*>(QStringLiteral("widthEdit"))->setText(QStringLiteral("400"));
+    settingsDialog.findChild<QLineEdit*>(QStringLiteral("heightEdit"))->setText(QStringLiteral("450"));
+    settingsDialog.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
     form->setDialogs({});
 
-    EXPECT_EQ(stateWhileShown, RoundState::Welcome);
     EXPECT_EQ(form->clientWidth(), 700);
     EXPECT_EQ(form->clientHeight(), 450);
     EXPECT_EQ(field()->size(), QSize(400, 450));
@@ -576,6 +588,36 @@ TEST_F(GameWindowTest, SettingsDuringARoundDropItAndApplyTheNewSize)
     const auto lines = historyLines();
     ASSERT_EQ(lines.size(), 2u) << "the name line and the settings line, no result";
     EXPECT_EQ(lines[1], "   Параметры: dlinax = 400; dlinay = 450; tim = 7000; ms = 350");
+}
+
+// When a dialog closes the game window is active again: without a window
+// manager nobody else gives it the keyboard back.
+TEST_F(GameWindowTest, TheKeyboardComesBackWhenADialogCloses)
+{
+    ui::HelpWindow help;
+    ui::SettingsDialog settingsDialog(*settings);
+    ui::StatisticsWindow statistics;
+    form->setDialogs({&settingsDialog, &help, &statistics});
+    form->show();
+    const struct {
+        const char* what;
+        std::function<void()> open;
+    } cases[] = {
+        {"the name prompt", [&] { form->tick(); }},
+        {"help", [&] { form->openHelp(); }},
+        {"settings", [&] { form->openSettings(); }},
+        {"statistics", [&] { form->openStatistics(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.open();
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(testsupport::becomesActive(dialog));
+        dialog->close();
+        EXPECT_TRUE(testsupport::becomesActive(form.get()));
+    }
+    form->setDialogs({});
 }
 
 TEST_F(GameWindowTest, TheTimerRunsOnlyWhileATickCanChangeSomething)
@@ -689,28 +731,24 @@ TEST_F(GameWindowTest, StatisticsDropARoundAndShowThisRunAndTheHistory)
     form->onFieldPressed();
     form->startRound();
 
-    RoundState stateWhileShown{};
-    QStringList runRow, historyRow;
-    testsupport::WhenModal([&](QWidget* shown) {
-        EXPECT_EQ(shown, &statistics);
-        EXPECT_TRUE(shown->windowTitle().startsWith(QString::fromUtf8("Статистика")));
-        stateWhileShown = state();
-        // A small file may be read before the window is up.
-        QSignalSpy finished(&statistics, &ui::StatisticsWindow::readingFinished);
-        if (statistics.isBusy()) {
-            EXPECT_TRUE(finished.wait(20000));
-        }
-        const auto* table = statistics.findChild<QTableWidget*>("figuresTable");
-        for (int column = 0; column < 4; ++column) {
-            runRow << table->item(0, column)->text();
-            historyRow << table->item(1, column)->text();
-        }
-        statistics.close();
-    });
+    QSignalSpy finished(&statistics, &ui::StatisticsWindow::readingFinished);
     action("statisticsAction")->trigger();
+    EXPECT_EQ(QApplication::activeModalWidget(), &statistics);
+    EXPECT_TRUE(statistics.windowTitle().startsWith(QString::fromUtf8("Статистика")));
+    EXPECT_EQ(state(), RoundState::Welcome);
+    // A small file may be read before the window is up.
+    if (statistics.isBusy()) {
+        EXPECT_TRUE(finished.wait(20000));
+    }
+    QStringList runRow, historyRow;
+    const auto* table = statistics.findChild<QTableWidget*>("figuresTable");
+    for (int column = 0; column < 4; ++column) {
+        runRow << table->item(0, column)->text();
+        historyRow << table->item(1, column)->text();
+    }
+    statistics.close();
     form->setDialogs({});
 
-    EXPECT_EQ(stateWhileShown, RoundState::Welcome);
     // Rounds, wins, losses, best.
     EXPECT_EQ(runRow, QStringList({"1", "1", "0", "250"}));
     EXPECT_EQ(historyRow, QStringList({"1", "1", "0", "250"}));
@@ -727,15 +765,15 @@ TEST_F(GameWindowTest, AStatisticsWindowMadeAtTheFirstShowingKnowsTheRoundsBefor
     now += ms(400);
     form->onFieldPressed();
 
-    QStringList runRow;
-    testsupport::WhenModal([&](QWidget* shown) {
-        const auto* table = shown->findChild<QTableWidget*>("figuresTable");
-        ASSERT_NE(table, nullptr);
-        for (int column = 0; column < 3; ++column)
-            runRow << table->item(0, column)->text();
-        shown->close();
-    });
     form->openStatistics();
+    QWidget* shown = QApplication::activeModalWidget();
+    ASSERT_NE(shown, nullptr);
+    const auto* table = shown->findChild<QTableWidget*>("figuresTable");
+    ASSERT_NE(table, nullptr);
+    QStringList runRow;
+    for (int column = 0; column < 3; ++column)
+        runRow << table->item(0, column)->text();
+    shown->close();
     // Rounds, wins, losses.
     EXPECT_EQ(runRow, QStringList({"1", "0", "1"}));
 }

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 
@@ -89,19 +90,17 @@ TEST_F(HelpWindowTest, LayoutAndControls)
 TEST_F(HelpWindowTest, TheButtonLooksOrdinaryWhileTheTextHasTheFocus)
 {
     std::vector<bool> defaultLook;
-    testsupport::WhenModal([&](QWidget* w) {
-        auto* f = static_cast<ui::HelpWindow*>(w);
-        defaultLook.push_back(closeButtonOf(f)->isDefault());
-        closeButtonOf(f)->setFocus();
-        QTest::keyClick(closeButtonOf(f), Qt::Key_Tab);
-        EXPECT_TRUE(helpTextOf(f)->hasFocus());
-        defaultLook.push_back(closeButtonOf(f)->isDefault());
-        QTest::keyClick(helpTextOf(f), Qt::Key_Return);
-        EXPECT_TRUE(f->isVisible()) << "Enter in the text does nothing";
-        defaultLook.push_back(closeButtonOf(f)->isDefault());
-        f->close();
-    });
-    form->execCentred();
+    ui::openModal(*form);
+    ASSERT_TRUE(testsupport::becomesActive(form.get()));
+    defaultLook.push_back(closeButton()->isDefault());
+    closeButton()->setFocus();
+    QTest::keyClick(closeButton(), Qt::Key_Tab);
+    EXPECT_TRUE(helpText()->hasFocus());
+    defaultLook.push_back(closeButton()->isDefault());
+    QTest::keyClick(helpText(), Qt::Key_Return);
+    EXPECT_TRUE(form->isVisible()) << "Enter in the text does nothing";
+    defaultLook.push_back(closeButton()->isDefault());
+    form->close();
     EXPECT_EQ(defaultLook, std::vector<bool>(3, false));
 }
 
@@ -175,19 +174,19 @@ TEST_F(HelpWindowTest, WhatClosesIt)
     };
     bool firstShowing = true;
     for (const auto& c : cases) {
-        bool closed = false;
-        testsupport::WhenModal([&](QWidget* w) {
-            auto* f = static_cast<ui::HelpWindow*>(w);
-            if (firstShowing) {
-                EXPECT_EQ(f->focusWidget(), helpTextOf(f)) << "the focus starts in the memo";
-                firstShowing = false;
-            }
-            (c.focus == Target::Button ? static_cast<QWidget*>(closeButtonOf(f)) : helpTextOf(f))->setFocus();
-            c.act(f);
-            closed = !f->isVisible();
-            f->close();
-        });
-        form->execCentred();
+        QSignalSpy finished(form.get(), &QDialog::finished);
+        ui::openModal(*form);
+        ASSERT_EQ(QApplication::activeModalWidget(), form.get());
+        ASSERT_TRUE(testsupport::becomesActive(form.get()));
+        if (firstShowing) {
+            EXPECT_EQ(form->focusWidget(), helpText()) << "the focus starts in the memo";
+            firstShowing = false;
+        }
+        (c.focus == Target::Button ? static_cast<QWidget*>(closeButton()) : helpText())->setFocus();
+        c.act(form.get());
+        const bool closed = !form->isVisible();
+        EXPECT_EQ(finished.size(), closed ? 1 : 0) << c.what;
+        form->close();
         EXPECT_EQ(closed, c.closes) << c.what;
         EXPECT_EQ(memoLines().size(), 11) << "the same text on every showing";
     }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include <QClipboard>
@@ -9,6 +11,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -22,7 +25,6 @@
 namespace {
 
 using namespace ui;
-using testsupport::WhenModal;
 
 const QString Title = QStringLiteral("Кварлонная тирзеля");
 const QString Warning = QStringLiteral("Пожалуйста, введите требуемые данные!");
@@ -79,13 +81,34 @@ int lineHeightOf(const QWidget* w) { return QFontMetrics(w->font()).height(); }
 
 using Lines = std::vector<std::string>;
 
-Lines listOf(std::initializer_list<const char*> lines) { return Lines(lines.begin(), lines.end()); }
+// An input dialog asked for, and its answer once it has closed.
+struct Asked {
+    QWidget* window = nullptr;
+    std::shared_ptr<std::optional<Lines>> answer = std::make_shared<std::optional<Lines>>();
+};
+
+Asked ask(const std::string& title, const Lines& prompts, const Lines& defaults = {}, const Lines& masks = {},
+          const std::vector<char32_t>& passwordChars = {})
+{
+    Asked asked;
+    asked.window = inputDialog(nullptr, title, prompts, defaults, masks, passwordChars,
+                               [answer = asked.answer](const Lines& lines) { *answer = lines; });
+    EXPECT_NE(asked.window, nullptr);
+    EXPECT_EQ(QApplication::activeModalWidget(), asked.window);
+    return asked;
+}
+
+// The message box shown over the input dialog, if any.
+QMessageBox* messageBox() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
 
 struct InputDialogTest : testing::Test {
     void TearDown() override
     {
-        EXPECT_EQ(openDialog(), nullptr) << "the window is freed after every call";
+        EXPECT_EQ(openDialog(), nullptr) << "no dialog stays shown";
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_EQ(qobject_cast<FixedWindow*>(w), nullptr) << "the window is freed after every dialog";
     }
 };
 
@@ -102,22 +125,20 @@ struct Layout {
 Layout cancelAndMeasure(const std::vector<std::string>& prompts)
 {
     Layout seen;
-    WhenModal([&](QWidget* w) {
-        seen.caption = w->windowTitle();
-        for (QLabel* l : labelsOf(w))
-            seen.labels.push_back(l->geometry());
-        for (ui::MaskedLineEdit* e : boxes())
-            seen.boxes.push_back(e->geometry());
-        seen.ok = buttonOf(w, "OK")->geometry();
-        seen.cancel = buttonOf(w, "Отмена")->geometry();
-        seen.client = QSize(asForm(w)->clientWidth(), asForm(w)->clientHeight());
-        seen.lineHeight = lineHeightOf(w);
-        seen.boxHasFocus = w->focusWidget() == box(0);
-        buttonOf(w, "Отмена")->click();
-    });
-    Lines lines = listOf({"прежняя"});
-    inputDialog("", prompts, {}, {}, {}, lines);
-    EXPECT_TRUE(lines.empty());
+    const Asked asked = ask("", prompts);
+    QWidget* w = asked.window;
+    seen.caption = w->windowTitle();
+    for (QLabel* l : labelsOf(w))
+        seen.labels.push_back(l->geometry());
+    for (ui::MaskedLineEdit* e : boxes())
+        seen.boxes.push_back(e->geometry());
+    seen.ok = buttonOf(w, "OK")->geometry();
+    seen.cancel = buttonOf(w, "Отмена")->geometry();
+    seen.client = QSize(asForm(w)->clientWidth(), asForm(w)->clientHeight());
+    seen.lineHeight = lineHeightOf(w);
+    seen.boxHasFocus = w->focusWidget() == box(0);
+    buttonOf(w, "Отмена")->click();
+    EXPECT_EQ(*asked.answer, Lines()) << "cancelled: answered with no lines";
     return seen;
 }
 
@@ -188,149 +209,128 @@ TEST_F(InputDialogTest, WidePromptsWrapAndWidenEveryBox)
 
 TEST_F(InputDialogTest, NoListsGiveOneEmptyPlainRow)
 {
-    bool plain = false;
-    QString labelText;
-    int labelHeight = 0, lineHeight = 0;
-    WhenModal([&](QWidget* w) {
-        ASSERT_EQ(boxes().size(), 1u);
-        plain = !box(0)->isMasked() && box(0)->value().empty();
-        labelText = labelsOf(w).at(0)->text().trimmed();
-        labelHeight = labelsOf(w).at(0)->height();
-        lineHeight = lineHeightOf(w);
-        buttonOf(w, "Отмена")->click();
-    });
-    Lines lines;
-    inputDialog("Пусто", {}, {}, {}, {}, lines);
-    EXPECT_TRUE(plain);
-    EXPECT_TRUE(labelText.isEmpty());
-    EXPECT_TRUE(oneLineHigh(labelHeight, lineHeight)) << "an empty prompt keeps one line";
+    QWidget* w = ask("Пусто", {}).window;
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_FALSE(box(0)->isMasked());
+    EXPECT_TRUE(box(0)->value().empty());
+    EXPECT_TRUE(labelsOf(w).at(0)->text().trimmed().isEmpty());
+    EXPECT_TRUE(oneLineHigh(labelsOf(w).at(0)->height(), lineHeightOf(w))) << "an empty prompt keeps one line";
+    buttonOf(w, "Отмена")->click();
 }
 
 TEST_F(InputDialogTest, DefaultsMasksAndPasswordCharactersReachTheirRows)
 {
-    QString shown0, shown1;
-    QLineEdit::EchoMode echo0{}, echo1{};
-    QString caption;
-    WhenModal([&](QWidget* w) {
-        caption = w->windowTitle();
-        shown0 = box(0)->QLineEdit::text();
-        shown1 = box(1)->QLineEdit::text();
-        echo0 = box(0)->echoMode();
-        echo1 = box(1)->echoMode();
-        buttonOf(w, "OK")->click();
-    });
-    Lines lines;
-    inputDialog("Вход", {"Логин:", "Код:"}, {"  гость "}, {"", "000;1;*"}, {0, U'#'}, lines);
-    EXPECT_EQ(caption, QStringLiteral("Вход"));
-    EXPECT_EQ(shown0, QStringLiteral("  гость "));
-    EXPECT_EQ(shown1, QStringLiteral("***"));
-    EXPECT_EQ(echo0, QLineEdit::Normal);
-    EXPECT_EQ(echo1, QLineEdit::Password);
-    EXPECT_EQ(lines, (Lines{"гость", ""}));
+    const Asked asked = ask("Вход", {"Логин:", "Код:"}, {"  гость "}, {"", "000;1;*"}, {0, U'#'});
+    EXPECT_EQ(asked.window->windowTitle(), QStringLiteral("Вход"));
+    EXPECT_EQ(box(0)->QLineEdit::text(), QStringLiteral("  гость "));
+    EXPECT_EQ(box(1)->QLineEdit::text(), QStringLiteral("***"));
+    EXPECT_EQ(box(0)->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(box(1)->echoMode(), QLineEdit::Password);
+    buttonOf(asked.window, "OK")->click();
+    EXPECT_EQ(*asked.answer, (Lines{"гость", ""}));
 }
 
 TEST_F(InputDialogTest, OkWithEveryPlainBoxEmptyWarnsAndStaysOpen)
 {
-    struct {
-        QString title, text;
-        QMessageBox::Icon icon = QMessageBox::Information;
-        int buttons = 0;
-        bool dialogOpen = false;
-    } seen;
-    WhenModal([&](QWidget* dialog) {
-        WhenModal(
-            [&](QWidget* w) {
-                auto* box = qobject_cast<QMessageBox*>(w);
-                ASSERT_NE(box, nullptr);
-                seen.title = box->windowTitle();
-                seen.text = box->text();
-                seen.icon = box->icon();
-                seen.buttons = static_cast<int>(box->buttons().size());
-                box->button(QMessageBox::Ok)->click();
-            },
-            dialog);
-        buttonOf(dialog, "OK")->click();
-        seen.dialogOpen = dialog->isVisible();
+    const Asked asked = ask("", {"Первый:", "Второй:", "Третий:"});
+    QWidget* dialog = asked.window;
+    buttonOf(dialog, "OK")->click();
+    QMessageBox* warning = messageBox();
+    ASSERT_NE(warning, nullptr);
+    EXPECT_EQ(warning->windowTitle(), Title);
+    EXPECT_EQ(warning->text(), Warning);
+    EXPECT_EQ(warning->icon(), QMessageBox::NoIcon);
+    EXPECT_EQ(warning->buttons().size(), 1);
+    warning->button(QMessageBox::Ok)->click();
+    EXPECT_TRUE(dialog->isVisible()) << "not confirmed: the dialog stays";
+    EXPECT_FALSE(asked.answer->has_value());
+    EXPECT_TRUE(testsupport::becomesActive(dialog)) << "the dialog has the keyboard again";
 
-        box(1)->setFocus();
-        testsupport::TypeText(box(1), QStringLiteral("  ответ "));
-        buttonOf(dialog, "OK")->click();
-    });
-    Lines lines;
-    inputDialog("", {"Первый:", "Второй:", "Третий:"}, {}, {}, {}, lines);
-
-    EXPECT_EQ(seen.title, Title);
-    EXPECT_EQ(seen.text, Warning);
-    EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
-    EXPECT_EQ(seen.buttons, 1);
-    EXPECT_TRUE(seen.dialogOpen) << "not confirmed: the dialog stays";
-    EXPECT_EQ(lines, (Lines{"", "ответ", ""})) << "every row yields a line";
+    box(1)->setFocus();
+    testsupport::TypeText(box(1), QStringLiteral("  ответ "));
+    buttonOf(dialog, "OK")->click();
+    EXPECT_EQ(*asked.answer, (Lines{"", "ответ", ""})) << "every row yields a line";
 }
 
 TEST_F(InputDialogTest, BoxesKeepingLiteralsNeverCountAsEmpty)
 {
-    bool warned = false;
-    WhenModal([&](QWidget* dialog) {
-        WhenModal(
-            [&](QWidget* w) {
-                warned = true;
-                qobject_cast<QMessageBox*>(w)->button(QMessageBox::Ok)->click();
-                buttonOf(dialog, "Отмена")->click();
-            },
-            dialog);
-        buttonOf(dialog, "OK")->click();
-    });
-    Lines lines;
-    inputDialog("", {"Дата:"}, {}, {"99.99.9999"}, {}, lines);
-    EXPECT_FALSE(warned);
-    EXPECT_EQ(lines, (Lines{".  ."}));
+    const Asked asked = ask("", {"Дата:"}, {}, {"99.99.9999"});
+    buttonOf(asked.window, "OK")->click();
+    EXPECT_EQ(messageBox(), nullptr) << "no warning";
+    EXPECT_EQ(*asked.answer, (Lines{".  ."}));
 }
 
 TEST_F(InputDialogTest, CancelTheCloseBoxAndEscape)
 {
     enum class Way { CancelButton, CloseBox };
     for (const Way way : {Way::CancelButton, Way::CloseBox}) {
-        bool openAfterEscape = false;
-        WhenModal([&](QWidget* w) {
-            testsupport::TypeText(box(0), QStringLiteral("пётр"));
-            QTest::keyClick(box(0), Qt::Key_Escape);
-            openAfterEscape = w->isVisible();
-            if (way == Way::CancelButton)
-                buttonOf(w, "Отмена")->click();
-            else
-                w->close();
-        });
-        Lines lines = listOf({"прежняя"});
-        inputDialog("", {"Имя:"}, {}, {}, {}, lines);
-        EXPECT_TRUE(openAfterEscape) << "Escape presses nothing";
-        EXPECT_TRUE(lines.empty()) << "not confirmed";
+        const Asked asked = ask("", {"Имя:"});
+        QWidget* w = asked.window;
+        testsupport::TypeText(box(0), QStringLiteral("пётр"));
+        QTest::keyClick(box(0), Qt::Key_Escape);
+        EXPECT_TRUE(w->isVisible()) << "Escape presses nothing";
+        if (way == Way::CancelButton)
+            buttonOf(w, "Отмена")->click();
+        else
+            w->close();
+        EXPECT_EQ(*asked.answer, Lines()) << "not confirmed";
         EXPECT_EQ(openDialog(), nullptr);
     }
 }
 
 TEST_F(InputDialogTest, ASecondCallWhileOneIsOpenDoesNothing)
 {
-    Lines inner = listOf({"не тронуто"});
-    QWidget* activeAfter = nullptr;
-    QWidget* first = nullptr;
-    WhenModal([&](QWidget* w) {
-        first = w;
-        inputDialog("Второй", {"Ещё:"}, {"x"}, {}, {}, inner);
-        activeAfter = QApplication::activeModalWidget();
-        buttonOf(w, "Отмена")->click();
+    // Once the first is answered, its answer asks again: the guard is
+    // released by then.
+    std::optional<std::string> again;
+    QWidget* shownAgain = nullptr;
+    QWidget* first = inputDialog(nullptr, "Первый", {"Имя:"}, {}, {}, {}, [&](const Lines&) {
+        inputValue(nullptr, "", "", "", "", 0, [&](const std::string& value) { again = value; });
+        shownAgain = QApplication::activeModalWidget();
     });
-    Lines outer;
-    inputDialog("Первый", {"Имя:"}, {}, {}, {}, outer);
-    EXPECT_EQ(inner, (Lines{"не тронуто"}));
-    EXPECT_EQ(activeAfter, first);
+    ASSERT_NE(first, nullptr);
 
-    bool shownAgain = false;
-    WhenModal([&](QWidget* w) {
-        shownAgain = true;
-        buttonOf(w, "Отмена")->click();
-    });
-    inputValue("", "", "", "", 0);
-    EXPECT_TRUE(shownAgain) << "the guard is released afterwards";
+    bool innerAnswered = false;
+    EXPECT_EQ(inputDialog(nullptr, "Второй", {"Ещё:"}, {"x"}, {}, {}, [&](const Lines&) { innerAnswered = true; }),
+              nullptr);
+    std::optional<std::string> value;
+    inputValue(nullptr, "Второй", "Ещё:", "x", "", 0, [&](const std::string& v) { value = v; });
+    EXPECT_EQ(value, "") << "at once, empty";
+    EXPECT_EQ(QApplication::activeModalWidget(), first);
+
+    buttonOf(first, "Отмена")->click();
+    EXPECT_FALSE(innerAnswered);
+    ASSERT_NE(shownAgain, nullptr);
+    EXPECT_NE(shownAgain, first);
+    EXPECT_FALSE(again.has_value());
+    buttonOf(shownAgain, "Отмена")->click();
+    EXPECT_EQ(again, "");
+}
+
+// The window that asked: the answer goes to it while it lives, and the
+// dialog goes with it.
+TEST_F(InputDialogTest, TheAskingWindowGetsTheKeyboardBackOrTakesTheDialogAlong)
+{
+    auto asking = std::make_unique<QWidget>();
+    asking->show();
+    std::optional<std::string> name;
+    askPlayerName(asking.get(), [&](const std::string& answer) { name = answer; });
+    QWidget* prompt = openDialog();
+    ASSERT_NE(prompt, nullptr);
+    ASSERT_TRUE(testsupport::becomesActive(prompt));
+    testsupport::TypeText(box(0), QStringLiteral("вася"));
+    QTest::keyClick(box(0), Qt::Key_Return);
+    EXPECT_EQ(name, "Вася");
+    EXPECT_TRUE(testsupport::becomesActive(asking.get()));
+
+    name.reset();
+    askPlayerName(asking.get(), [&](const std::string& answer) { name = answer; });
+    const QPointer<QWidget> left = openDialog();
+    ASSERT_FALSE(left.isNull());
+    asking.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(left.isNull());
+    EXPECT_FALSE(name.has_value());
 }
 
 // The name prompt: what the player does, what the game gets.
@@ -357,40 +357,34 @@ TEST_F(InputDialogTest, AskPlayerName)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        QString caption, prompt, shownAtOpen;
-        bool warned = false;
-        WhenModal([&](QWidget* w) {
-            caption = w->windowTitle();
-            prompt = labelsOf(w).at(0)->text();
-            shownAtOpen = box(0)->QLineEdit::text();
-            WhenModal(
-                [&](QWidget* box) {
-                    warned = true;
-                    box->close();
-                    w->close();
-                },
-                w);
-            testsupport::TypeText(box(0), QString::fromUtf8(c.typed));
-            switch (c.finish) {
-            case Finish::Enter:
-                QTest::keyClick(box(0), Qt::Key_Return);
-                break;
-            case Finish::Ok:
-                buttonOf(w, "OK")->click();
-                break;
-            case Finish::Cancel:
-                buttonOf(w, "Отмена")->click();
-                break;
-            case Finish::CloseBox:
-                w->close();
-                break;
-            }
-        });
-        EXPECT_EQ(askPlayerName(), c.name) << c.typed;
-        EXPECT_FALSE(warned) << c.typed;
-        EXPECT_EQ(caption, QStringLiteral("Ввод имени"));
-        EXPECT_EQ(prompt, QStringLiteral("В поле ввода введите Ваше имя:"));
-        EXPECT_EQ(shownAtOpen, QString(18, QLatin1Char('_')));
+        std::optional<std::string> name;
+        askPlayerName(nullptr, [&](const std::string& answer) { name = answer; });
+        QWidget* w = openDialog();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Ввод имени"));
+        EXPECT_EQ(labelsOf(w).at(0)->text(), QStringLiteral("В поле ввода введите Ваше имя:"));
+        EXPECT_EQ(box(0)->QLineEdit::text(), QString(18, QLatin1Char('_')));
+        testsupport::TypeText(box(0), QString::fromUtf8(c.typed));
+        switch (c.finish) {
+        case Finish::Enter:
+            QTest::keyClick(box(0), Qt::Key_Return);
+            break;
+        case Finish::Ok:
+            buttonOf(w, "OK")->click();
+            break;
+        case Finish::Cancel:
+            buttonOf(w, "Отмена")->click();
+            break;
+        case Finish::CloseBox:
+            w->close();
+            break;
+        }
+        if (QMessageBox* warning = messageBox()) {
+            ADD_FAILURE() << "warned";
+            warning->close();
+            w->close();
+        }
+        EXPECT_EQ(name, c.name);
     }
 }
 
@@ -412,13 +406,12 @@ TEST_F(InputDialogTest, APastedNameKeepsNoControlCharacter)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        WhenModal([&](QWidget* w) {
-            QGuiApplication::clipboard()->setText(
-                QString::fromUcs4(c.pasted.data(), static_cast<qsizetype>(c.pasted.size())));
-            QTest::keyClick(box(0), Qt::Key_V, Qt::ControlModifier);
-            buttonOf(w, "OK")->click();
-        });
-        const std::string name = askPlayerName();
+        std::string name = "none";
+        askPlayerName(nullptr, [&](const std::string& answer) { name = answer; });
+        QGuiApplication::clipboard()->setText(
+            QString::fromUcs4(c.pasted.data(), static_cast<qsizetype>(c.pasted.size())));
+        QTest::keyClick(box(0), Qt::Key_V, Qt::ControlModifier);
+        buttonOf(openDialog(), "OK")->click();
         EXPECT_EQ(name, c.name);
         EXPECT_TRUE(std::none_of(name.begin(), name.end(), [](char ch) {
             const auto byte = static_cast<unsigned char>(ch);
@@ -434,16 +427,37 @@ TEST_F(InputDialogTest, MessageBoxTitle)
         QString shown;
     } cases[] = {{"", Title}, {"Внимание", QStringLiteral("Внимание")}};
     for (const auto& c : cases) {
-        QString shown, text;
-        WhenModal([&](QWidget* w) {
-            shown = w->windowTitle();
-            text = qobject_cast<QMessageBox*>(w)->text();
-            w->close();
-        });
         showMessageBox(c.title, "Текст");
-        EXPECT_EQ(shown, c.shown);
-        EXPECT_EQ(text, QStringLiteral("Текст"));
+        QMessageBox* box = messageBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->windowTitle(), c.shown);
+        EXPECT_EQ(box->text(), QStringLiteral("Текст"));
+        box->close();
     }
+}
+
+// What goes wrong before the loop runs is shown box after box, and what
+// waits for them comes after the last.
+TEST_F(InputDialogTest, ErrorBoxesComeOneAfterAnother)
+{
+    bool after = false;
+    showErrorBoxes({"первая", "вторая"}, [&after] { after = true; });
+    for (const char* text : {"первая", "вторая"}) {
+        SCOPED_TRACE(text);
+        QMessageBox* box = messageBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), QString::fromUtf8(text));
+        EXPECT_EQ(box->windowTitle(), Title);
+        EXPECT_EQ(box->icon(), QMessageBox::Critical);
+        EXPECT_FALSE(after);
+        box->button(QMessageBox::Ok)->click();
+    }
+    EXPECT_TRUE(after);
+    EXPECT_EQ(messageBox(), nullptr);
+
+    bool atOnce = false;
+    showErrorBoxes({}, [&atOnce] { atOnce = true; });
+    EXPECT_TRUE(atOnce);
 }
 
 TEST(InputDialogHelpers, TrimBlanksRemovesOnlyOuterBlanks)

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -34,14 +36,28 @@ protected:
     void watch(bool keycodesAreXkb)
     {
         ui::KeySequenceWatcher::Surroundings surroundings;
-        surroundings.openMakerWindow = [this] { onMakerWindowOpened(); };
+        surroundings.openMakerWindow = [this](std::function<void()> closed) {
+            m_closeMakerWindow = std::move(closed);
+            onMakerWindowOpened();
+        };
         surroundings.steadyNow = [this] { return m_now; };
         surroundings.keycodesAreXkb = keycodesAreXkb;
         m_watcher = std::make_unique<ui::KeySequenceWatcher>(surroundings);
         qApp->installEventFilter(m_watcher.get());
     }
 
-    virtual void onMakerWindowOpened() { ++m_openings; }
+    // The window closes at once unless a test keeps it open.
+    virtual void onMakerWindowOpened()
+    {
+        ++m_openings;
+        closeMakerWindow();
+    }
+
+    void closeMakerWindow()
+    {
+        if (m_closeMakerWindow)
+            std::exchange(m_closeMakerWindow, nullptr)();
+    }
 
     void advance(std::chrono::milliseconds ms) { m_now += ms; }
 
@@ -74,6 +90,7 @@ protected:
     KeyTarget m_target;
     std::unique_ptr<ui::KeySequenceWatcher> m_watcher;
     int m_openings = 0;
+    std::function<void()> m_closeMakerWindow;
 };
 
 TEST_F(WatcherTest, TheSequenceOpensTheMakerWindowOnceTheKeyEventIsHandled)
@@ -148,24 +165,28 @@ TEST_F(WatcherTest, LosingTheFocusReleasesTheHeldKeys)
 // sequence.
 class WatcherWithOpenWindowTest : public WatcherTest {
 protected:
-    void onMakerWindowOpened() override
-    {
-        ++m_openings;
-        EXPECT_TRUE(m_watcher->sequence().suspended());
-        advance(1s);
-        typeSequence();
-        QCoreApplication::processEvents();
-        EXPECT_EQ(leading(), 0);
-    }
+    void onMakerWindowOpened() override { ++m_openings; }
 };
 
 TEST_F(WatcherWithOpenWindowTest, KeysDoNotReopenIt)
 {
     typeSequence();
     QCoreApplication::processEvents();
+    ASSERT_EQ(m_openings, 1);
+    EXPECT_TRUE(m_watcher->sequence().suspended());
+    advance(1s);
+    typeSequence();
     QCoreApplication::processEvents();
-    EXPECT_EQ(m_openings, 1);
     EXPECT_EQ(leading(), 0);
+    EXPECT_EQ(m_openings, 1);
+
+    closeMakerWindow();
+    EXPECT_FALSE(m_watcher->sequence().suspended());
+    EXPECT_EQ(leading(), 0) << "all flags clear after it has closed";
+    advance(1s);
+    typeSequence();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_openings, 2);
 }
 
 // X11 as seen by the program: physical keycodes, timestamps of the server's

@@ -85,24 +85,43 @@ TEST(MakerWindow, TextsAreTheMakersAndTheTextFitsItsBounds)
     EXPECT_LE(needed.width(), bounds.width());
 }
 
+// The maker window shown and modal, or none.
+ui::MakerWindow* shownMakerWindow() { return qobject_cast<ui::MakerWindow*>(QApplication::activeModalWidget()); }
+
 TEST(MakerWindow, EveryOpeningBuildsAnewAndFreesTheWindow)
 {
     QPointer<QWidget> previousWindow;
     for (int opening = 0; opening < 3; ++opening) {
-        bool shown = false;
-        testsupport::WhenModal([&](QWidget* modal) {
-            shown = true;
-            EXPECT_NE(qobject_cast<ui::MakerWindow*>(modal), nullptr);
-            EXPECT_TRUE(previousWindow.isNull()) << "opening " << opening;
-            EXPECT_EQ(liveMakerWindows(), 1);
-            previousWindow = modal;
-            modal->close();
-        });
-        ui::showMakerWindow();
-        EXPECT_TRUE(shown);
+        int closings = 0;
+        ui::showMakerWindow([&closings] { ++closings; });
+        QWidget* window = shownMakerWindow();
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(previousWindow.isNull()) << "opening " << opening;
+        EXPECT_EQ(liveMakerWindows(), 1);
+        previousWindow = window;
+        window->close();
+        EXPECT_EQ(closings, 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(liveMakerWindows(), 0);
     }
     EXPECT_TRUE(previousWindow.isNull());
+}
+
+// It opens over whatever window is active, and that window has the
+// keyboard again once it has closed.
+TEST(MakerWindow, TheWindowUnderneathGetsTheKeyboardBack)
+{
+    QWidget underneath;
+    underneath.show();
+    underneath.activateWindow();
+    ASSERT_TRUE(testsupport::becomesActive(&underneath));
+    ui::showMakerWindow();
+    QWidget* window = shownMakerWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(testsupport::becomesActive(window));
+    window->close();
+    EXPECT_TRUE(testsupport::becomesActive(&underneath));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // Keys go to the focused button and travel up to the window, as typed.
@@ -143,31 +162,36 @@ TEST(MakerWindow, OnlyShiftWithEscapeCloses)
     }
 }
 
-// The modal loop itself: the window stays up through Escape and ends on
+// The modal showing itself: the window stays up through Escape and ends on
 // Shift with Escape.
 TEST(MakerWindow, ModalShowingEndsOnShiftEscapeNotOnEscape)
 {
-    bool stayedOpenOnEscape = false;
-    testsupport::WhenModal([&](QWidget* window) {
-        QTest::keyClick(window, Qt::Key_Escape);
-        stayedOpenOnEscape = window->isVisible();
-        QTest::keyClick(window, Qt::Key_Escape, Qt::ShiftModifier);
-    });
-    ui::showMakerWindow();
-    EXPECT_TRUE(stayedOpenOnEscape);
+    bool closed = false;
+    ui::showMakerWindow([&closed] { closed = true; });
+    QWidget* window = shownMakerWindow();
+    ASSERT_NE(window, nullptr);
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(closed);
+    QTest::keyClick(window, Qt::Key_Escape, Qt::ShiftModifier);
+    EXPECT_TRUE(closed);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(liveMakerWindows(), 0);
 }
 
 TEST(MakerWindow, ModalShowingEndsOnTheButton)
 {
-    testsupport::WhenModal([](QWidget* window) {
-        auto* button = window->findChild<QPushButton*>(QStringLiteral("closeButton"));
-        ASSERT_NE(button, nullptr);
-        button->click();
-    });
-    ui::showMakerWindow();
+    bool closed = false;
+    ui::showMakerWindow([&closed] { closed = true; });
+    QWidget* window = shownMakerWindow();
+    ASSERT_NE(window, nullptr);
+    auto* button = window->findChild<QPushButton*>(QStringLiteral("closeButton"));
+    ASSERT_NE(button, nullptr);
+    button->click();
+    EXPECT_TRUE(closed);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include "platform/application.h"
@@ -81,32 +84,19 @@ TEST_F(SplashTest, HandsOverToTheGameWindowThenFadesStepByStep)
     ui::GameWindow& form2 = *gameWindow;
     splash->show();
     splash->startCountdown();
-    bool splashHiddenDuringGame = false;
-    bool gameWindowModal = true;
-    // The game window runs as an ordinary window: the name prompt, should
-    // a tick come first, is the only modal one, and is answered.
-    auto* poll = new QTimer(splash.get());
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, poll, [&] {
-        if (QWidget* prompt = QApplication::activeModalWidget()) {
-            prompt->close();
-            return;
-        }
-        if (!form2.isVisible())
-            return;
-        poll->stop();
-        splashHiddenDuringGame = !splash->isVisible();
-        gameWindowModal = form2.isModal() || form2.windowModality() != Qt::NonModal;
-        form2.close();
-    });
-    poll->start();
     splash->advance();
+    EXPECT_FALSE(splash->isVisible()) << "hidden while the game runs";
+    EXPECT_TRUE(form2.isVisible());
+    EXPECT_FALSE(form2.isModal() || form2.windowModality() != Qt::NonModal) << "an ordinary window";
+    EXPECT_FALSE(fadeTimer()->isActive()) << "no splash step while the game window is open";
+    splash->advance();
+    EXPECT_FALSE(splash->fadeStarted());
+    EXPECT_EQ(splash->opacity(), 255);
 
-    EXPECT_TRUE(splashHiddenDuringGame);
-    EXPECT_FALSE(gameWindowModal);
+    form2.close();
     EXPECT_TRUE(splash->isVisible());
     EXPECT_TRUE(splash->fadeStarted());
-    EXPECT_EQ(splash->opacity(), 254) << "the first step comes in the same tick";
+    EXPECT_EQ(splash->opacity(), 254) << "the first step comes as the game window closes";
     EXPECT_EQ(fadeTimer()->interval(), 5);
     EXPECT_TRUE(fadeTimer()->isActive());
     EXPECT_TRUE(blinkTimer()->isActive());
@@ -133,6 +123,34 @@ TEST_F(SplashTest, HandsOverToTheGameWindowThenFadesStepByStep)
     EXPECT_FALSE(fadeTimer()->isActive()) << "the step that reaches 0 ends the program";
     splash->advance();
     EXPECT_EQ(splash->opacity(), 0) << "never wraps back";
+}
+
+// The close box, "Выход" and Alt+F4 all bring the splash back to fade.
+TEST_F(SplashTest, EveryWayOfClosingTheGameWindowStartsTheFade)
+{
+    const struct {
+        const char* what;
+        std::function<void(ui::GameWindow&)> close;
+    } ways[] = {
+        {"the close box", [](ui::GameWindow& w) { w.close(); }},
+        {"Выход", [](ui::GameWindow& w) { child<QAction>(&w, "exitAction")->trigger(); }},
+        {"Alt+F4", [](ui::GameWindow& w) { QTest::keyClick(&w, Qt::Key_F4, Qt::AltModifier); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        ui::GameWindow game(*settings, files->historyPath());
+        // A name given: no prompt comes in between.
+        game.setPlayerName("Вася");
+        ui::SplashWindow fading(game);
+        fading.show();
+        fading.advance();
+        ASSERT_TRUE(game.isVisible());
+        ASSERT_FALSE(fading.isVisible());
+        way.close(game);
+        EXPECT_FALSE(game.isVisible());
+        EXPECT_TRUE(fading.isVisible());
+        EXPECT_EQ(fading.opacity(), 254);
+    }
 }
 
 TEST_F(SplashTest, IsASplashWindowOutOfTheTaskBarWithItsTitle)

@@ -11,7 +11,6 @@
 #include <QTest>
 #include <QWidget>
 
-#include "support/modal_input.h"
 #include "ui/key_sequence_watcher.h"
 #include "ui/maker_window.h"
 
@@ -24,12 +23,6 @@ TEST(Startup, TheWatcherHearsTheKeysBeforeAnyWindow)
     ASSERT_TRUE(QApplication::topLevelWidgets().isEmpty());
     ui::KeySequenceWatcher& watcher = app::startUp(*qApp);
     EXPECT_EQ(watcher.parent(), qApp);
-
-    int openings = 0;
-    testsupport::WhenModal([&](QWidget* modal) {
-        openings += qobject_cast<ui::MakerWindow*>(modal) != nullptr;
-        modal->close();
-    });
 
     QWidget target;
     const auto press = [&](int key, Qt::KeyboardModifiers modifiers) {
@@ -44,8 +37,16 @@ TEST(Startup, TheWatcherHearsTheKeysBeforeAnyWindow)
     }
     // Every key is held at once, so the last press completes the sequence.
     EXPECT_TRUE(watcher.sequence().suspended());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return openings == 1 && !watcher.sequence().suspended(); }));
-    EXPECT_EQ(openings, 1);
+    ui::MakerWindow* window = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        window = qobject_cast<ui::MakerWindow*>(QApplication::activeModalWidget());
+        return window != nullptr;
+    }));
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(watcher.sequence().suspended()) << "while the window is open";
+    window->close();
+    EXPECT_FALSE(watcher.sequence().suspended());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // Qt's own texts read Russian: the standard buttons and the context menu
