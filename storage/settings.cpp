@@ -25,9 +25,21 @@ const Parameter ParameterKeys[] = {
 
 void Settings::rebuild()
 {
+    // Only the lines that hold a key can give a value: the last of them for
+    // each key. The others are passed over, so a file of millions of lines
+    // costs no more memory than its longest.
     std::vector<std::string> stored;
     const bool present = platform::entryExists(findFileInFolder(m_path).value_or(m_path));
-    const bool loaded = loadTextFile(stored, m_path);
+    const bool loaded = readTextLines(m_path, [&stored](std::string&& line) {
+        for (const Parameter& p : ParameterKeys) {
+            if (line.find(p.key) != std::string::npos) {
+                stored.push_back(std::move(line));
+                return;
+            }
+        }
+    });
+    if (!loaded)
+        stored.clear();
 
     std::vector<std::string> rebuilt{
         "[Программа: " + platform::ApplicationTitle + "]",

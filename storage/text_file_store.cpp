@@ -70,19 +70,16 @@ bool rewriteInPlace(const platform::FileHandle& file, const std::string& bytes, 
 
 }  // namespace
 
-bool loadTextFile(std::vector<std::string>& lines, const std::string& path)
+bool readTextLines(const std::string& path, const std::function<void(std::string&& line)>& visit)
 {
     // An empty path names no file: a run without a files folder.
-    if (path.empty()) {
-        lines.clear();
+    if (path.empty())
         return false;
-    }
     const std::optional<std::string> found = findFileInFolder(path);
     if (!found) {
         const std::string kind = platform::notAFile(path);
         if (!kind.empty())
             platform::reportOnce("absent " + path, path + " is " + kind + "; it is taken as missing and not written");
-        lines.clear();
         return false;
     }
     const platform::FileHandle file = platform::openWithRetries([&] { return platform::openSharedForReading(*found); });
@@ -96,7 +93,10 @@ bool loadTextFile(std::vector<std::string>& lines, const std::string& path)
     };
     if (platform::sizeOfFile(file) > MaxTextFileBytes)
         return tooLarge();
-    std::string bytes;
+    // The lines as platform::splitLines cuts them, a piece at a time: a CR
+    // at the end of one piece may have its LF at the start of the next.
+    std::string line;
+    bool afterCr = false;
     std::vector<char> piece(FilePieceBytes);
     long long total = 0;
     for (;;) {
@@ -112,11 +112,39 @@ bool loadTextFile(std::vector<std::string>& lines, const std::string& path)
         total += count;
         if (total > MaxTextFileBytes)
             return tooLarge();
-        const auto end = piece.begin() + count;
-        bytes.append(piece.begin(), std::find(piece.begin(), end, '\0'));
+        // A NUL byte ends its piece.
+        std::string_view bytes(piece.data(), static_cast<std::size_t>(count));
+        bytes = bytes.substr(0, bytes.find('\0'));
+        while (!bytes.empty()) {
+            if (afterCr && bytes.front() == '\n')
+                bytes.remove_prefix(1);
+            afterCr = false;
+            const std::size_t end = bytes.find_first_of("\r\n");
+            line.append(bytes.substr(0, end));
+            if (end == std::string_view::npos)
+                break;
+            afterCr = bytes[end] == '\r';
+            visit(platform::cp1251ToUtf8(line));
+            line.clear();
+            bytes.remove_prefix(end + 1);
+        }
     }
-    lines = platform::splitLines(platform::cp1251ToUtf8(bytes));
+    if (!line.empty())
+        visit(platform::cp1251ToUtf8(line));
     return true;
+}
+
+bool loadTextFile(std::vector<std::string>& lines, const std::string& path)
+{
+    std::vector<std::string> read;
+    if (readTextLines(path, [&read](std::string&& line) { read.push_back(std::move(line)); })) {
+        lines = std::move(read);
+        return true;
+    }
+    // Missing is no file at all; a file that could not be read keeps the lines.
+    if (path.empty() || !findFileInFolder(path))
+        lines.clear();
+    return false;
 }
 
 bool saveTextFile(const std::vector<std::string>& lines, const std::string& pathAsSpelled)

@@ -5,6 +5,7 @@
 // Nothing here shows anything to the user.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,14 +20,22 @@ constexpr std::size_t FilePieceBytes = 60 * 1024;
 // none do they use path as it is spelled.
 
 // Larger text files are not read: the program's own files hold a few
-// lines, and a file built to fill the memory must not stall the start.
-constexpr long long MaxTextFileBytes = 1024 * 1024;
+// lines, and a file built to fill the memory or the time must not stall the
+// start. Ten megabytes of one hand-edited value still fit.
+constexpr long long MaxTextFileBytes = 16 * 1024 * 1024;
+
+// Hands the file's lines to visit one by one, decoded, split as
+// platform::splitLines splits; memory holds one line at a time. A NUL byte
+// ends its piece of the file. False when the file is missing, or cannot be
+// opened or read to its end, or holds more than MaxTextFileBytes: the lines
+// already visited are then not the file's. A symbolic link to a regular file
+// is read through; anything else in the file's place counts as missing, and
+// standard error says what it is.
+bool readTextLines(const std::string& path, const std::function<void(std::string&& line)>& visit);
 
 // Replaces the lines with the file's. False when the file is missing (the
 // lines are emptied), or cannot be opened or read to its end, or holds more
-// than MaxTextFileBytes (the lines are unchanged). A NUL byte ends its piece of the file. A symbolic link to a
-// regular file is read through; anything else in the file's place counts as
-// missing, and standard error says what it is.
+// than MaxTextFileBytes (the lines are unchanged).
 bool loadTextFile(std::vector<std::string>& lines, const std::string& path);
 
 // Writes the lines to a new file beside path, puts it on the disk and moves

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "platform/application.h"
+#include "platform/line_rules.h"
 #include "platform/problem_report.h"
 #include "storage/text_file_store.h"
 #include "support/storage_fixture.h"
@@ -325,29 +327,44 @@ TEST_F(FolderTest, AFileLargerThanATextFileCanBeIsAFailedLoadThatKeepsTheList)
         {"one byte over", storage::MaxTextFileBytes + 1, false},
         {"4 GiB, sparse", 4LL << 30, false},
     };
+    // Lines of a thousand bytes, each ended by CR LF.
+    const std::string line = std::string(998, 'x') + "\r\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ForgetReports();
-        // Empty lines, the cheapest kind to keep: CR LF pairs, then one CR.
         std::string bytes;
-        if (c.bytes <= storage::MaxTextFileBytes) {
-            for (long long i = 0; i < c.bytes; ++i)
-                bytes += i % 2 == 0 ? '\r' : '\n';
-        }
+        while (static_cast<long long>(bytes.size() + line.size()) <= std::min(c.bytes, storage::MaxTextFileBytes))
+            bytes += line;
+        bytes.resize(static_cast<std::size_t>(std::min(c.bytes, storage::MaxTextFileBytes)), 'x');
         Write("f.txt", bytes);
-        if (c.bytes > storage::MaxTextFileBytes)
-            ASSERT_EQ(::truncate(Path("f.txt").c_str(), c.bytes), 0);
+        ASSERT_EQ(::truncate(Path("f.txt").c_str(), c.bytes), 0);
         Lines list{"old"};
         EXPECT_EQ(storage::loadTextFile(list, Path("f.txt")), c.loads);
         if (c.loads) {
-            EXPECT_EQ(list.size(), static_cast<std::size_t>(c.bytes / 2));
+            EXPECT_EQ(list.size(), static_cast<std::size_t>((c.bytes + 999) / 1000));
             EXPECT_TRUE(reports.empty());
         } else {
             EXPECT_EQ(list, Lines{"old"});
             ASSERT_EQ(reports.size(), 1u);
-            EXPECT_NE(reports[0].find("larger than 1048576 bytes"), std::string::npos) << reports[0];
+            EXPECT_NE(reports[0].find("larger than 16777216 bytes"), std::string::npos) << reports[0];
         }
     }
+}
+
+TEST_F(FolderTest, LinesReadPieceByPieceAreTheLinesOfTheWholeText)
+{
+    // Every line end, and a CR LF split between two pieces of the file.
+    std::string bytes = std::string(storage::FilePieceBytes - 1, 'a') + "\r\nb\rc\n\nd\r";
+    bytes += std::string(storage::FilePieceBytes, 'e') + "\0ignored";
+    Write("f.txt", bytes);
+    Lines visited;
+    ASSERT_TRUE(storage::readTextLines(Path("f.txt"), [&](std::string&& line) { visited.push_back(line); }));
+    Lines loaded;
+    ASSERT_TRUE(storage::loadTextFile(loaded, Path("f.txt")));
+    const std::string wholeText = bytes.substr(0, bytes.find('\0'));
+    EXPECT_EQ(visited, platform::splitLines(wholeText));
+    EXPECT_EQ(loaded, visited);
+    EXPECT_EQ(visited.size(), 6u);
 }
 
 TEST_F(FolderTest, AFailedSaveNeverDeletesAFileAnotherCopyJustWrote)
