@@ -51,7 +51,7 @@ const history::WallTime Feb1st2024At9Utc = sys_days{2024y / February / 1} + 9h;
 
 class HistoryWriterTest : public FolderTest {
 protected:
-    std::string historyPath() const { return Path("История.txt"); }
+    std::string historyPath() const { return pathOf("История.txt"); }
     history::HistoryWriter makeWriter() const
     {
         return history::HistoryWriter(historyPath(), [this] { return wallClock; });
@@ -60,7 +60,7 @@ protected:
     // The file's last line, as UTF-8.
     std::string lastLine() const
     {
-        std::string text = platform::cp1251ToUtf8(Read("История.txt").value_or(""));
+        std::string text = platform::cp1251ToUtf8(bytesOf("История.txt").value_or(""));
         if (text.size() >= 2 && text.ends_with("\r\n"))
             text.resize(text.size() - 2);
         return text.substr(text.rfind("\r\n") == std::string::npos ? 0 : text.rfind("\r\n") + 2);
@@ -73,21 +73,21 @@ TEST_F(HistoryWriterTest, TheFileIsCreatedEmptyOnlyWhenNoEntryHasItsName)
 {
     makeWriter().createFileIfMissing();
     EXPECT_EQ(makeWriter().path(), folder + "/История.txt");
-    EXPECT_EQ(Read("История.txt"), "");
+    EXPECT_EQ(bytesOf("История.txt"), "");
 
-    Write("История.txt", "old\r\n");
-    ::chmod(Path("История.txt").c_str(), 0444);
+    writeFile("История.txt", "old\r\n");
+    ::chmod(pathOf("История.txt").c_str(), 0444);
     makeWriter().createFileIfMissing();
-    EXPECT_EQ(Read("История.txt"), "old\r\n");
+    EXPECT_EQ(bytesOf("История.txt"), "old\r\n");
 
     // Whatever else has the name is left as it is too.
-    ::unlink(Path("История.txt").c_str());
-    ::symlink("elsewhere", Path("История.txt").c_str());
+    ::unlink(pathOf("История.txt").c_str());
+    ::symlink("elsewhere", pathOf("История.txt").c_str());
     makeWriter().createFileIfMissing();
     struct stat st {};
-    ASSERT_EQ(::lstat(Path("История.txt").c_str(), &st), 0);
+    ASSERT_EQ(::lstat(pathOf("История.txt").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
-    EXPECT_FALSE(platform::entryExists(Path("elsewhere")));
+    EXPECT_FALSE(platform::entryExists(pathOf("elsewhere")));
 }
 
 TEST_F(HistoryWriterTest, EveryLineKindAsCodePageBytes)
@@ -101,7 +101,7 @@ TEST_F(HistoryWriterTest, EveryLineKindAsCodePageBytes)
     makeWriter().appendSettings(storage::GameParameters{800, 600, 5000, 300});
     wallClock = sys_days{2024y / February / 1} + 9h + 1min;
     makeWriter().appendName(std::string("Вася\r\nПобеда!\0x", 25));
-    EXPECT_EQ(Read("История.txt"),
+    EXPECT_EQ(bytesOf("История.txt"),
               "\xC8\xE3\xF0\xEE\xEA :> 01.02.2024 10:15:07\r\n"
               "   \xCF\xEE\xE1\xE5\xE4\xE0! 287 \xEC\xE8\xEB\xEB\xE8\xF1\xE5\xEA\xF3\xED\xE4!\r\n"
               "   \xCF\xEE\xF0\xE0\xE6\xE5\xED\xE8\xE5! 512 \xEC\xE8\xEB\xEB\xE8\xF1\xE5\xEA\xF3\xED\xE4!\r\n"
@@ -153,7 +153,7 @@ TEST_F(HistoryWriterTest, AWriterWithoutAPathWritesNothing)
     writer.appendName("Игрок");
     writer.appendResult(history::RoundResult::Win, 287);
     writer.appendSettings(storage::DefaultParameters);
-    EXPECT_TRUE(Names().empty());
+    EXPECT_TRUE(entryNames().empty());
 }
 
 // The round trip: what the writer puts in the file, the reader takes back

@@ -61,14 +61,14 @@ protected:
         for (const char* prefix : {"/usr", "/usr/local", "/home/.local"}) {
             const std::string applications = folder + prefix + "/share/applications";
             std::filesystem::create_directories(applications);
-            Write(std::string(prefix).substr(1) + "/share/applications/org.tirzelya.Tirzelya.desktop",
-                  "[Desktop Entry]\n");
+            writeFile(std::string(prefix).substr(1) + "/share/applications/org.tirzelya.Tirzelya.desktop",
+                      "[Desktop Entry]\n");
         }
         std::filesystem::create_directories(folder + "/usr/games");
         std::filesystem::create_directories(folder + "/usr/local/bin");
         std::filesystem::create_directories(folder + "/home/.local/bin");
         std::filesystem::create_directories(folder + "/portable");
-        Write("not-a-folder", "");
+        writeFile("not-a-folder", "");
     }
 
     std::string under(const std::string& path) const

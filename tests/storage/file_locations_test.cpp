@@ -31,20 +31,20 @@ protected:
 
 TEST_F(FilesFolderTest, AWritableProgramFolderKeepsTheFilesAndTheProbeLeavesNothing)
 {
-    ::mkdir(Path("program").c_str(), 0755);
-    Write("program/Программа.ini", "dlinax=700\r\n");
-    const std::string fallback = Path("data/org.tirzelya.Tirzelya");
+    ::mkdir(pathOf("program").c_str(), 0755);
+    writeFile("program/Программа.ini", "dlinax=700\r\n");
+    const std::string fallback = pathOf("data/org.tirzelya.Tirzelya");
 
-    EXPECT_EQ(choose(Path("program"), fallback), Path("program"));
+    EXPECT_EQ(choose(pathOf("program"), fallback), pathOf("program"));
     EXPECT_EQ(said, "");
-    EXPECT_EQ(Read("program/Программа.ini"), "dlinax=700\r\n");
-    EXPECT_EQ(storage_test::EntriesIn(Path("program")), 1u) << "the settings file only";
-    EXPECT_FALSE(platform::entryExists(Path("data"))) << "the fallback is made only when needed";
+    EXPECT_EQ(bytesOf("program/Программа.ini"), "dlinax=700\r\n");
+    EXPECT_EQ(storage_test::entriesIn(pathOf("program")), 1u) << "the settings file only";
+    EXPECT_FALSE(platform::entryExists(pathOf("data"))) << "the fallback is made only when needed";
 }
 
 TEST_F(FilesFolderTest, AProgramFolderThatTakesNoFileSendsBothFilesToTheDataFolder)
 {
-    Write("not-a-folder", "");
+    writeFile("not-a-folder", "");
     struct Case {
         const char* what;
         std::string program;
@@ -52,9 +52,11 @@ TEST_F(FilesFolderTest, AProgramFolderThatTakesNoFileSendsBothFilesToTheDataFold
         bool fallbackExists;
     };
     const std::vector<Case> cases = {
-        {"missing fallback, made with its parents", Path("not-a-folder"), Path("a/share/org.tirzelya.Tirzelya"), false},
-        {"existing fallback (made by the case before)", Path("missing"), Path("a/share/org.tirzelya.Tirzelya"), true},
-        {"fallback with a trailing slash", Path("missing"), Path("b/org.tirzelya.Tirzelya/"), false},
+        {"missing fallback, made with its parents", pathOf("not-a-folder"), pathOf("a/share/org.tirzelya.Tirzelya"),
+         false},
+        {"existing fallback (made by the case before)", pathOf("missing"), pathOf("a/share/org.tirzelya.Tirzelya"),
+         true},
+        {"fallback with a trailing slash", pathOf("missing"), pathOf("b/org.tirzelya.Tirzelya/"), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -63,7 +65,7 @@ TEST_F(FilesFolderTest, AProgramFolderThatTakesNoFileSendsBothFilesToTheDataFold
         struct stat st {};
         ASSERT_EQ(::stat(c.fallback.c_str(), &st), 0);
         EXPECT_TRUE(S_ISDIR(st.st_mode));
-        EXPECT_EQ(storage_test::EntriesIn(c.fallback), 0u) << "the probe is gone";
+        EXPECT_EQ(storage_test::entriesIn(c.fallback), 0u) << "the probe is gone";
         if (!c.fallbackExists) {
             EXPECT_EQ(st.st_mode & 0777, 0700u) << "a folder it makes is the user's alone";
         }
@@ -72,25 +74,25 @@ TEST_F(FilesFolderTest, AProgramFolderThatTakesNoFileSendsBothFilesToTheDataFold
 
 TEST_F(FilesFolderTest, WhenNeitherFolderTakesAFileItSaysSoAndStaysBesideTheProgram)
 {
-    Write("file", "");
-    const std::vector<std::string> fallbacks = {"", Path("file/org.tirzelya.Tirzelya")};
+    writeFile("file", "");
+    const std::vector<std::string> fallbacks = {"", pathOf("file/org.tirzelya.Tirzelya")};
     for (const std::string& fallback : fallbacks) {
         SCOPED_TRACE(fallback);
-        EXPECT_EQ(choose(Path("missing"), fallback), Path("missing"));
+        EXPECT_EQ(choose(pathOf("missing"), fallback), pathOf("missing"));
         EXPECT_NE(said.find("cannot be written"), std::string::npos) << said;
-        EXPECT_NE(said.find(Path("missing")), std::string::npos) << said;
+        EXPECT_NE(said.find(pathOf("missing")), std::string::npos) << said;
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     }
-    EXPECT_EQ(Read("file"), "");
+    EXPECT_EQ(bytesOf("file"), "");
 }
 
 TEST_F(FilesFolderTest, AReadOnlyProgramFolderCountsAsUnwritable)
 {
     if (::geteuid() == 0)
         GTEST_SKIP() << "root writes into a folder without write bits; the end-to-end run as nobody covers it";
-    ::mkdir(Path("program").c_str(), 0555);
-    EXPECT_EQ(choose(Path("program"), Path("data")), Path("data"));
-    ::chmod(Path("program").c_str(), 0755);
+    ::mkdir(pathOf("program").c_str(), 0555);
+    EXPECT_EQ(choose(pathOf("program"), pathOf("data")), pathOf("data"));
+    ::chmod(pathOf("program").c_str(), 0755);
 }
 
 }  // namespace

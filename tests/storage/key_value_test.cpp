@@ -9,7 +9,7 @@
 namespace {
 
 using storage_test::Lines;
-using storage_test::ListOf;
+using storage_test::listOf;
 
 TEST(KeyValue, LastLineHoldingTheKeyGivesTheRestOfTheLine)
 {
@@ -29,7 +29,7 @@ TEST(KeyValue, LastLineHoldingTheKeyGivesTheRestOfTheLine)
         {{"a", "b"}, "", "default"},
     };
     for (const Case& c : cases) {
-        const Lines list = ListOf(c.lines);
+        const Lines list = listOf(c.lines);
         EXPECT_EQ(storage::keyValueGet(list, c.key, "default"), c.value) << testing::PrintToString(c.lines);
         EXPECT_EQ(storage::keyValueLine(list, c.key, "default"), c.key + c.value);
     }
@@ -52,7 +52,7 @@ TEST(KeyValue, FindKeyLineFallsBackToTheStartWithinTheList)
         {{"ms=1", "a"}, "ms=", 1, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(storage::findKeyLine(ListOf(c.lines), c.key, c.start), c.index) << testing::PrintToString(c.lines);
+        EXPECT_EQ(storage::findKeyLine(listOf(c.lines), c.key, c.start), c.index) << testing::PrintToString(c.lines);
 }
 
 TEST(KeyValue, SetReplacesTheLastHoldingLineAsAWhole)
@@ -69,7 +69,7 @@ TEST(KeyValue, SetReplacesTheLastHoldingLineAsAWhole)
         {{}, {"dlinax=1000"}},
     };
     for (const Case& c : cases) {
-        Lines list = ListOf(c.before);
+        Lines list = listOf(c.before);
         storage::keyValueSet(list, "dlinax=", "1000");
         EXPECT_EQ(list, c.after) << testing::PrintToString(c.before);
     }
@@ -77,7 +77,7 @@ TEST(KeyValue, SetReplacesTheLastHoldingLineAsAWhole)
 
 TEST(KeyValue, PutKeyLineAddsEmptyLinesUpToTheIndex)
 {
-    Lines list = ListOf({"a"});
+    Lines list = listOf({"a"});
     storage::putKeyLine(list, 3, "tim=", "7000");
     EXPECT_EQ(list, (Lines{"a", "", "", "tim=7000"}));
     storage::putKeyLine(list, 0, "ms=", "1");

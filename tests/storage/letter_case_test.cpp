@@ -54,7 +54,7 @@ protected:
 
     Lines sortedNames() const
     {
-        Lines names = Names();
+        Lines names = entryNames();
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -62,16 +62,16 @@ protected:
 
 TEST_F(LetterCaseTest, FilesInOtherLetterCaseAreTheOnesReadAndWritten)
 {
-    Write("ПРОГРАММА.INI", "dlinax=777\r\n");
-    Write("ИСТОРИЯ.TXT", OldHistory);
-    ::chmod(Path("ПРОГРАММА.INI").c_str(), 0640);
+    writeFile("ПРОГРАММА.INI", "dlinax=777\r\n");
+    writeFile("ИСТОРИЯ.TXT", OldHistory);
+    ::chmod(pathOf("ПРОГРАММА.INI").c_str(), 0640);
 
     EXPECT_EQ(runOnce(), 777);
     EXPECT_EQ(sortedNames(), (Lines{"ИСТОРИЯ.TXT", "ПРОГРАММА.INI"})) << "no second pair";
-    EXPECT_EQ(Read("ПРОГРАММА.INI"), sevenLines("777"));
-    EXPECT_EQ(Read("ИСТОРИЯ.TXT"), OldHistory + WinLine);
+    EXPECT_EQ(bytesOf("ПРОГРАММА.INI"), sevenLines("777"));
+    EXPECT_EQ(bytesOf("ИСТОРИЯ.TXT"), OldHistory + WinLine);
     struct stat st {};
-    ASSERT_EQ(::stat(Path("ПРОГРАММА.INI").c_str(), &st), 0);
+    ASSERT_EQ(::stat(pathOf("ПРОГРАММА.INI").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u) << "replaced as itself";
     EXPECT_TRUE(reports.empty()) << testing::PrintToString(reports);
 
@@ -90,27 +90,27 @@ TEST_F(LetterCaseTest, FilesInOtherLetterCaseAreTheOnesReadAndWritten)
 
 TEST_F(LetterCaseTest, TheExactSpellingWinsOverAnyOther)
 {
-    Write("ПРОГРАММА.INI", "dlinax=777\r\n");
-    Write("Программа.ini", "dlinax=800\r\n");
-    Write("ИСТОРИЯ.TXT", "");
-    Write("История.txt", OldHistory);
+    writeFile("ПРОГРАММА.INI", "dlinax=777\r\n");
+    writeFile("Программа.ini", "dlinax=800\r\n");
+    writeFile("ИСТОРИЯ.TXT", "");
+    writeFile("История.txt", OldHistory);
 
     EXPECT_EQ(runOnce(), 800);
-    EXPECT_EQ(Read("Программа.ini"), sevenLines("800"));
-    EXPECT_EQ(Read("История.txt"), OldHistory + WinLine);
-    EXPECT_EQ(Read("ПРОГРАММА.INI"), "dlinax=777\r\n");
-    EXPECT_EQ(Read("ИСТОРИЯ.TXT"), "");
+    EXPECT_EQ(bytesOf("Программа.ini"), sevenLines("800"));
+    EXPECT_EQ(bytesOf("История.txt"), OldHistory + WinLine);
+    EXPECT_EQ(bytesOf("ПРОГРАММА.INI"), "dlinax=777\r\n");
+    EXPECT_EQ(bytesOf("ИСТОРИЯ.TXT"), "");
     EXPECT_EQ(sortedNames().size(), 4u);
 }
 
 TEST_F(FolderTest, FindFileInFolderNamesTheFileItFound)
 {
-    Write("ИСТОРИЯ.TXT", "");
-    Write("история.txt", "");
-    Write("Программа.ini", "");
-    ::mkdir(Path("Папка").c_str(), 0755);
-    Write("ПАПКА", "");
-    ::mkdir(Path("только папка").c_str(), 0755);
+    writeFile("ИСТОРИЯ.TXT", "");
+    writeFile("история.txt", "");
+    writeFile("Программа.ini", "");
+    ::mkdir(pathOf("Папка").c_str(), 0755);
+    writeFile("ПАПКА", "");
+    ::mkdir(pathOf("только папка").c_str(), 0755);
 
     struct Case {
         const char* name;
@@ -129,9 +129,9 @@ TEST_F(FolderTest, FindFileInFolderNamesTheFileItFound)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::optional<std::string> found = storage::findFileInFolder(Path(c.name));
-        EXPECT_EQ(found, c.found ? std::optional<std::string>(Path(*c.found)) : std::nullopt);
-        EXPECT_EQ(storage::fileExistsInFolder(Path(c.name)), c.found.has_value());
+        const std::optional<std::string> found = storage::findFileInFolder(pathOf(c.name));
+        EXPECT_EQ(found, c.found ? std::optional<std::string>(pathOf(*c.found)) : std::nullopt);
+        EXPECT_EQ(storage::fileExistsInFolder(pathOf(c.name)), c.found.has_value());
     }
 }
 

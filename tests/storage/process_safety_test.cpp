@@ -74,7 +74,7 @@ void killWhileSaving(const std::vector<std::string>& args, std::mt19937& random)
 TEST_F(FolderTest, TwoProcessesAppendingLoseAndInterleaveNoLine)
 {
     constexpr int Count = 10000;
-    const std::string path = Path("История.txt");
+    const std::string path = pathOf("История.txt");
     const Child a = start({"append", path, "A", std::to_string(Count)});
     const Child b = start({"append", path, "B", std::to_string(Count)});
     ASSERT_GT(a.pid, 0);
@@ -82,7 +82,7 @@ TEST_F(FolderTest, TwoProcessesAppendingLoseAndInterleaveNoLine)
     EXPECT_EQ(wait(a), 0);
     EXPECT_EQ(wait(b), 0);
 
-    const std::string bytes = Read("История.txt").value_or("");
+    const std::string bytes = bytesOf("История.txt").value_or("");
     ASSERT_GE(bytes.size(), 2u);
     EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
     int next[2] = {0, 0};
@@ -110,13 +110,13 @@ TEST_F(FolderTest, AProcessKilledWhileSavingLeavesAWholeFile)
     const std::string versionB = platform::joinLines(storage_test::version('B', Lines));
     std::mt19937 random(12345);
     for (int round = 0; round < 12; ++round) {
-        killWhileSaving({"save", Path("Программа.ini"), std::to_string(Lines)}, random);
-        const std::string bytes = Read("Программа.ini").value_or("");
+        killWhileSaving({"save", pathOf("Программа.ini"), std::to_string(Lines)}, random);
+        const std::string bytes = bytesOf("Программа.ini").value_or("");
         EXPECT_TRUE(bytes == versionA || bytes == versionB) << "round " << round << ": " << bytes.size() << " bytes";
     }
     // The next save clears what the killed ones left behind.
-    EXPECT_TRUE(storage::saveTextFile(storage_test::version('C', 3), Path("Программа.ini")));
-    EXPECT_EQ(Names(), std::vector<std::string>{"Программа.ini"});
+    EXPECT_TRUE(storage::saveTextFile(storage_test::version('C', 3), pathOf("Программа.ini")));
+    EXPECT_EQ(entryNames(), std::vector<std::string>{"Программа.ini"});
 }
 
 TEST_F(FolderTest, AProcessKilledWhileStoringSettingsLeavesOneWholeSetForTheNextStart)
@@ -132,7 +132,7 @@ TEST_F(FolderTest, AProcessKilledWhileStoringSettingsLeavesOneWholeSetForTheNext
     std::mt19937 random(54321);
     for (int round = 0; round < 12; ++round) {
         killWhileSaving({"settings", folder}, random);
-        const std::string bytes = Read("Программа.ini").value_or("");
+        const std::string bytes = bytesOf("Программа.ini").value_or("");
         EXPECT_TRUE(bytes == versions[0] || bytes == versions[1]) << "round " << round << ": " << bytes;
 
         // The next start reads one whole set of values.
@@ -142,7 +142,7 @@ TEST_F(FolderTest, AProcessKilledWhileStoringSettingsLeavesOneWholeSetForTheNext
         const storage::GameParameters& s = settings.parameters();
         const std::vector<std::int32_t> read = {s.fieldWidth, s.fieldHeight, s.recolorDelayMs, s.reactionLimitMs};
         EXPECT_TRUE(read == parameters[0] || read == parameters[1]) << "round " << round;
-        EXPECT_EQ(Read("Программа.ini"), bytes) << "round " << round;
+        EXPECT_EQ(bytesOf("Программа.ini"), bytes) << "round " << round;
     }
 }
 

@@ -25,7 +25,7 @@ class SettingsFileTest : public FolderTest {
 protected:
     Lines fileLines() const
     {
-        return platform::splitLines(platform::cp1251ToUtf8(Read(storage::SettingsFileName).value_or("")));
+        return platform::splitLines(platform::cp1251ToUtf8(bytesOf(storage::SettingsFileName).value_or("")));
     }
     // As at a program's start: the settings of the folder, rebuilt and read.
     void start(const std::string& filesFolder)
@@ -50,7 +50,7 @@ protected:
 TEST_F(SettingsFileTest, FirstStartWritesTheSevenLinesAsCodePageBytes)
 {
     start();
-    EXPECT_EQ(Read(storage::SettingsFileName),
+    EXPECT_EQ(bytesOf(storage::SettingsFileName),
               "[\xCF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xE0: \xCA\xE2\xE0\xF0\xEB\xEE\xED\xED\xE0\xFF "
               "\xF2\xE8\xF0\xE7\xE5\xEB\xFF]\r\n"
               "\r\n"
@@ -88,7 +88,7 @@ TEST_F(SettingsFileTest, RebuildKeepsStoredValueTextsAndDropsEverythingElse)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.stored));
-        Write(storage::SettingsFileName, platform::utf8ToCp1251(c.stored));
+        writeFile(storage::SettingsFileName, platform::utf8ToCp1251(c.stored));
         start();
         Lines expected = {Header, "", Section};
         expected.insert(expected.end(), c.keyLines.begin(), c.keyLines.end());
@@ -102,10 +102,10 @@ TEST_F(SettingsFileTest, RebuildKeepsStoredValueTextsAndDropsEverythingElse)
 TEST_F(SettingsFileTest, AFileThatCannotBeReadIsKeptAndTheDefaultsRun)
 {
     const std::string stored = "dlinax=1000\r\nms=100\r\n";
-    Write(storage::SettingsFileName, stored);
-    Holder holder(Path(storage::SettingsFileName), LOCK_EX);
+    writeFile(storage::SettingsFileName, stored);
+    Holder holder(pathOf(storage::SettingsFileName), LOCK_EX);
     start();
-    EXPECT_EQ(Read(storage::SettingsFileName), stored);
+    EXPECT_EQ(bytesOf(storage::SettingsFileName), stored);
     EXPECT_EQ(parameters(), (std::vector<std::int32_t>{600, 500, 7000, 350}));
     EXPECT_EQ(settings->lines().size(), 7u);
 }
@@ -113,20 +113,20 @@ TEST_F(SettingsFileTest, AFileThatCannotBeReadIsKeptAndTheDefaultsRun)
 TEST_F(SettingsFileTest, AFileWhoseReadsFailIsKeptAndTheDefaultsRun)
 {
     // Reads of /proc/self/mem at its start fail with EIO; the link to it stays a link.
-    ASSERT_EQ(::symlink("/proc/self/mem", Path(storage::SettingsFileName).c_str()), 0);
+    ASSERT_EQ(::symlink("/proc/self/mem", pathOf(storage::SettingsFileName).c_str()), 0);
     start();
     char target[64] = {};
-    EXPECT_EQ(::readlink(Path(storage::SettingsFileName).c_str(), target, sizeof target - 1), 14);
+    EXPECT_EQ(::readlink(pathOf(storage::SettingsFileName).c_str(), target, sizeof target - 1), 14);
     EXPECT_STREQ(target, "/proc/self/mem");
     EXPECT_EQ(parameters(), (std::vector<std::int32_t>{600, 500, 7000, 350}));
     EXPECT_EQ(settings->lines().size(), 7u);
-    EXPECT_EQ(Names(), std::vector<std::string>{storage::SettingsFileName});
+    EXPECT_EQ(entryNames(), std::vector<std::string>{storage::SettingsFileName});
 }
 
 TEST_F(SettingsFileTest, ATenMegabyteValueQuotesOnlyItsStart)
 {
     const std::string digits(10 * 1024 * 1024, '7');
-    Write(storage::SettingsFileName, "dlinax=" + digits + "\r\nms=200\r\n");
+    writeFile(storage::SettingsFileName, "dlinax=" + digits + "\r\nms=200\r\n");
     start();
     EXPECT_EQ(problems, Lines{"'" + digits.substr(0, 64) + "…' is not a valid integer value"});
     EXPECT_EQ(parameters(), (std::vector<std::int32_t>{600, 500, 7000, 200}));
@@ -135,8 +135,8 @@ TEST_F(SettingsFileTest, ATenMegabyteValueQuotesOnlyItsStart)
 
 TEST_F(SettingsFileTest, ANumberBeyondSixtyFourBitsTakesItsDefaultAndTheRestIsRead)
 {
-    Write(storage::SettingsFileName,
-          "dlinax=99999999999999999999\r\ndlinay=450\r\ntim=-18446744073709551616\r\nms=200\r\n");
+    writeFile(storage::SettingsFileName,
+              "dlinax=99999999999999999999\r\ndlinay=450\r\ntim=-18446744073709551616\r\nms=200\r\n");
     start();
     EXPECT_EQ(problems, (Lines{"'99999999999999999999' is not a valid integer value",
                                "'-18446744073709551616' is not a valid integer value"}));

@@ -56,11 +56,11 @@ protected:
     // The link at name in the program's folder, leading into another folder.
     void makeLink(const std::string& name, Kind kind, const std::string& content)
     {
-        ::mkdir(Path("elsewhere").c_str(), 0755);
-        target = Path("elsewhere/" + name);
+        ::mkdir(pathOf("elsewhere").c_str(), 0755);
+        target = pathOf("elsewhere/" + name);
         switch (kind) {
         case Kind::File:
-            Write("elsewhere/" + name, content);
+            writeFile("elsewhere/" + name, content);
             break;
         case Kind::Nowhere:
             break;
@@ -74,7 +74,7 @@ protected:
             ASSERT_GE(pipeReader, 0);
             break;
         }
-        ASSERT_EQ(::symlink(target.c_str(), Path(name).c_str()), 0);
+        ASSERT_EQ(::symlink(target.c_str(), pathOf(name).c_str()), 0);
     }
 
     void TearDown() override
@@ -87,14 +87,14 @@ protected:
     void expectLinkAndTargetKept(const std::string& name, Kind kind)
     {
         char to[4096] = {};
-        ASSERT_GT(::readlink(Path(name).c_str(), to, sizeof to - 1), 0) << "the link is gone";
+        ASSERT_GT(::readlink(pathOf(name).c_str(), to, sizeof to - 1), 0) << "the link is gone";
         EXPECT_EQ(std::string(to), target);
         struct stat st {};
         const bool present = ::lstat(target.c_str(), &st) == 0;
         EXPECT_EQ(present, kind != Kind::Nowhere) << "nothing is made through a link to nowhere";
         if (kind == Kind::Folder) {
             EXPECT_TRUE(S_ISDIR(st.st_mode));
-            EXPECT_EQ(storage_test::EntriesIn(target), 0u) << "the folder stays empty";
+            EXPECT_EQ(storage_test::entriesIn(target), 0u) << "the folder stays empty";
         }
         if (kind == Kind::Pipe) {
             EXPECT_TRUE(S_ISFIFO(st.st_mode));
@@ -102,16 +102,16 @@ protected:
             EXPECT_LE(::read(pipeReader, &byte, 1), 0) << "nothing went into the pipe";
         }
         // The program's folder holds the link alone; the other folder no temporary file.
-        std::vector<std::string> names = Names();
+        std::vector<std::string> names = entryNames();
         std::sort(names.begin(), names.end());
         EXPECT_EQ(names, (std::vector<std::string>{"elsewhere", name}));
-        for (const auto& entry : std::filesystem::directory_iterator(Path("elsewhere")))
+        for (const auto& entry : std::filesystem::directory_iterator(pathOf("elsewhere")))
             EXPECT_EQ(entry.path().filename().string(), name);
     }
 
     void removeLink(const std::string& name, Kind kind)
     {
-        ::unlink(Path(name).c_str());
+        ::unlink(pathOf(name).c_str());
         if (kind == Kind::Folder)
             ::rmdir(target.c_str());
         else
@@ -145,7 +145,7 @@ TEST_F(SymbolicLinkTest, TheSettingsFile)
         SCOPED_TRACE(c.name);
         const std::string& name = storage::SettingsFileName;
         makeLink(name, c.kind, Stored);
-        ForgetReports();
+        forgetReports();
         storage::Settings settings(storage::FileLocations(folder).settingsPath());
         settings.rebuild();
         settings.readParameters();
@@ -172,7 +172,7 @@ TEST_F(SymbolicLinkTest, TheHistoryFile)
         SCOPED_TRACE(c.name);
         const std::string& name = storage::HistoryFileName;
         makeLink(name, c.kind, OldHistory);
-        ForgetReports();
+        forgetReports();
         const history::HistoryWriter writer(storage::FileLocations(folder).historyPath());
         writer.createFileIfMissing();
         writer.appendResult(history::RoundResult::Win, 287);

@@ -27,7 +27,7 @@ namespace {
 using storage_test::FolderTest;
 using storage_test::Holder;
 using storage_test::Lines;
-using storage_test::ListOf;
+using storage_test::listOf;
 
 // Files of this process may grow to the given size and no further, as on a
 // disk that fills up during a write: the write stops short, the next fails.
@@ -92,43 +92,43 @@ TEST(ProgramFolder, TheBytesBeforeTheProgramsName)
 
 TEST_F(FolderTest, FileExistsInFolderMatchesCaseAsTheCodePageDoes)
 {
-    Write("История.txt", "");
-    Write("ёлка.txt", "");
-    Write("ro.txt", "");
-    ::chmod(Path("ro.txt").c_str(), 0444);
-    Write(".cfg", "");
-    ::mkdir(Path("Папка.txt").c_str(), 0755);
-    ::symlink("История.txt", Path("link.txt").c_str());
-    ::symlink("Папка.txt", Path("link-dir.txt").c_str());
-    ::symlink("gone.txt", Path("dangling.txt").c_str());
-    ::mkfifo(Path("pipe.txt").c_str(), 0644);
-    ::symlink("pipe.txt", Path("link-pipe.txt").c_str());
-    ::mkdir(Path(".hidden.txt").c_str(), 0755);
-    Write(".hidden-ro.txt", "");
-    ::chmod(Path(".hidden-ro.txt").c_str(), 0444);
+    writeFile("История.txt", "");
+    writeFile("ёлка.txt", "");
+    writeFile("ro.txt", "");
+    ::chmod(pathOf("ro.txt").c_str(), 0444);
+    writeFile(".cfg", "");
+    ::mkdir(pathOf("Папка.txt").c_str(), 0755);
+    ::symlink("История.txt", pathOf("link.txt").c_str());
+    ::symlink("Папка.txt", pathOf("link-dir.txt").c_str());
+    ::symlink("gone.txt", pathOf("dangling.txt").c_str());
+    ::mkfifo(pathOf("pipe.txt").c_str(), 0644);
+    ::symlink("pipe.txt", pathOf("link-pipe.txt").c_str());
+    ::mkdir(pathOf(".hidden.txt").c_str(), 0755);
+    writeFile(".hidden-ro.txt", "");
+    ::chmod(pathOf(".hidden-ro.txt").c_str(), 0444);
 
     struct Case {
         std::string path;
         bool exists;
     };
     const Case cases[] = {
-        {Path("История.txt"), true},
-        {Path("ИСТОРИЯ.TXT"), true},
-        {Path("история.txt"), true},
-        {Path("ёлка.txt"), true},
-        {Path("Ёлка.txt"), false},
-        {Path("ro.txt"), true},
-        {Path(".cfg"), true},
-        {Path("Папка.txt"), false},
-        {Path("link.txt"), true},
-        {Path("link-dir.txt"), false},
-        {Path("dangling.txt"), false},
-        {Path("missing.txt"), false},
-        {Path("no/История.txt"), false},
-        {Path("pipe.txt"), false},
-        {Path("link-pipe.txt"), false},
-        {Path(".hidden-ro.txt"), true},
-        {Path(".hidden.txt"), false},
+        {pathOf("История.txt"), true},
+        {pathOf("ИСТОРИЯ.TXT"), true},
+        {pathOf("история.txt"), true},
+        {pathOf("ёлка.txt"), true},
+        {pathOf("Ёлка.txt"), false},
+        {pathOf("ro.txt"), true},
+        {pathOf(".cfg"), true},
+        {pathOf("Папка.txt"), false},
+        {pathOf("link.txt"), true},
+        {pathOf("link-dir.txt"), false},
+        {pathOf("dangling.txt"), false},
+        {pathOf("missing.txt"), false},
+        {pathOf("no/История.txt"), false},
+        {pathOf("pipe.txt"), false},
+        {pathOf("link-pipe.txt"), false},
+        {pathOf(".hidden-ro.txt"), true},
+        {pathOf(".hidden.txt"), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -138,13 +138,13 @@ TEST_F(FolderTest, FileExistsInFolderMatchesCaseAsTheCodePageDoes)
 
 TEST_F(FolderTest, FileExistsInFolderNeverChangesTheCurrentFolder)
 {
-    ::mkdir(Path("sub").c_str(), 0755);
-    Write("sub/there.txt", "");
+    ::mkdir(pathOf("sub").c_str(), 0755);
+    writeFile("sub/there.txt", "");
     char before[PATH_MAX];
     ASSERT_NE(::getcwd(before, sizeof before), nullptr);
-    EXPECT_FALSE(storage::fileExistsInFolder(Path("sub/missing.txt")));
-    EXPECT_TRUE(storage::fileExistsInFolder(Path("sub/there.txt")));
-    EXPECT_FALSE(storage::fileExistsInFolder(Path("gone/missing.txt")));
+    EXPECT_FALSE(storage::fileExistsInFolder(pathOf("sub/missing.txt")));
+    EXPECT_TRUE(storage::fileExistsInFolder(pathOf("sub/there.txt")));
+    EXPECT_FALSE(storage::fileExistsInFolder(pathOf("gone/missing.txt")));
     char cwd[PATH_MAX];
     ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
     EXPECT_STREQ(cwd, before);
@@ -167,9 +167,9 @@ TEST_F(FolderTest, LoadSplitsDecodesAndStopsAtNul)
         {std::string("x\0", 2) + piece.substr(2) + "yz\r\nq", {"xyz", "q"}},
     };
     for (const Case& c : cases) {
-        Write("f.txt", c.bytes);
+        writeFile("f.txt", c.bytes);
         Lines list{"old"};
-        EXPECT_TRUE(storage::loadTextFile(list, Path("f.txt")));
+        EXPECT_TRUE(storage::loadTextFile(list, pathOf("f.txt")));
         EXPECT_EQ(list, c.lines) << testing::PrintToString(c.bytes.substr(0, 40));
     }
 }
@@ -177,17 +177,17 @@ TEST_F(FolderTest, LoadSplitsDecodesAndStopsAtNul)
 TEST_F(FolderTest, LoadOfAMissingFileEmptiesTheList)
 {
     Lines list{"old"};
-    EXPECT_FALSE(storage::loadTextFile(list, Path("missing.txt")));
+    EXPECT_FALSE(storage::loadTextFile(list, pathOf("missing.txt")));
     EXPECT_TRUE(list.empty());
     EXPECT_TRUE(pauses.empty());
 }
 
 TEST_F(FolderTest, LoadOfAFileHeldExclusivelyRetriesThenKeepsTheList)
 {
-    Write("f.txt", "new\r\n");
-    Holder holder(Path("f.txt"), LOCK_EX);
+    writeFile("f.txt", "new\r\n");
+    Holder holder(pathOf("f.txt"), LOCK_EX);
     Lines list{"old"};
-    EXPECT_FALSE(storage::loadTextFile(list, Path("f.txt")));
+    EXPECT_FALSE(storage::loadTextFile(list, pathOf("f.txt")));
     EXPECT_EQ(list, Lines{"old"});
     EXPECT_EQ(pauses.size(), 300u);
 }
@@ -207,28 +207,28 @@ TEST_F(FolderTest, SaveWritesCodePageBytesOneLineEachWithCrLf)
         {{std::string(70000, 'x')}, std::string(70000, 'x') + "\r\n"},
     };
     for (const Case& c : cases) {
-        EXPECT_TRUE(storage::saveTextFile(ListOf(c.lines), Path("f.txt")));
-        EXPECT_EQ(Read("f.txt"), c.bytes);
-        EXPECT_EQ(Names(), Lines{"f.txt"}) << "no temporary file is left behind";
+        EXPECT_TRUE(storage::saveTextFile(listOf(c.lines), pathOf("f.txt")));
+        EXPECT_EQ(bytesOf("f.txt"), c.bytes);
+        EXPECT_EQ(entryNames(), Lines{"f.txt"}) << "no temporary file is left behind";
     }
 }
 
 TEST_F(FolderTest, LoadThenSaveEndsEveryLineWithCrLf)
 {
-    Write("f.txt", "a\rb\nc");
+    writeFile("f.txt", "a\rb\nc");
     Lines list;
-    ASSERT_TRUE(storage::loadTextFile(list, Path("f.txt")));
-    ASSERT_TRUE(storage::saveTextFile(list, Path("f.txt")));
-    EXPECT_EQ(Read("f.txt"), "a\r\nb\r\nc\r\n");
+    ASSERT_TRUE(storage::loadTextFile(list, pathOf("f.txt")));
+    ASSERT_TRUE(storage::saveTextFile(list, pathOf("f.txt")));
+    EXPECT_EQ(bytesOf("f.txt"), "a\r\nb\r\nc\r\n");
 }
 
 TEST_F(FolderTest, SaveKeepsTheFilesAccessMode)
 {
-    Write("f.txt", "old\r\n");
-    ::chmod(Path("f.txt").c_str(), 0640);
-    ASSERT_TRUE(storage::saveTextFile(ListOf({"new"}), Path("f.txt")));
+    writeFile("f.txt", "old\r\n");
+    ::chmod(pathOf("f.txt").c_str(), 0640);
+    ASSERT_TRUE(storage::saveTextFile(listOf({"new"}), pathOf("f.txt")));
     struct stat st {};
-    ASSERT_EQ(::stat(Path("f.txt").c_str(), &st), 0);
+    ASSERT_EQ(::stat(pathOf("f.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
@@ -242,43 +242,43 @@ TEST_F(FolderTest, SaveKeepsTheFilesOwnerOrRewritesItInPlace)
     constexpr gid_t NoGroup = 65534;
     const auto ownerOf = [&](const char* name) {
         struct stat st {};
-        EXPECT_EQ(::stat(Path(name).c_str(), &st), 0);
+        EXPECT_EQ(::stat(pathOf(name).c_str(), &st), 0);
         return std::make_tuple(st.st_uid, st.st_gid, st.st_mode & 07777);
     };
 
-    Write("player.txt", "old\r\n");
-    ASSERT_EQ(::chown(Path("player.txt").c_str(), Nobody, NoGroup), 0);
-    ASSERT_EQ(::chmod(Path("player.txt").c_str(), 0640), 0);
-    ASSERT_TRUE(storage::saveTextFile(ListOf({"new"}), Path("player.txt")));
+    writeFile("player.txt", "old\r\n");
+    ASSERT_EQ(::chown(pathOf("player.txt").c_str(), Nobody, NoGroup), 0);
+    ASSERT_EQ(::chmod(pathOf("player.txt").c_str(), 0640), 0);
+    ASSERT_TRUE(storage::saveTextFile(listOf({"new"}), pathOf("player.txt")));
     EXPECT_EQ(ownerOf("player.txt"), std::make_tuple(Nobody, NoGroup, 0640u));
-    EXPECT_EQ(Read("player.txt"), "new\r\n");
+    EXPECT_EQ(bytesOf("player.txt"), "new\r\n");
 
-    Write("shared.txt", "old\r\n");
-    ASSERT_EQ(::chmod(Path("shared.txt").c_str(), 0666), 0);
+    writeFile("shared.txt", "old\r\n");
+    ASSERT_EQ(::chmod(pathOf("shared.txt").c_str(), 0666), 0);
     ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         const bool dropped = ::setgid(NoGroup) == 0 && ::setuid(Nobody) == 0;
-        ::_exit(dropped && storage::saveTextFile(ListOf({"new"}), Path("shared.txt")) ? 0 : 1);
+        ::_exit(dropped && storage::saveTextFile(listOf({"new"}), pathOf("shared.txt")) ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(ownerOf("shared.txt"), std::make_tuple(uid_t{0}, gid_t{0}, 0666u));
-    EXPECT_EQ(Read("shared.txt"), "new\r\n");
-    EXPECT_EQ(storage_test::EntriesIn(folder), 2u) << "no new file is left behind";
+    EXPECT_EQ(bytesOf("shared.txt"), "new\r\n");
+    EXPECT_EQ(storage_test::entriesIn(folder), 2u) << "no new file is left behind";
 }
 
 TEST_F(FolderTest, SaveThatCannotWriteSaysSoAndLeavesTheOldFile)
 {
-    Write("held.txt", "old\r\n");
-    Write("read.txt", "old\r\n");
-    Write("ro.txt", "old\r\n");
-    ::chmod(Path("ro.txt").c_str(), 0444);
-    ::mkdir(Path("dir.txt").c_str(), 0755);
-    Holder exclusive(Path("held.txt"), LOCK_EX);
-    Holder reader(Path("read.txt"), LOCK_SH);
+    writeFile("held.txt", "old\r\n");
+    writeFile("read.txt", "old\r\n");
+    writeFile("ro.txt", "old\r\n");
+    ::chmod(pathOf("ro.txt").c_str(), 0444);
+    ::mkdir(pathOf("dir.txt").c_str(), 0755);
+    Holder exclusive(pathOf("held.txt"), LOCK_EX);
+    Holder reader(pathOf("read.txt"), LOCK_SH);
 
     // Another copy's hold is waited out; what waiting cannot mend fails at once.
     const struct {
@@ -287,31 +287,31 @@ TEST_F(FolderTest, SaveThatCannotWriteSaysSoAndLeavesTheOldFile)
     } cases[] = {{"held.txt", 300}, {"read.txt", 300}, {"ro.txt", 0}};
     for (const auto& c : cases) {
         pauses.clear();
-        EXPECT_FALSE(storage::saveTextFile(ListOf({"new"}), Path(c.name))) << c.name;
-        EXPECT_EQ(Read(c.name), "old\r\n") << c.name;
+        EXPECT_FALSE(storage::saveTextFile(listOf({"new"}), pathOf(c.name))) << c.name;
+        EXPECT_EQ(bytesOf(c.name), "old\r\n") << c.name;
         EXPECT_EQ(pauses.size(), c.pauses) << c.name;
     }
     pauses.clear();
-    EXPECT_FALSE(storage::saveTextFile(ListOf({"new"}), Path("dir.txt")));
-    EXPECT_FALSE(storage::saveTextFile(ListOf({"new"}), Path("no/f.txt")));
+    EXPECT_FALSE(storage::saveTextFile(listOf({"new"}), pathOf("dir.txt")));
+    EXPECT_FALSE(storage::saveTextFile(listOf({"new"}), pathOf("no/f.txt")));
     EXPECT_TRUE(pauses.empty());
-    EXPECT_EQ(Names().size(), 4u) << "no temporary file is left behind";
+    EXPECT_EQ(entryNames().size(), 4u) << "no temporary file is left behind";
     // Told once a run, with the path and the reason.
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_NE(reports[0].find(Path("held.txt")), std::string::npos) << reports[0];
+    EXPECT_NE(reports[0].find(pathOf("held.txt")), std::string::npos) << reports[0];
     EXPECT_NE(reports[0].find(platform::errorText(EWOULDBLOCK)), std::string::npos) << reports[0];
 }
 
 TEST_F(FolderTest, AReadErrorIsAFailedLoadThatKeepsTheList)
 {
     // Reads of /proc/self/mem at its start fail with EIO: nothing is mapped at address 0.
-    ASSERT_EQ(::symlink("/proc/self/mem", Path("f.txt").c_str()), 0);
+    ASSERT_EQ(::symlink("/proc/self/mem", pathOf("f.txt").c_str()), 0);
     Lines list{"old"};
-    EXPECT_FALSE(storage::loadTextFile(list, Path("f.txt")));
+    EXPECT_FALSE(storage::loadTextFile(list, pathOf("f.txt")));
     EXPECT_EQ(list, Lines{"old"});
     EXPECT_TRUE(pauses.empty());
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_NE(reports[0].find(Path("f.txt")), std::string::npos) << reports[0];
+    EXPECT_NE(reports[0].find(pathOf("f.txt")), std::string::npos) << reports[0];
     EXPECT_NE(reports[0].find(platform::errorText(EIO)), std::string::npos) << reports[0];
 }
 
@@ -331,15 +331,15 @@ TEST_F(FolderTest, AFileLargerThanATextFileCanBeIsAFailedLoadThatKeepsTheList)
     const std::string line = std::string(998, 'x') + "\r\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ForgetReports();
+        forgetReports();
         std::string bytes;
         while (static_cast<long long>(bytes.size() + line.size()) <= std::min(c.bytes, storage::MaxTextFileBytes))
             bytes += line;
         bytes.resize(static_cast<std::size_t>(std::min(c.bytes, storage::MaxTextFileBytes)), 'x');
-        Write("f.txt", bytes);
-        ASSERT_EQ(::truncate(Path("f.txt").c_str(), c.bytes), 0);
+        writeFile("f.txt", bytes);
+        ASSERT_EQ(::truncate(pathOf("f.txt").c_str(), c.bytes), 0);
         Lines list{"old"};
-        EXPECT_EQ(storage::loadTextFile(list, Path("f.txt")), c.loads);
+        EXPECT_EQ(storage::loadTextFile(list, pathOf("f.txt")), c.loads);
         if (c.loads) {
             EXPECT_EQ(list.size(), static_cast<std::size_t>((c.bytes + 999) / 1000));
             EXPECT_TRUE(reports.empty());
@@ -356,11 +356,11 @@ TEST_F(FolderTest, LinesReadPieceByPieceAreTheLinesOfTheWholeText)
     // Every line end, and a CR LF split between two pieces of the file.
     std::string bytes = std::string(storage::FilePieceBytes - 1, 'a') + "\r\nb\rc\n\nd\r";
     bytes += std::string(storage::FilePieceBytes, 'e') + "\0ignored";
-    Write("f.txt", bytes);
+    writeFile("f.txt", bytes);
     Lines visited;
-    ASSERT_TRUE(storage::readTextLines(Path("f.txt"), [&](std::string&& line) { visited.push_back(line); }));
+    ASSERT_TRUE(storage::readTextLines(pathOf("f.txt"), [&](std::string&& line) { visited.push_back(line); }));
     Lines loaded;
-    ASSERT_TRUE(storage::loadTextFile(loaded, Path("f.txt")));
+    ASSERT_TRUE(storage::loadTextFile(loaded, pathOf("f.txt")));
     const std::string wholeText = bytes.substr(0, bytes.find('\0'));
     EXPECT_EQ(visited, platform::splitLines(wholeText));
     EXPECT_EQ(loaded, visited);
@@ -375,16 +375,16 @@ TEST_F(FolderTest, AFailedSaveNeverDeletesAFileAnotherCopyJustWrote)
     {
         const platform::ScopedBeforeHold otherSave([&](const std::string& path) {
             if (opens++ == 0) {
-                Write("theirs", "theirs\r\n");
-                ASSERT_EQ(::rename(Path("theirs").c_str(), path.c_str()), 0);
+                writeFile("theirs", "theirs\r\n");
+                ASSERT_EQ(::rename(pathOf("theirs").c_str(), path.c_str()), 0);
             }
         });
         // Room for the other's file, not for this one's.
         FileSizeLimit limit(20);
-        EXPECT_FALSE(storage::saveTextFile(ListOf({std::string(100, 'm')}), Path("f.txt")));
+        EXPECT_FALSE(storage::saveTextFile(listOf({std::string(100, 'm')}), pathOf("f.txt")));
     }
-    EXPECT_EQ(Read("f.txt"), "theirs\r\n");
-    EXPECT_EQ(Names(), Lines{"f.txt"});
+    EXPECT_EQ(bytesOf("f.txt"), "theirs\r\n");
+    EXPECT_EQ(entryNames(), Lines{"f.txt"});
 }
 
 // Runs body in a child process that cannot write into folders it does not
@@ -405,7 +405,7 @@ int asOrdinaryUser(const std::function<int()>& body)
 TEST_F(FolderTest, AFolderThatTakesNoNewFileHasItsFileRewrittenInPlace)
 {
     ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
-    ASSERT_EQ(::mkdir(Path("ro").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(pathOf("ro").c_str(), 0755), 0);
     const std::string old = "old\r\n";
     struct Case {
         const char* name;
@@ -421,28 +421,28 @@ TEST_F(FolderTest, AFolderThatTakesNoNewFileHasItsFileRewrittenInPlace)
         {"full.txt", 0666, old.size(), false, old},
     };
     for (const Case& c : cases) {
-        Write(std::string("ro/") + c.name, old);
-        ASSERT_EQ(::chmod(Path(std::string("ro/") + c.name).c_str(), c.mode), 0);
+        writeFile(std::string("ro/") + c.name, old);
+        ASSERT_EQ(::chmod(pathOf(std::string("ro/") + c.name).c_str(), c.mode), 0);
     }
-    ASSERT_EQ(::chmod(Path("ro").c_str(), 0555), 0);
+    ASSERT_EQ(::chmod(pathOf("ro").c_str(), 0555), 0);
     for (const Case& c : cases) {
-        const std::string path = Path(std::string("ro/") + c.name);
+        const std::string path = pathOf(std::string("ro/") + c.name);
         struct stat before {};
         ASSERT_EQ(::stat(path.c_str(), &before), 0);
         const int status = asOrdinaryUser([&] {
             std::unique_ptr<FileSizeLimit> limit;
             if (c.sizeLimit)
                 limit = std::make_unique<FileSizeLimit>(c.sizeLimit);
-            return storage::saveTextFile(ListOf({"new", "lines"}), path) ? 0 : 1;
+            return storage::saveTextFile(listOf({"new", "lines"}), path) ? 0 : 1;
         });
         EXPECT_EQ(status, c.saved ? 0 : 1) << c.name;
-        EXPECT_EQ(Read(std::string("ro/") + c.name), c.after) << c.name;
+        EXPECT_EQ(bytesOf(std::string("ro/") + c.name), c.after) << c.name;
         struct stat after {};
         ASSERT_EQ(::stat(path.c_str(), &after), 0);
         EXPECT_EQ(after.st_ino, before.st_ino) << c.name << ": rewritten in place, not replaced";
     }
-    ASSERT_EQ(::chmod(Path("ro").c_str(), 0755), 0);
-    EXPECT_EQ(storage_test::EntriesIn(Path("ro")), 3u) << "no temporary file is left behind";
+    ASSERT_EQ(::chmod(pathOf("ro").c_str(), 0755), 0);
+    EXPECT_EQ(storage_test::entriesIn(pathOf("ro")), 3u) << "no temporary file is left behind";
 }
 
 TEST_F(FolderTest, AppendAddsOneLineAtTheEndAndKeepsEveryOldByte)
@@ -468,37 +468,37 @@ TEST_F(FolderTest, AppendAddsOneLineAtTheEndAndKeepsEveryOldByte)
         {"", "Zoë", "Zo?\r\n"},
     };
     for (const Case& c : cases) {
-        ::unlink(Path("h.txt").c_str());
+        ::unlink(pathOf("h.txt").c_str());
         if (c.before)
-            Write("h.txt", *c.before);
-        storage::appendLine(Path("h.txt"), c.line);
-        EXPECT_EQ(Read("h.txt"), c.after) << testing::PrintToString(c.before.value_or("(missing)").substr(0, 20));
+            writeFile("h.txt", *c.before);
+        storage::appendLine(pathOf("h.txt"), c.line);
+        EXPECT_EQ(bytesOf("h.txt"), c.after) << testing::PrintToString(c.before.value_or("(missing)").substr(0, 20));
     }
 }
 
 TEST_F(FolderTest, AppendThatCannotOpenLosesTheLineAndNothingElse)
 {
-    Write("held.txt", "old");
-    Write("ro.txt", "old");
-    ::chmod(Path("ro.txt").c_str(), 0444);
-    Holder holder(Path("held.txt"), LOCK_EX);
-    ::mkdir(Path("dir.txt").c_str(), 0755);
+    writeFile("held.txt", "old");
+    writeFile("ro.txt", "old");
+    ::chmod(pathOf("ro.txt").c_str(), 0444);
+    Holder holder(pathOf("held.txt"), LOCK_EX);
+    ::mkdir(pathOf("dir.txt").c_str(), 0755);
     const struct {
         const char* name;
         std::size_t pauses;
     } cases[] = {{"held.txt", 300}, {"ro.txt", 0}};
     for (const auto& c : cases) {
         pauses.clear();
-        storage::appendLine(Path(c.name), "line");
-        EXPECT_EQ(Read(c.name), "old") << c.name;
+        storage::appendLine(pathOf(c.name), "line");
+        EXPECT_EQ(bytesOf(c.name), "old") << c.name;
         EXPECT_EQ(pauses.size(), c.pauses) << c.name;
     }
     ASSERT_EQ(reports.size(), 1u) << "told once a run";
-    EXPECT_NE(reports[0].find(Path("held.txt")), std::string::npos) << reports[0];
+    EXPECT_NE(reports[0].find(pathOf("held.txt")), std::string::npos) << reports[0];
     pauses.clear();
-    storage::appendLine(Path("dir.txt"), "line");
-    storage::appendLine(Path("no/h.txt"), "line");
-    EXPECT_FALSE(platform::entryExists(Path("no")));
+    storage::appendLine(pathOf("dir.txt"), "line");
+    storage::appendLine(pathOf("no/h.txt"), "line");
+    EXPECT_FALSE(platform::entryExists(pathOf("no")));
     EXPECT_TRUE(pauses.empty()) << "a folder in the way is no reason to wait";
 }
 
@@ -506,16 +506,16 @@ TEST_F(FolderTest, AWriteCutShortLeavesNoPartOfTheNewText)
 {
     const std::string line = "   Поражение! 523 миллисекунд!";
     for (const std::string old : {"Player :> 01.02.2024 10:15:07\r\n", "a"}) {
-        Write("h.txt", old);
-        Write("s.txt", old);
+        writeFile("h.txt", old);
+        writeFile("s.txt", old);
         {
             FileSizeLimit limit(old.size() + 1);
-            storage::appendLine(Path("h.txt"), line);
-            EXPECT_FALSE(storage::saveTextFile(ListOf({line, line}), Path("s.txt")));
+            storage::appendLine(pathOf("h.txt"), line);
+            EXPECT_FALSE(storage::saveTextFile(listOf({line, line}), pathOf("s.txt")));
         }
-        EXPECT_EQ(Read("h.txt"), old);
-        EXPECT_EQ(Read("s.txt"), old);
-        EXPECT_EQ(Names().size(), 2u) << "no temporary file is left behind";
+        EXPECT_EQ(bytesOf("h.txt"), old);
+        EXPECT_EQ(bytesOf("s.txt"), old);
+        EXPECT_EQ(entryNames().size(), 2u) << "no temporary file is left behind";
     }
 }
 

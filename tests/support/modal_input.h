@@ -27,7 +27,7 @@ inline bool becomesActive(const QWidget* window, int timeoutMs = 2000)
 // for the dialogs Qt's static functions run (QFileDialog::getSaveFileName).
 // Given `over`, it waits only while that window is showing: a window that
 // should open above it and never does is then not acted on later.
-inline void WhenModal(std::function<void(QWidget*)> act, QWidget* over = nullptr)
+inline void whenModal(std::function<void(QWidget*)> act, QWidget* over = nullptr)
 {
     auto* poll = new QTimer(qApp);
     poll->setInterval(5);
@@ -51,7 +51,7 @@ inline void WhenModal(std::function<void(QWidget*)> act, QWidget* over = nullptr
 
 // One key press per character, carrying the character as its text (QTest's
 // own keyClicks only knows Latin-1).
-inline void TypeText(QWidget* widget, const QString& text)
+inline void typeText(QWidget* widget, const QString& text)
 {
     for (const QChar ch : text) {
         const auto key = static_cast<Qt::Key>(ch.toUpper().unicode());

@@ -26,10 +26,10 @@ namespace storage_test {
 
 using Lines = std::vector<std::string>;
 
-inline Lines ListOf(const Lines& lines) { return lines; }
+inline Lines listOf(const Lines& lines) { return lines; }
 
 // How many entries a folder holds; 0 when it cannot be read.
-inline std::size_t EntriesIn(const std::string& folder)
+inline std::size_t entriesIn(const std::string& folder)
 {
     std::error_code error;
     std::size_t count = 0;
@@ -58,30 +58,30 @@ protected:
         folder = dir.path().toStdString();
     }
 
-    std::string Path(const std::string& name) const { return folder + "/" + name; }
+    std::string pathOf(const std::string& name) const { return folder + "/" + name; }
 
     // As at the start of a new run: every kind of report may be told again.
-    void ForgetReports()
+    void forgetReports()
     {
         reports.clear();
-        reportSink.reset();
-        reportSink.emplace([this](const std::string& line) { reports.push_back(line); });
+        m_reportSink.reset();
+        m_reportSink.emplace([this](const std::string& line) { reports.push_back(line); });
     }
 
-    void Write(const std::string& name, const std::string& bytes) const
+    void writeFile(const std::string& name, const std::string& bytes) const
     {
-        std::ofstream(Path(name), std::ios::binary) << bytes;
+        std::ofstream(pathOf(name), std::ios::binary) << bytes;
     }
 
-    std::optional<std::string> Read(const std::string& name) const
+    std::optional<std::string> bytesOf(const std::string& name) const
     {
-        std::ifstream in(Path(name), std::ios::binary);
+        std::ifstream in(pathOf(name), std::ios::binary);
         if (!in)
             return std::nullopt;
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    std::vector<std::string> Names() const
+    std::vector<std::string> entryNames() const
     {
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(folder))
@@ -97,10 +97,10 @@ protected:
     std::vector<std::string> reports;
 
 private:
-    platform::ScopedRetryPause retryPause{[this](int ms) { pauses.push_back(ms); }};
-    platform::ScopedErrorBoxHandler errorBox{[this](const std::string& message) { errors.push_back(message); }};
-    std::optional<platform::ScopedReportSink> reportSink{std::in_place,
-                                                         [this](const std::string& line) { reports.push_back(line); }};
+    platform::ScopedRetryPause m_retryPause{[this](int ms) { pauses.push_back(ms); }};
+    platform::ScopedErrorBoxHandler m_errorBox{[this](const std::string& message) { errors.push_back(message); }};
+    std::optional<platform::ScopedReportSink> m_reportSink{
+        std::in_place, [this](const std::string& line) { reports.push_back(line); }};
 };
 
 }  // namespace storage_test

@@ -129,7 +129,7 @@ struct GameWindowTest : testing::Test {
             return;
         }
         auto* box = prompt->findChild<ui::MaskedLineEdit*>(QStringLiteral("inputBox0"));
-        testsupport::TypeText(box, typed);
+        testsupport::typeText(box, typed);
         QTest::keyClick(box, Qt::Key_Return);
     }
 

@@ -247,7 +247,7 @@ TEST_F(InputDialogTest, OkWithEveryPlainBoxEmptyWarnsAndStaysOpen)
     EXPECT_TRUE(testsupport::becomesActive(dialog)) << "the dialog has the keyboard again";
 
     box(1)->setFocus();
-    testsupport::TypeText(box(1), QStringLiteral("  ответ "));
+    testsupport::typeText(box(1), QStringLiteral("  ответ "));
     buttonOf(dialog, "OK")->click();
     EXPECT_EQ(*asked.answer, (Lines{"", "ответ", ""})) << "every row yields a line";
 }
@@ -266,7 +266,7 @@ TEST_F(InputDialogTest, CancelTheCloseBoxAndEscape)
     for (const Way way : {Way::CancelButton, Way::CloseBox}) {
         const Asked asked = ask("", {"Имя:"});
         QWidget* w = asked.window;
-        testsupport::TypeText(box(0), QStringLiteral("пётр"));
+        testsupport::typeText(box(0), QStringLiteral("пётр"));
         QTest::keyClick(box(0), Qt::Key_Escape);
         EXPECT_TRUE(w->isVisible()) << "Escape presses nothing";
         if (way == Way::CancelButton)
@@ -318,7 +318,7 @@ TEST_F(InputDialogTest, TheAskingWindowGetsTheKeyboardBackOrTakesTheDialogAlong)
     QWidget* prompt = openDialog();
     ASSERT_NE(prompt, nullptr);
     ASSERT_TRUE(testsupport::becomesActive(prompt));
-    testsupport::TypeText(box(0), QStringLiteral("вася"));
+    testsupport::typeText(box(0), QStringLiteral("вася"));
     QTest::keyClick(box(0), Qt::Key_Return);
     EXPECT_EQ(name, "Вася");
     EXPECT_TRUE(testsupport::becomesActive(asking.get()));
@@ -364,7 +364,7 @@ TEST_F(InputDialogTest, AskPlayerName)
         EXPECT_EQ(w->windowTitle(), QStringLiteral("Ввод имени"));
         EXPECT_EQ(labelsOf(w).at(0)->text(), QStringLiteral("В поле ввода введите Ваше имя:"));
         EXPECT_EQ(box(0)->QLineEdit::text(), QString(18, QLatin1Char('_')));
-        testsupport::TypeText(box(0), QString::fromUtf8(c.typed));
+        testsupport::typeText(box(0), QString::fromUtf8(c.typed));
         switch (c.finish) {
         case Finish::Enter:
             QTest::keyClick(box(0), Qt::Key_Return);

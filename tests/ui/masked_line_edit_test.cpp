@@ -256,34 +256,34 @@ TEST_F(MaskEditTest, ShowsBlanksAndTypesWithCaseRules)
 {
     EXPECT_EQ(shown(), QString(18, QLatin1Char('_')));
     EXPECT_EQ(edit.value(), blanks(18));
-    testsupport::TypeText(&edit, QStringLiteral("вАСЯ"));
+    testsupport::typeText(&edit, QStringLiteral("вАСЯ"));
     EXPECT_EQ(edit.value(), "Вася" + blanks(14));
     EXPECT_EQ(shown(), QStringLiteral("Вася______________"));
     EXPECT_EQ(edit.cursorPosition(), 4);
 
     QTest::keyClick(&edit, Qt::Key_Backspace);
-    testsupport::TypeText(&edit, QStringLiteral("ЯНА"));
+    testsupport::typeText(&edit, QStringLiteral("ЯНА"));
     EXPECT_EQ(edit.value(), "Васяна" + blanks(12));
 
     QTest::keyClick(&edit, Qt::Key_Home);
     QTest::keyClick(&edit, Qt::Key_Delete);
     EXPECT_EQ(edit.value(), " асяна" + blanks(12));
-    testsupport::TypeText(&edit, QStringLiteral("щ"));
+    testsupport::typeText(&edit, QStringLiteral("щ"));
     EXPECT_EQ(edit.value(), "Щасяна" + blanks(12));
 }
 
 TEST_F(MaskEditTest, TakesNoMoreThanItsPositions)
 {
-    testsupport::TypeText(&edit, QStringLiteral("абвгдеёжзийклмнопрстуф"));
+    testsupport::typeText(&edit, QStringLiteral("абвгдеёжзийклмнопрстуф"));
     EXPECT_EQ(edit.value(), "Абвгдеёжзийклмнопр");
     EXPECT_EQ(shown().size(), 18);
 }
 
 TEST_F(MaskEditTest, TypingOverASelectionEmptiesItFirst)
 {
-    testsupport::TypeText(&edit, QStringLiteral("мария"));
+    testsupport::typeText(&edit, QStringLiteral("мария"));
     edit.selectAll();
-    testsupport::TypeText(&edit, QStringLiteral("о"));
+    testsupport::typeText(&edit, QStringLiteral("о"));
     EXPECT_EQ(edit.value(), "О" + blanks(17));
 }
 
@@ -336,7 +336,7 @@ TEST_F(MaskEditTest, PastedComposedAndDroppedControlsArriveAsBlanks)
          },
          expected},
         // Keys carrying a control character are commands, never stored.
-        {"typed key by key", [&](MaskedLineEdit& e) { testsupport::TypeText(&e, text); }, "[2jаняx" + blanks(11)},
+        {"typed key by key", [&](MaskedLineEdit& e) { testsupport::typeText(&e, text); }, "[2jаняx" + blanks(11)},
         {"a drop, which the masked box refuses",
          [&](MaskedLineEdit& e) {
              EXPECT_FALSE(e.acceptDrops());
@@ -366,7 +366,7 @@ TEST_F(MaskEditTest, PastedComposedAndDroppedControlsArriveAsBlanks)
 
 TEST_F(MaskEditTest, EditKeysOfTheLineEditCannotBreakTheMask)
 {
-    testsupport::TypeText(&edit, QStringLiteral("оля"));
+    testsupport::typeText(&edit, QStringLiteral("оля"));
     QTest::keyClick(&edit, Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClick(&edit, Qt::Key_Backspace, Qt::ControlModifier);
     QTest::keyClick(&edit, Qt::Key_K, Qt::ControlModifier);
@@ -378,7 +378,7 @@ TEST_F(MaskEditTest, PasswordCharacterHidesEveryPosition)
 {
     edit.setPasswordCharacter(U'*');
     edit.ensurePolished();
-    testsupport::TypeText(&edit, QStringLiteral("тайна"));
+    testsupport::typeText(&edit, QStringLiteral("тайна"));
     EXPECT_EQ(edit.echoMode(), QLineEdit::Password);
     EXPECT_EQ(edit.displayText(), QString(18, QLatin1Char('*')));
     EXPECT_EQ(edit.value(), "Тайна" + blanks(13));
@@ -392,7 +392,7 @@ TEST(MaskEdit, WithoutAMaskItIsAPlainLineEdit)
     edit.setValue("  как есть ");
     EXPECT_EQ(edit.value(), "  как есть ");
     edit.clear();
-    testsupport::TypeText(&edit, QStringLiteral("аБв"));
+    testsupport::typeText(&edit, QStringLiteral("аБв"));
     QGuiApplication::clipboard()->setText(QStringLiteral("!"));
     QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(edit.value(), "аБв!");

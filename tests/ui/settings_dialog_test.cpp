@@ -82,7 +82,7 @@ protected:
     }
     Lines fileLines(const std::string& name) const
     {
-        return platform::splitLines(platform::cp1251ToUtf8(Read(name).value_or("")));
+        return platform::splitLines(platform::cp1251ToUtf8(bytesOf(name).value_or("")));
     }
     Lines settingsKeyLines() const
     {
@@ -259,7 +259,7 @@ TEST_F(SettingsDialogTest, ApplyBoundsStoresAndRecordsTheValues)
 TEST_F(SettingsDialogTest, OkWithoutChangesStillSavesRecordsAndCloses)
 {
     form->show();
-    Write(storage::SettingsFileName, "changed meanwhile\r\n");
+    writeFile(storage::SettingsFileName, "changed meanwhile\r\n");
     okButton->click();
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(settingsKeyLines(), (Lines{"dlinax=600", "dlinay=500", "tim=7000", "ms=350"}));
@@ -301,20 +301,20 @@ TEST_F(SettingsDialogTest, TheCloseBoxTakesNothingOver)
     form->close();
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(parameters(), (std::vector<std::int32_t>{600, 500, 7000, 350}));
-    EXPECT_EQ(Read(storage::HistoryFileName), "");
+    EXPECT_EQ(bytesOf(storage::HistoryFileName), "");
 }
 
 TEST_F(SettingsDialogTest, ANumberBeyondSixtyFourBitsStopsTheApplyStepThere)
 {
     form->show();
-    const std::string settingsBefore = Read(storage::SettingsFileName).value_or("");
+    const std::string settingsBefore = bytesOf(storage::SettingsFileName).value_or("");
     type("50", "99 999 999 999 999 999 999", "5000", "300");
     okButton->click();
     EXPECT_EQ(errors, (std::vector<std::string>{"'99999999999999999999' is not a valid integer value"}));
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(parameters(), (std::vector<std::int32_t>{50, 500, 7000, 350}));
-    EXPECT_EQ(Read(storage::SettingsFileName), settingsBefore);
-    EXPECT_EQ(Read(storage::HistoryFileName), "");
+    EXPECT_EQ(bytesOf(storage::SettingsFileName), settingsBefore);
+    EXPECT_EQ(bytesOf(storage::HistoryFileName), "");
 }
 
 }  // namespace

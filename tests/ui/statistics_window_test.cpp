@@ -231,7 +231,7 @@ TEST_F(StatisticsWindowTest, SaveButtonWritesTheCsvOfTheHistory)
     EXPECT_EQ(button->text(), QStringLiteral("Сохранить CSV..."));
 
     QSignalSpy saved(window.get(), &ui::StatisticsWindow::csvSaved);
-    testsupport::WhenModal([&](QWidget* modal) {
+    testsupport::whenModal([&](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         ASSERT_NE(dialog, nullptr);
         dialog->selectFile(path);
