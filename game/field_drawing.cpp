@@ -5,8 +5,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include "game/fonts.h"
 #include "game/round.h"
-#include "platform/fonts.h"
 #include "platform/qt_text.h"
 
 namespace game {
@@ -23,7 +23,7 @@ struct TextCell {
 
 TextCell layOut(const ScreenText& text)
 {
-    const QFont font = platform::sansFont(platform::pointsToPixels(text.size));
+    const QFont font = game::sansFont(game::pointsToPixels(text.size));
     const QFontMetrics metrics(font);
     return {font, QRect(text.x, text.y, metrics.horizontalAdvance(platform::toQt(text.text)), metrics.height()),
             metrics.ascent()};

@@ -10,7 +10,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "platform/fonts.h"
+#include "game/fonts.h"
 #include "ui/window_system.h"
 
 namespace ui {
@@ -23,7 +23,7 @@ FixedWindow::FixedWindow(QWidget* parent) : QDialog(parent), m_client(new QWidge
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(m_client);
     setFrame(WindowFrame::Dialog);
-    setFont(platform::sansFont(platform::WindowFontPixels));
+    setFont(game::sansFont(game::WindowFontPixels));
 }
 
 QMenuBar* FixedWindow::createMenuBar()

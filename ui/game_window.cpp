@@ -12,9 +12,9 @@
 #include <QTimer>
 
 #include "game/colors.h"
+#include "game/fonts.h"
 #include "platform/application.h"
 #include "platform/clock.h"
-#include "platform/fonts.h"
 #include "platform/qt_text.h"
 #include "storage/settings.h"
 #include "ui/field_view.h"
@@ -34,7 +34,7 @@ QLabel* statusLabel(QWidget* parent, const QString& name, int top, const QColor&
     label->setObjectName(name);
     // The player's name is shown as typed, never as markup.
     label->setTextFormat(Qt::PlainText);
-    label->setFont(platform::sansFont(19));
+    label->setFont(game::sansFont(19));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);

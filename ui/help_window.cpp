@@ -8,8 +8,8 @@
 
 #include "game/colors.h"
 #include "game/field_drawing.h"
+#include "game/fonts.h"
 #include "platform/application.h"
-#include "platform/fonts.h"
 #include "platform/qt_text.h"
 
 namespace ui {
@@ -69,7 +69,7 @@ HelpWindow::HelpWindow(QWidget* parent) : FixedWindow(parent)
     m_helpText = new QPlainTextEdit(clientArea());
     m_helpText->setObjectName(QStringLiteral("helpText"));
     m_helpText->setGeometry(96, 0, 404, 399);
-    m_helpText->setFont(platform::sansFont(16, true));
+    m_helpText->setFont(game::sansFont(16, true));
     m_helpText->setReadOnly(true);
     m_helpText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_helpText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -9,7 +9,7 @@
 
 #include "game/colors.h"
 #include "game/field_drawing.h"
-#include "platform/fonts.h"
+#include "game/fonts.h"
 #include "ui/game_window.h"
 #include "ui/window_system.h"
 
@@ -53,7 +53,7 @@ SplashWindow::SplashWindow(GameWindow& gameWindow, QWidget* parent) : FixedWindo
 
     m_closingLabel = new QLabel(QStringLiteral("Программа закрывается..."), clientArea());
     m_closingLabel->setObjectName(QStringLiteral("closingLabel"));
-    m_closingLabel->setFont(platform::sansFont(32));
+    m_closingLabel->setFont(game::sansFont(32));
     // The stand-in face runs a little wider than the designed 384 pixels.
     m_closingLabel->setGeometry(8, 144, std::max(384, m_closingLabel->sizeHint().width()), 37);
     QPalette palette = m_closingLabel->palette();

@@ -2,7 +2,7 @@
 
 #include <QFont>
 
-namespace platform {
+namespace game {
 
 // The font every window of the program has unless a control says otherwise.
 inline constexpr int WindowFontPixels = 11;
@@ -14,4 +14,4 @@ QFont sansFont(int pixelHeight, bool bold = false);
 // Point sizes become pixels at 96 dpi, rounded as the desktop does.
 int pointsToPixels(int points);
 
-}  // namespace platform
+}  // namespace game

@@ -2,11 +2,11 @@
 
 #include <QStringList>
 
-#include "platform/fonts.h"
+#include "game/fonts.h"
 
 namespace {
 
-using namespace platform;
+using namespace game;
 
 TEST(Fonts, PointsBecomePixelsAt96Dpi)
 {

@@ -1,8 +1,8 @@
-#include "platform/fonts.h"
+#include "game/fonts.h"
 
 #include <QStringList>
 
-namespace platform {
+namespace game {
 
 QFont sansFont(int pixelHeight, bool bold)
 {
@@ -24,4 +24,4 @@ int pointsToPixels(int points)
     return static_cast<int>(num >= 0 ? (num + 36) / 72 : -((-num + 36) / 72));
 }
 
-}  // namespace platform
+}  // namespace game
