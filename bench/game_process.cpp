@@ -167,6 +167,11 @@ std::uint64_t GameProcess::rssKb() const
     return statusField(readWhole("/proc/" + std::to_string(m_pid) + "/status"), "VmRSS");
 }
 
+std::uint64_t GameProcess::peakRssKb() const
+{
+    return statusField(readWhole("/proc/" + std::to_string(m_pid) + "/status"), "VmHWM");
+}
+
 std::optional<int> reactionOfLine(const std::string& line)
 {
     static const std::string prefixes[] = {platform::utf8ToCp1251("   Победа! "),

@@ -34,6 +34,8 @@ public:
     // Starts the copy; StartedAt() is the moment just before fork.
     void start();
     pid_t pid() const { return m_pid; }
+    // The folder the copy runs in, where its two files are.
+    const std::string& folder() const { return m_folder; }
     Clock::time_point startedAt() const { return m_startedAt; }
 
     // Waits for the end of the process until the deadline. Its exit status,
@@ -54,6 +56,8 @@ public:
     std::uint64_t wakeups() const;
     // Resident memory (VmRSS of /proc/<pid>/status) in kB.
     std::uint64_t rssKb() const;
+    // The most resident memory so far (VmHWM) in kB.
+    std::uint64_t peakRssKb() const;
 
 private:
     std::string m_folder;

@@ -109,6 +109,55 @@ GameScreen enterGame(XClient& x, int fieldWidth, int fieldHeight, Clock::time_po
     }
 }
 
+GameScreen enterGameUnseen(XClient& x, const GameProcess& game, int fieldWidth, int fieldHeight,
+                           Clock::time_point deadline)
+{
+    // The game window is the largest window with the title; any other but
+    // the splash is the name prompt.
+    const auto gameWindow = [&x] {
+        Window found = 0;
+        int area = 0;
+        for (Window w : x.topLevels()) {
+            const Rect r = x.geometry(w);
+            if (x.name(w) == GameTitle && r.width * r.height > area) {
+                area = r.width * r.height;
+                found = w;
+            }
+        }
+        return found;
+    };
+    while (game.historyLines().empty()) {
+        const Window window = gameWindow();
+        for (Window w : x.topLevels()) {
+            if (!window || w == window || x.name(w) == SplashTitle)
+                continue;
+            x.watchDrawing(w);
+            if (x.focus(w, deadline)) {
+                x.key(XK_Return);
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+        // The history file is written without a sign on the screen: looked at
+        // every 50 ms.
+        if (!x.waitForChange(std::min(deadline, Clock::now() + std::chrono::milliseconds(50)))
+            && Clock::now() >= deadline)
+            fail("no name line in the history file");
+    }
+    GameScreen screen;
+    screen.window = gameWindow();
+    if (!screen.window)
+        fail("the game window is gone");
+    x.watchDrawing(screen.window);
+    if (!locateField(x, screen.window, 2, 2, screen.field))
+        fail("no field in the game window");
+    const Rect window = x.geometry(screen.window);
+    screen.field.width = std::min(fieldWidth, window.x + window.width - screen.field.x);
+    screen.field.height = std::min(fieldHeight, window.y + window.height - screen.field.y);
+    if (!x.focus(screen.window, deadline))
+        fail("the game window did not take the keyboard");
+    return screen;
+}
+
 void startRound(XClient& x, const GameScreen& game, Clock::time_point deadline)
 {
     x.key(XK_F2);

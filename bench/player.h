@@ -31,6 +31,13 @@ Clock::time_point waitSplashPainted(XClient& x, Clock::time_point deadline);
 // Throws at the deadline.
 GameScreen enterGame(XClient& x, int fieldWidth, int fieldHeight, Clock::time_point deadline);
 
+// EnterGame for a field whose welcome texts may lie beyond the screen: the
+// name line in the history file tells that the prompt was answered, and the
+// same tick draws the welcome screen. The field is the part of it on the
+// screen. Throws at the deadline.
+GameScreen enterGameUnseen(XClient& x, const GameProcess& game, int fieldWidth, int fieldHeight,
+                           Clock::time_point deadline);
+
 // The game the round benchmarks play: the default field, a short delay.
 constexpr int RoundsFieldWidth = 600;
 constexpr int RoundsFieldHeight = 500;

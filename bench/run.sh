@@ -4,6 +4,8 @@
 # one figure a line, "name: value unit".
 #
 #   bash bench/run.sh [BUILD_DIR]
+#
+# BENCHMARKS="settings_size_bench huge_field_bench" runs only those named.
 set -uo pipefail
 
 build=$(cd "${1:-build}" && pwd)
@@ -46,6 +48,9 @@ failed=()
 run_bench() {
     local name=$1
     shift
+    if [ -n "${BENCHMARKS:-}" ] && [[ " $BENCHMARKS " != *" $name "* ]]; then
+        return
+    fi
     mkdir "$work/$name"
     cp "$build/bench/$name" "$work/$name/"
     if ! (cd "$work/$name" && "./$name" "$summary" "$@"); then
@@ -61,6 +66,8 @@ run_bench startup_close_bench "$game"
 run_bench resources_bench "$game"
 run_bench append_bench
 run_bench stats_bench "$build/tirzelya-stats"
+run_bench settings_size_bench "$game"
+run_bench huge_field_bench "$game"
 
 echo
 echo "Summary"
@@ -68,7 +75,10 @@ order=(reaction_error_median_ms reaction_error_p95_ms reaction_error_max_ms reac
        reaction_error_loaded_median_ms reaction_error_loaded_p95_ms reaction_error_loaded_max_ms
        reaction_loaded_fallbacks tick_interval_p95_dev_ms fade_ms
        idle_cpu_percent rss_welcome_mb rss_after_200_rounds_mb rss_growth_mb rss_mb append_ratio_100mb stats_100mb_ratio
-       stats_10m_distinct_peak_rss_mb splash_ms)
+       stats_10m_distinct_peak_rss_mb splash_ms
+       settings_60mb_empty_lines_splash_ms settings_60mb_empty_lines_peak_rss_mb
+       settings_300mb_text_splash_ms settings_300mb_text_peak_rss_mb
+       field_600x500_peak_rss_mb field_8192x8192_peak_rss_mb huge_field_extra_mb)
 for name in "${order[@]}"; do
     grep "^$name: " "$summary"
 done

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "game/fonts.h"
+#include "storage/game_parameters.h"
 #include "ui/window_system.h"
 
 namespace ui {
@@ -55,12 +56,30 @@ void FixedWindow::setFrame(WindowFrame style, bool minimizeBox)
     setWindowFlags(flags);
 }
 
+namespace {
+
+// A window's backing store grows with its size, and what no screen can show
+// needs no pixels: a client is cut to the screens' virtual size, so its memory
+// stays within the screens' device pixels whatever a hand-edited settings file
+// asks for. The limit never falls below the game window of the largest field
+// the settings dialog accepts (with the 300 pixels beside it), so every size
+// the dialog makes stays whole on a smaller screen. Children keep their sizes:
+// the field's motion and drawing still span the whole field.
+QSize largestClient()
+{
+    QSize limit(storage::FieldWidthBounds.upper + 300, storage::FieldHeightBounds.upper);
+    for (const QScreen* screen : QGuiApplication::screens())
+        limit = limit.expandedTo(screen->virtualGeometry().size());
+    return limit.boundedTo(QSize(platform::MaxWindowExtent, platform::MaxWindowExtent));
+}
+
+}  // namespace
+
 void FixedWindow::setClientSize(long long width, long long height)
 {
-    const auto limit = [](long long v) {
-        return static_cast<int>(std::clamp<long long>(v, 1, platform::MaxWindowExtent));
-    };
-    m_client->setFixedSize(limit(width), limit(height));
+    const QSize largest = largestClient();
+    const auto limit = [](long long v, int most) { return static_cast<int>(std::clamp<long long>(v, 1, most)); };
+    m_client->setFixedSize(limit(width, largest.width()), limit(height, largest.height()));
     adjustSize();
 }
 
