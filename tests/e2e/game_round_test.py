@@ -63,9 +63,10 @@ def test(binary):
         s.key("alt+F4")
         splash = s.wait_window(SPLASH)
         x, y, _, _ = s.geometry(splash)
-        # The message blinks while the fade lasts; it is looked for until the program ends.
+        # The message blinks while the fade lasts, fading with the window; it
+        # is looked for until the program ends.
         def message_or_end():
-            if s.screenshot().count(RED, x + 8, y + 144, x + 392, y + 181) > 100:
+            if s.screenshot().count_reddish(x + 8, y + 144, x + 392, y + 181) > 100:
                 return "shown"
             return "ended" if s.process.poll() is not None else None
         check(wait_until(message_or_end, START_TIMEOUT) == "shown", "the closing message never showed")

@@ -358,6 +358,20 @@ class Image:
                     n += 1
         return n
 
+    def count_reddish(self, x0, y0, x1, y1):
+        """Pixels in the half-open box whose red clearly outweighs green and
+        blue: red text, also where a fade blends it with what lies beneath."""
+        n = 0
+        x0, x1 = max(0, x0), min(self.width, x1)
+        for y in range(max(0, y0), min(self.height, y1)):
+            base = y * self.width * 3
+            row = self.rgb[base + x0 * 3:base + x1 * 3]
+            for i in range(0, len(row), 3):
+                r, g, b = row[i], row[i + 1], row[i + 2]
+                if r >= 96 and r > 2 * g and r > 2 * b:
+                    n += 1
+        return n
+
 
 WHITE = (255, 255, 255)
 RED = (255, 0, 0)
