@@ -29,7 +29,9 @@ int main(int, char* argv[])
     // The command line is ignored: Qt's own options (-style, -reverse ...)
     // would change the windows.
     int qtArgc = 1;
+    app::DisplayCheck displayCheck;
     QApplication application(qtArgc, argv);
+    displayCheck.passed();
     // The splash window is hidden while the game window runs; the program
     // ends when the fade says so, not when a window closes.
     QApplication::setQuitOnLastWindowClosed(false);

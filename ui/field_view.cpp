@@ -18,6 +18,9 @@ FieldView::FieldView(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("field"));
     setAccessibleName(QStringLiteral("Игровое поле"));
+    // Only a focused object's changes are read aloud. A click gives the focus
+    // back; Tab has nothing else to move it to.
+    setFocusPolicy(Qt::ClickFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
@@ -112,6 +115,11 @@ void FieldView::drawScreen(const std::vector<game::ScreenText>& texts)
     for (const game::ScreenText& text : texts)
         m_steps.push_back({game::textArea(text), QColor(), text});
     record(game::drawScreen(m_image, texts));
+    describe(texts);
+}
+
+void FieldView::describe(const std::vector<game::ScreenText>& texts)
+{
     QStringList lines;
     for (const game::ScreenText& text : texts)
         lines << platform::toQt(text.text);

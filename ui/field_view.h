@@ -4,7 +4,9 @@
 // ratio so it is sharp at any scale; the widget only paints that image. What
 // the steps changed is shown at once (repaint, not update), so the screen
 // shows the moment the game records. For a screen reader the field has a
-// name and describes what it shows.
+// name, takes the keyboard focus and describes what it shows: a change of
+// the focused object's description is what screen readers read aloud (Qt's
+// AT-SPI bridge drops alerts).
 //
 // What no screen can show needs no pixels: a field larger than the screens
 // (a hand-edited size) has an image of the screens' extent only, over the
@@ -43,6 +45,8 @@ public:
     // What the field shows, in words; a screen's texts describe it by
     // themselves. Screen readers are told of each change.
     void describe(const QString& description);
+    // The description of a screen: its texts, a line each.
+    void describe(const std::vector<game::ScreenText>& texts);
 
     // What the field shows, at the image's device pixel ratio: the part of
     // the field from image().offset() on, the whole field when a screen can

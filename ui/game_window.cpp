@@ -62,6 +62,9 @@ GameWindow::GameWindow(storage::Settings& settings, std::string historyPath, QWi
     m_field = new FieldView(clientArea());
     m_space = new HeldKey(Qt::Key_Space, this);
     connect(m_field, &FieldView::pressed, this, &GameWindow::onFieldPressed);
+    // The field has the keyboard whenever the window has: a screen reader
+    // reads what the focused field says. Keys it leaves go on to the window.
+    m_field->setFocus();
 
     QMenuBar* menuBar = createMenuBar();
     m_gameMenu = menuBar->addMenu(QStringLiteral("Игра"));
@@ -138,6 +141,15 @@ void GameWindow::drawScreenOnce(const std::vector<game::ScreenText>& texts)
     m_field->drawScreen(texts);
     m_lastScreen = texts;
     m_lastScreenDrawCount = m_field->drawCount();
+}
+
+std::vector<game::ScreenText> GameWindow::resultScreen() const
+{
+    const game::PressResult& press = m_round.lastPress();
+    const std::int32_t limit = parameters().reactionLimitMs;
+    if (m_round.state() == game::RoundState::Won)
+        return game::winScreen(m_playerName, press.reactionMs, limit);
+    return game::lossScreen(m_playerName, press.reactionMs, press.early, limit);
 }
 
 void GameWindow::wake()
@@ -241,10 +253,8 @@ void GameWindow::tick()
         const game::MovingSquare& square = m_round.square();
         m_field->drawSquare(game::pixelOf(square.x), game::pixelOf(square.y), game::FieldColor);
         const bool recoloured = m_round.tick(platform::steadyNow());
-        if (recoloured) {
+        if (recoloured)
             setStatus(m_nameLabel, statusText("Нажимайте!"));
-            m_field->describe(QStringLiteral("Нажимайте!"));
-        }
         m_field->drawSquare(game::pixelOf(square.x), game::pixelOf(square.y), m_round.squareColour());
         if (recoloured) {
             // The reaction runs from the moment the red square reaches the
@@ -252,18 +262,18 @@ void GameWindow::tick()
             m_displayTime.paintComing(*m_field, m_field->pendingChanges(), m_round.startedAt());
             m_field->showChanges();
             m_round.recolourShown(m_displayTime.shown());
+            // Told once the red square is on screen, so telling costs it nothing.
+            m_field->describe(QStringLiteral("Нажимайте!"));
         }
     }
 
     if (m_round.state() == game::RoundState::Won) {
-        const game::PressResult& press = m_round.lastPress();
-        drawScreenOnce(game::winScreen(m_playerName, press.reactionMs, parameters().reactionLimitMs));
+        drawScreenOnce(resultScreen());
         setStatus(m_nameLabel, statusText("УРА!"));
     }
 
     if (m_round.state() == game::RoundState::Lost) {
-        const game::PressResult& press = m_round.lastPress();
-        drawScreenOnce(game::lossScreen(m_playerName, press.reactionMs, press.early, parameters().reactionLimitMs));
+        drawScreenOnce(resultScreen());
         setStatus(m_nameLabel, statusText("Вы проиграли!"));
     }
 
@@ -288,6 +298,8 @@ void GameWindow::onFieldPressed(quint64 timestamp)
     if (press.outcome == game::PressOutcome::NoRound)
         return;
     m_displayTime.report(m_round.startedAt());
+    // Heard at once; the next tick draws the same texts.
+    m_field->describe(resultScreen());
     emit roundDecided(press.outcome == game::PressOutcome::Won, press.reactionMs, limit);
     wake();
 }

@@ -90,6 +90,8 @@ private:
     void setStatus(QLabel* label, const std::string& text);
     std::string statusText(const std::string& secondLine) const;
     void drawScreenOnce(const std::vector<game::ScreenText>& texts);
+    // The win or loss screen of the decided round.
+    std::vector<game::ScreenText> resultScreen() const;
     void wake();
     // The name prompt; the tick goes on with the answer.
     void askName();

@@ -168,19 +168,25 @@ FixedWindow* inputDialog(QWidget* from, const std::string& title, const std::vec
     return window;
 }
 
-void inputValue(QWidget* from, const std::string& title, const std::string& prompt, const std::string& defaultText,
-                const std::string& mask, char32_t passwordChar, TextAnswer answered)
+FixedWindow* inputValue(QWidget* from, const std::string& title, const std::string& prompt,
+                        const std::string& defaultText, const std::string& mask, char32_t passwordChar,
+                        TextAnswer answered)
 {
     const auto one = [answered](const std::vector<std::string>& lines) { answered(lineAt(lines, 0)); };
-    if (!inputDialog(from, title, {prompt}, {defaultText}, {mask}, {passwordChar}, one))
+    FixedWindow* dialog = inputDialog(from, title, {prompt}, {defaultText}, {mask}, {passwordChar}, one);
+    if (!dialog)
         answered({});
+    return dialog;
 }
 
 void askPlayerName(QWidget* from, TextAnswer answered)
 {
-    inputValue(
+    FixedWindow* dialog = inputValue(
         from, "Ввод имени", "В поле ввода введите Ваше имя:", "", ">c<ccccccccccccccccc", 0,
         [answered = std::move(answered)](const std::string& name) { answered(platform::asWrittenInCp1251(name)); });
+    // A screen reader would read the empty box as its mask's blanks alone.
+    if (auto* box = dialog ? dialog->findChild<QWidget*>(QStringLiteral("inputBox0")) : nullptr)
+        box->setAccessibleName(QStringLiteral("Имя игрока"));
 }
 
 std::string trimBlanks(const std::string& text)

@@ -36,9 +36,10 @@ FixedWindow* inputDialog(QWidget* from, const std::string& title, const std::vec
                          const std::vector<char32_t>& passwordChars, LinesAnswer answered);
 
 // One row; the answer, or empty when cancelled, and at once when another
-// input dialog is shown.
-void inputValue(QWidget* from, const std::string& title, const std::string& prompt, const std::string& defaultText,
-                const std::string& mask, char32_t passwordChar, TextAnswer answered);
+// input dialog is shown. Returns the dialog, or none.
+FixedWindow* inputValue(QWidget* from, const std::string& title, const std::string& prompt,
+                        const std::string& defaultText, const std::string& mask, char32_t passwordChar,
+                        TextAnswer answered);
 
 // Asks the player's name; the answer is empty when none was given. The name
 // is what the history file will hold, so the windows show the same: a

@@ -10,6 +10,8 @@
 #include "game/colors.h"
 #include "game/field_drawing.h"
 #include "game/fonts.h"
+#include "platform/application.h"
+#include "platform/qt_text.h"
 #include "ui/game_window.h"
 #include "ui/window_system.h"
 
@@ -37,6 +39,8 @@ SplashWindow::SplashWindow(GameWindow& gameWindow, QWidget* parent) : FixedWindo
 {
     setFrame(WindowFrame::Splash);
     setWindowTitle(QString::fromLatin1(SplashTitle));
+    // The title is the window system's; a screen reader says the game's name.
+    setAccessibleName(platform::toQt(platform::ApplicationTitle));
     setClientSize(400, 300);
     m_fade = new WindowFade(this, clientArea());
 

@@ -116,7 +116,7 @@ history::HistoryReadOptions jobReadOptions(BackgroundJob& job, std::function<voi
     return options;
 }
 
-QChartView* newChartView(const QString& name, QWidget* parent)
+QChartView* newChartView(const QString& name, const QString& accessibleName, QWidget* parent)
 {
     auto* chart = new QChart;
     chart->legend()->setAlignment(Qt::AlignBottom);
@@ -124,6 +124,7 @@ QChartView* newChartView(const QString& name, QWidget* parent)
     chart->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
     auto* view = new QChartView(chart, parent);
     view->setObjectName(name);
+    view->setAccessibleName(accessibleName);
     view->setRenderHint(QPainter::Antialiasing);
     view->setMinimumSize(360, 260);
     return view;
@@ -148,6 +149,7 @@ StatisticsWindow::StatisticsWindow(QWidget* parent, HistoryReading read) : QDial
 
     m_figuresTable = new QTableWidget(0, static_cast<int>(FigureColumns.size()), this);
     m_figuresTable->setObjectName("figuresTable");
+    m_figuresTable->setAccessibleName(QStringLiteral("Показатели игроков"));
     m_figuresTable->setHorizontalHeaderLabels(FigureColumns);
     m_figuresTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_figuresTable->setSelectionMode(QAbstractItemView::NoSelection);
@@ -164,8 +166,8 @@ StatisticsWindow::StatisticsWindow(QWidget* parent, HistoryReading read) : QDial
     m_noteLabel->setText(QString::fromStdString(history::coarseNoteLine()));
     m_noteLabel->hide();
 
-    m_histogramView = newChartView("histogramView", this);
-    m_recentView = newChartView("recentRoundsView", this);
+    m_histogramView = newChartView("histogramView", QStringLiteral("Гистограмма времени реакции в победах"), this);
+    m_recentView = newChartView("recentRoundsView", QStringLiteral("Последние раунды"), this);
 
     m_saveCsvButton = new QPushButton(QStringLiteral("Сохранить CSV..."), this);
     m_saveCsvButton->setObjectName("saveCsvButton");

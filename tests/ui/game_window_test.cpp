@@ -400,6 +400,39 @@ TEST_F(GameWindowTest, TheFieldTellsAScreenReaderWhatItShows)
     }
 }
 
+// A screen reader reads aloud what changes on the focused object: the
+// field has the keyboard, Space on it still presses, and the result is told
+// at the press, before any tick draws it. (The offscreen platform never
+// turns accessibility on, so the events themselves are checked on a real
+// AT-SPI bus by the end-to-end test.)
+TEST_F(GameWindowTest, TheFocusedFieldTellsTheCueAndTheResultAtOnce)
+{
+    form->show();
+    firstWelcomeTick();
+    ASSERT_TRUE(testsupport::becomesActive(form.get()));
+    EXPECT_EQ(QApplication::focusWidget(), field());
+    QAccessibleInterface* fieldInterface = QAccessible::queryAccessibleInterface(field());
+    ASSERT_NE(fieldInterface, nullptr);
+    EXPECT_TRUE(fieldInterface->state().focusable);
+    EXPECT_TRUE(fieldInterface->state().focused);
+    const auto description = [&] { return fieldInterface->text(QAccessible::Description).toStdString(); };
+
+    form->startRound();
+    now += ms(7001);
+    form->tick();
+    EXPECT_EQ(description(), "Нажимайте!");
+    now += ms(200);
+    QTest::keyClick(field(), Qt::Key_Space);
+    EXPECT_EQ(state(), RoundState::Won) << "Space on the focused field presses";
+    EXPECT_EQ(description(), "УРА! Игрок,\n0,200\nв диапазоне 0,350");
+
+    form->startRound();
+    now += ms(100);
+    form->onFieldPressed();
+    EXPECT_EQ(description(), "Увы! Игрок, Вы проиграли!\n-6,900\nвне диапазона 0,350");
+    EXPECT_EQ(QApplication::focusWidget(), field());
+}
+
 TEST_F(GameWindowTest, TheSideColumnKeepsItsLightFaceInADarkTheme)
 {
     QPalette dark;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -364,6 +365,8 @@ TEST_F(InputDialogTest, AskPlayerName)
         EXPECT_EQ(w->windowTitle(), QStringLiteral("Ввод имени"));
         EXPECT_EQ(labelsOf(w).at(0)->text(), QStringLiteral("В поле ввода введите Ваше имя:"));
         EXPECT_EQ(box(0)->QLineEdit::text(), QString(18, QLatin1Char('_')));
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(box(0))->text(QAccessible::Name),
+                  QString::fromUtf8("Имя игрока"));
         testsupport::typeText(box(0), QString::fromUtf8(c.typed));
         switch (c.finish) {
         case Finish::Enter:

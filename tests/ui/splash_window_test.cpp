@@ -38,6 +38,9 @@ struct SplashTest : testing::Test {
 
     void SetUp() override
     {
+        // As the start-up does before any window: a window's accessible name
+        // makes its interface at once.
+        ui::installWindowRoles();
         files.emplace(folder.path().toStdString());
         settings.emplace(files->settingsPath());
         settings->rebuild();
@@ -161,6 +164,7 @@ TEST_F(SplashTest, IsASplashWindowOutOfTheTaskBarWithItsTitle)
     QAccessibleInterface* window = QAccessible::queryAccessibleInterface(splash.get());
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->role(), QAccessible::Window) << "not a dialog";
+    EXPECT_EQ(window->text(QAccessible::Name), QString::fromUtf8("Кварлонная тирзеля")) << "not its title";
 }
 
 TEST_F(SplashTest, TheClosingMessageBlinks)

@@ -66,3 +66,33 @@ TEST(Startup, QtSpeaksRussian)
 }
 
 }  // namespace
+
+// Without a display the one line names both variables: unset, or set and
+// not answering.
+TEST(Startup, NoDisplayIsOneLineNamingBothVariables)
+{
+    const struct {
+        const char* display;
+        const char* waylandDisplay;
+        const char* line;
+    } cases[] = {
+        {nullptr, nullptr, "нет графического сеанса: DISPLAY не задана, WAYLAND_DISPLAY не задана"},
+        {":5", nullptr, "нет графического сеанса: DISPLAY=:5 не отвечает, WAYLAND_DISPLAY не задана"},
+        {":5", "wayland-1", "нет графического сеанса: DISPLAY=:5 не отвечает, WAYLAND_DISPLAY=wayland-1 не отвечает"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(app::noDisplayText(c.display, c.waylandDisplay), c.line);
+}
+
+TEST(Startup, OnlyTheXAndWaylandPlatformsNeedADisplay)
+{
+    const struct {
+        const char* platform;
+        bool needs;
+    } cases[] = {
+        {nullptr, true},       {"", true},           {"xcb", true},      {"wayland", true},
+        {"wayland;xcb", true}, {"offscreen", false}, {"minimal", false}, {"vnc:size=800x600", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(app::platformNeedsDisplay(c.platform), c.needs) << (c.platform ? c.platform : "(unset)");
+}

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include <QAccessible>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -153,6 +154,26 @@ struct StatisticsWindowTest : testing::Test {
         return !saved.isEmpty() && saved.first().first().toBool();
     }
 };
+
+TEST_F(StatisticsWindowTest, AScreenReaderHearsTheTableAndTheChartsByName)
+{
+    const struct {
+        const char* objectName;
+        const char* accessibleName;
+    } widgets[] = {
+        {"figuresTable", "Показатели игроков"},
+        {"histogramView", "Гистограмма времени реакции в победах"},
+        {"recentRoundsView", "Последние раунды"},
+    };
+    for (const auto& w : widgets) {
+        SCOPED_TRACE(w.objectName);
+        auto* widget = window->findChild<QWidget*>(QString::fromLatin1(w.objectName));
+        ASSERT_NE(widget, nullptr);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->text(QAccessible::Name), QString::fromUtf8(w.accessibleName));
+    }
+}
 
 TEST_F(StatisticsWindowTest, ShowsThisRunAndTheFiguresOfTheHistoryPerPlayer)
 {
