@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -31,6 +32,16 @@ QMenuBar* FixedWindow::createMenuBar()
     auto* bar = new QMenuBar(this);
     bar->setNativeMenuBar(false);
     layout()->setMenuBar(bar);
+    // F10 drops the first menu down, as in the desktops' own programs.
+    auto* openMenu = new QAction(this);
+    openMenu->setObjectName(QStringLiteral("openMenuAction"));
+    openMenu->setShortcut(QKeySequence(Qt::Key_F10));
+    addAction(openMenu);
+    connect(openMenu, &QAction::triggered, bar, [bar] {
+        const QList<QAction*> menus = bar->actions();
+        if (!menus.isEmpty())
+            bar->setActiveAction(menus.first());
+    });
     return bar;
 }
 
@@ -62,6 +73,9 @@ void FixedWindow::setClientSize(long long width, long long height)
     };
     m_client->setFixedSize(limit(width), limit(height));
     adjustSize();
+    // Grown in place, the window could reach past the screen's edge.
+    if (isVisible())
+        keepOnScreen();
 }
 
 int FixedWindow::clientWidth() const { return m_client->width(); }
@@ -76,18 +90,36 @@ void FixedWindow::centreOnScreen()
 
 bool FixedWindow::framed() const { return frameGeometry().size() != size(); }
 
+QRect FixedWindow::availableArea() const
+{
+    const QScreen* screen = isVisible() && this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+QSize FixedWindow::outerSize() const
+{
+    // Before the window manager frames the window its frame is the client.
+    return frameGeometry().size().expandedTo(size());
+}
+
 void FixedWindow::placeCentred()
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
+    const QRect area = availableArea();
+    if (area.isEmpty())
         return;
-    const QRect area = screen->availableGeometry();
-    // Before the window manager frames the window its frame is the client.
-    const QSize outer = frameGeometry().size().expandedTo(size());
-    const int x = area.x() + std::max(0, (area.width() - outer.width()) / 2);
-    const int y = area.y() + std::max(0, (area.height() - outer.height()) / 2);
     // A top-level window's position is that of its frame.
-    move(x, y);
+    move(centredIn(area, outerSize()));
+}
+
+void FixedWindow::keepOnScreen()
+{
+    const QRect area = availableArea();
+    if (area.isEmpty() || windowSystemPlacesWindows())
+        return;
+    const QRect frame(frameGeometry().topLeft(), outerSize());
+    const QPoint place = fittedIn(area, frame);
+    if (place != frame.topLeft())
+        move(place);
 }
 
 bool FixedWindow::event(QEvent* event)
