@@ -333,7 +333,12 @@ void keepOver(QWidget& window, QWidget& owner)
     QRect frame({}, window.size() + margins);
     frame.moveCenter(ownerFrame.center());
     const QScreen* screen = owner.screen() ? owner.screen() : QGuiApplication::primaryScreen();
-    window.move(screen ? fittedIn(screen->availableGeometry(), frame) : frame.topLeft());
+    QPoint place = screen ? fittedIn(screen->availableGeometry(), frame) : frame.topLeft();
+    // A made native window is moved by its client's corner, and until the
+    // window manager frames it Qt knows no frame around it.
+    if (window.frameGeometry() == window.geometry())
+        place += owner.geometry().topLeft() - ownerFrame.topLeft();
+    window.move(place);
 }
 
 void installWindowRoles() { QAccessible::installFactory(windowRole); }
