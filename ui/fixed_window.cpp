@@ -6,15 +6,35 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "platform/fonts.h"
 #include "ui/window_system.h"
 
 namespace ui {
+
+namespace {
+
+// Esc in a menu dropped down from the keyboard leaves the bar holding the
+// keys, the menu's title lit; a game pressed with Space has them back at once.
+void leaveMenuBar(QMenuBar& bar)
+{
+    if (!bar.activeAction())
+        return;
+    for (const QAction* item : bar.actions()) {
+        if (item->menu() && item->menu()->isVisible())
+            return;
+    }
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&bar, &escape);
+}
+
+}  // namespace
 
 FixedWindow::FixedWindow(QWidget* parent) : QDialog(parent), m_client(new QWidget(this))
 {
@@ -39,8 +59,15 @@ QMenuBar* FixedWindow::createMenuBar()
     addAction(openMenu);
     connect(openMenu, &QAction::triggered, bar, [bar] {
         const QList<QAction*> menus = bar->actions();
-        if (!menus.isEmpty())
-            bar->setActiveAction(menus.first());
+        if (menus.isEmpty())
+            return;
+        for (QAction* item : menus) {
+            if (QMenu* menu = item->menu())
+                connect(
+                    menu, &QMenu::aboutToHide, bar,
+                    [bar] { QTimer::singleShot(0, bar, [bar] { leaveMenuBar(*bar); }); }, Qt::SingleShotConnection);
+        }
+        bar->setActiveAction(menus.first());
     });
     return bar;
 }

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -222,8 +223,23 @@ TEST_F(GameWindowTest, F10OpensTheGameMenuForTheKeyboard)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(gameMenu));
     QTest::keyClick(gameMenu, Qt::Key_Down);
     EXPECT_EQ(gameMenu->activeAction(), action("newGameAction"));
-    QTest::keyClick(gameMenu, Qt::Key_Escape);
+    auto* helpMenu = child<QMenu>(form.get(), "helpMenu");
+    QTest::keyClick(gameMenu, Qt::Key_Right);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(helpMenu));
+    QCoreApplication::processEvents();
     EXPECT_FALSE(gameMenu->isVisible());
+    EXPECT_TRUE(helpMenu->isVisible()) << "walking the bar keeps it open";
+    QTest::keyClick(helpMenu, Qt::Key_Escape);
+    EXPECT_FALSE(helpMenu->isVisible());
+    // The menu bar lets the keys go: Space presses in a round again.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->findChild<QMenuBar*>()->activeAction(), nullptr);
+    form->setPlayerName("Tester");
+    form->startRound();
+    now += ms(7001);
+    form->tick();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form.get(), Qt::Key_Space);
+    EXPECT_NE(state(), RoundState::Playing);
 }
 
 // Grown past the screen's edge by a larger field, the window comes back onto
