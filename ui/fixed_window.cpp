@@ -156,6 +156,12 @@ bool FixedWindow::event(QEvent* event)
     case QEvent::Hide:
         m_centrePending = false;
         break;
+    case QEvent::WindowStateChange:
+        // Qt's own Wayland title bar (as on weston) draws a maximise button
+        // whatever the window asks for: on a fixed-size window it does nothing.
+        if (windowState().testFlag(Qt::WindowMaximized))
+            setWindowState(windowState() & ~Qt::WindowMaximized);
+        break;
     case QEvent::Show:
     case QEvent::Move:
     case QEvent::Resize:

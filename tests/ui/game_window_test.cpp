@@ -242,6 +242,18 @@ TEST_F(GameWindowTest, F10OpensTheGameMenuForTheKeyboard)
     EXPECT_NE(state(), RoundState::Playing);
 }
 
+// A title bar's maximise button, which the window does not ask for, leaves it as it is.
+TEST_F(GameWindowTest, TheWindowIsNeverMaximised)
+{
+    form->show();
+    const QRect before = form->geometry();
+    form->setWindowState(Qt::WindowMaximized);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form->isMaximized());
+    EXPECT_EQ(form->geometry(), before);
+    EXPECT_FALSE(form->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+}
+
 // Grown past the screen's edge by a larger field, the window comes back onto
 // the screen with its top-left corner and the menu in view.
 TEST_F(GameWindowTest, AWindowGrownPastTheScreenComesBackOntoIt)
