@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
+#include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "game/fonts.h"
@@ -15,6 +18,24 @@
 #include "ui/window_system.h"
 
 namespace ui {
+
+namespace {
+
+// Esc in a menu dropped down from the keyboard leaves the bar holding the
+// keys, the menu's title lit; a game pressed with Space has them back at once.
+void leaveMenuBar(QMenuBar& bar)
+{
+    if (!bar.activeAction())
+        return;
+    for (const QAction* item : bar.actions()) {
+        if (item->menu() && item->menu()->isVisible())
+            return;
+    }
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&bar, &escape);
+}
+
+}  // namespace
 
 FixedWindow::FixedWindow(QWidget* parent) : QDialog(parent), m_client(new QWidget(this))
 {
@@ -32,6 +53,23 @@ QMenuBar* FixedWindow::createMenuBar()
     auto* bar = new QMenuBar(this);
     bar->setNativeMenuBar(false);
     layout()->setMenuBar(bar);
+    // F10 drops the first menu down, as in the desktops' own programs.
+    auto* openMenu = new QAction(this);
+    openMenu->setObjectName(QStringLiteral("openMenuAction"));
+    openMenu->setShortcut(QKeySequence(Qt::Key_F10));
+    addAction(openMenu);
+    connect(openMenu, &QAction::triggered, bar, [bar] {
+        const QList<QAction*> menus = bar->actions();
+        if (menus.isEmpty())
+            return;
+        for (QAction* item : menus) {
+            if (QMenu* menu = item->menu())
+                connect(
+                    menu, &QMenu::aboutToHide, bar,
+                    [bar] { QTimer::singleShot(0, bar, [bar] { leaveMenuBar(*bar); }); }, Qt::SingleShotConnection);
+        }
+        bar->setActiveAction(menus.first());
+    });
     return bar;
 }
 
@@ -81,6 +119,9 @@ void FixedWindow::setClientSize(long long width, long long height)
     const auto limit = [](long long v, int most) { return static_cast<int>(std::clamp<long long>(v, 1, most)); };
     m_client->setFixedSize(limit(width, largest.width()), limit(height, largest.height()));
     adjustSize();
+    // Grown in place, the window could reach past the screen's edge.
+    if (isVisible())
+        keepOnScreen();
 }
 
 int FixedWindow::clientWidth() const { return m_client->width(); }
@@ -95,18 +136,36 @@ void FixedWindow::centreOnScreen()
 
 bool FixedWindow::framed() const { return frameGeometry().size() != size(); }
 
+QRect FixedWindow::availableArea() const
+{
+    const QScreen* screen = isVisible() && this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+QSize FixedWindow::outerSize() const
+{
+    // Before the window manager frames the window its frame is the client.
+    return frameGeometry().size().expandedTo(size());
+}
+
 void FixedWindow::placeCentred()
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
+    const QRect area = availableArea();
+    if (area.isEmpty())
         return;
-    const QRect area = screen->availableGeometry();
-    // Before the window manager frames the window its frame is the client.
-    const QSize outer = frameGeometry().size().expandedTo(size());
-    const int x = area.x() + std::max(0, (area.width() - outer.width()) / 2);
-    const int y = area.y() + std::max(0, (area.height() - outer.height()) / 2);
     // A top-level window's position is that of its frame.
-    move(x, y);
+    move(centredIn(area, outerSize()));
+}
+
+void FixedWindow::keepOnScreen()
+{
+    const QRect area = availableArea();
+    if (area.isEmpty() || windowSystemPlacesWindows())
+        return;
+    const QRect frame(frameGeometry().topLeft(), outerSize());
+    const QPoint place = fittedIn(area, frame);
+    if (place != frame.topLeft())
+        move(place);
 }
 
 bool FixedWindow::event(QEvent* event)
@@ -115,6 +174,12 @@ bool FixedWindow::event(QEvent* event)
     switch (event->type()) {
     case QEvent::Hide:
         m_centrePending = false;
+        break;
+    case QEvent::WindowStateChange:
+        // Qt's own Wayland title bar (as on weston) draws a maximise button
+        // whatever the window asks for: on a fixed-size window it does nothing.
+        if (windowState().testFlag(Qt::WindowMaximized))
+            setWindowState(windowState() & ~Qt::WindowMaximized);
         break;
     case QEvent::Show:
     case QEvent::Move:

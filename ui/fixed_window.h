@@ -36,7 +36,8 @@ public:
     int clientHeight() const;
 
     // Centres the outer frame in the screen's available area; a window
-    // larger than that area keeps its top-left corner inside it. Under a
+    // larger than that area keeps its top-left corner inside it. A window
+    // resized while shown is moved back onto the screen as it grows. Under a
     // window manager the frame is known only once the window is framed, so
     // the window is centred once more then.
     void centreOnScreen();
@@ -51,7 +52,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The available area of the screen the window is on, or will open on.
+    QRect availableArea() const;
+    QSize outerSize() const;
     void placeCentred();
+    // Moved the least to stand within the available area; the top-left
+    // corner, and the menu, inside it where the window is larger.
+    void keepOnScreen();
     // The window manager has put its frame around the window.
     bool framed() const;
 

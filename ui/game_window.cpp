@@ -21,6 +21,7 @@
 #include "ui/held_key.h"
 #include "ui/input_dialog.h"
 #include "ui/statistics_window.h"
+#include "ui/window_system.h"
 
 namespace ui {
 
@@ -214,6 +215,9 @@ void GameWindow::openStatistics()
     StatisticsWindow* statistics = statisticsWindow();
     // The history is read anew at each showing: this run has added to it.
     statistics->startReading(m_historyPath);
+    // Our own window, over the game rather than wherever the screen's centre is.
+    if (!statistics->isVisible())
+        keepOver(*statistics, *this);
     openDroppingTheRound(statistics);
 }
 

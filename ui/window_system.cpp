@@ -1,5 +1,6 @@
 #include "ui/window_system.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -301,6 +302,43 @@ void keepOverOwner(QWidget* dialog)
     dialog->winId();
     owner->winId();
     dialog->windowHandle()->setTransientParent(owner->windowHandle());
+}
+
+QPoint centredIn(const QRect& area, QSize outer)
+{
+    return {area.x() + std::max(0, (area.width() - outer.width()) / 2),
+            area.y() + std::max(0, (area.height() - outer.height()) / 2)};
+}
+
+QPoint fittedIn(const QRect& area, const QRect& frame)
+{
+    const auto fit = [](int at, int extent, int areaAt, int areaExtent) {
+        return std::max(areaAt, std::min(at, areaAt + areaExtent - extent));
+    };
+    return {fit(frame.x(), frame.width(), area.x(), area.width()),
+            fit(frame.y(), frame.height(), area.y(), area.height())};
+}
+
+void keepOver(QWidget& window, QWidget& owner)
+{
+    window.winId();
+    owner.winId();
+    window.windowHandle()->setTransientParent(owner.windowHandle());
+    if (windowSystemPlacesWindows())
+        return;
+    // Before the window manager frames it the window's frame is taken to be
+    // as wide as the owner's.
+    const QRect ownerFrame = owner.frameGeometry();
+    const QSize margins = ownerFrame.size() - owner.size();
+    QRect frame({}, window.size() + margins);
+    frame.moveCenter(ownerFrame.center());
+    const QScreen* screen = owner.screen() ? owner.screen() : QGuiApplication::primaryScreen();
+    QPoint place = screen ? fittedIn(screen->availableGeometry(), frame) : frame.topLeft();
+    // A made native window is moved by its client's corner, and until the
+    // window manager frames it Qt knows no frame around it.
+    if (window.frameGeometry() == window.geometry())
+        place += owner.geometry().topLeft() - ownerFrame.topLeft();
+    window.move(place);
 }
 
 void installWindowRoles() { QAccessible::installFactory(windowRole); }

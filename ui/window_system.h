@@ -8,6 +8,9 @@
 #include <QAbstractNativeEventFilter>
 #include <QObject>
 #include <QPixmap>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QStringView>
 
 class QGraphicsOpacityEffect;
@@ -107,6 +110,21 @@ QWidget* ownerWindowOf(const QWidget* dialog);
 // window manager such as openbox places a transient over its parent, which
 // undoes the centring on the screen.
 void keepOverOwner(QWidget* dialog);
+
+// The top-left corner of a window's outer frame of that size centred in the
+// screen's available area. A frame larger than the area keeps its top-left
+// corner, and with it the title and the menu, inside the area.
+QPoint centredIn(const QRect& area, QSize outer);
+// The top-left corner that brings the frame within the area, moving it the
+// least; where it cannot fit, its top-left corner stays inside the area.
+QPoint fittedIn(const QRect& area, const QRect& frame);
+
+// Keeps a window of the program's own over the window it belongs to on
+// every platform: a transient child of it, so the window manager or the
+// compositor keeps it above (and sway floats it rather than tiling it).
+// Where the program places windows it is centred over the owner's frame and
+// kept on the owner's screen; the next showing places it so again.
+void keepOver(QWidget& window, QWidget& owner);
 
 // Screen readers learn a window's kind from its role: the program's windows
 // are dialogs in Qt's terms, but the game window and the splash are

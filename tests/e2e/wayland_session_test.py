@@ -1,6 +1,8 @@
 """The real program natively on Wayland, under a headless sway, typed at
 with a virtual keyboard (wtype): the name prompt and the settings dialog
-are transient children of the game window, a round is played with Space
+are transient children of the game window, the statistics window floats
+above the game window (never tiled behind it), takes the keys and gives
+them back when Esc closes it, a round is played with Space
 once the square is red, the hidden key sequence opens the maker window by
 the keys' places, Qt's Russian texts are loaded, Alt+F4 ends the run
 through the fade, which the program paints itself, and the program prints
@@ -19,6 +21,7 @@ from harness import (EXIT_TIMEOUT, GAME_TITLE, HISTORY_NAME, NAME_LINE, NAME_PRO
                      TestFailure, check, run, settings_file, wait_until)
 
 MAKER_TITLE = "Ярослав Кварлонов"
+STATISTICS_TITLE = "Статистика"
 
 # sway refuses to run as root; the session runs as this user then.
 SESSION_USER = "nobody"
@@ -250,6 +253,21 @@ def transient_parents(protocol):
     return parents
 
 
+def floating_order(tree):
+    """The titles of the floating windows, lowest first, as sway stacks them."""
+    order = []
+
+    def walk(node, floating):
+        if floating and node.get("pid"):
+            order.append(node.get("name"))
+        for child in node.get("nodes", []):
+            walk(child, floating)
+        for child in node.get("floating_nodes", []):
+            walk(child, True)
+    walk(tree or {}, False)
+    return order
+
+
 def pixel(picture, x, y):
     width, _, rgb = picture
     i = (y * width + x) * 3
@@ -308,6 +326,18 @@ def test(binary):
         s.type("-M", "shift", "-P", "Escape", "-s", str(HOLD_MS), "-p", "Escape", "-m", "shift")
         s.wait_gone(MAKER_TITLE)
 
+        # The statistics window floats above the game window and has the keys.
+        s.focus(GAME_TITLE)
+        s.type("-k", "F3")
+        s.wait_window(STATISTICS_TITLE)
+        order = floating_order(s.tree())
+        check(STATISTICS_TITLE in order and GAME_TITLE in order
+              and order.index(STATISTICS_TITLE) > order.index(GAME_TITLE),
+              f"the statistics window does not float above the game window: {order}")
+        s.type("-k", "Escape")
+        s.wait_gone(STATISTICS_TITLE)
+        s.wait_window(GAME_TITLE)
+
         # Qt's own texts in Russian are loaded.
         with open(f"/proc/{s.process.pid}/maps") as maps:
             check("qtbase_ru.qm" in maps.read(), "qtbase_ru.qm is not loaded")
@@ -335,7 +365,7 @@ def test(binary):
         # Each dialog is a transient child of the window it belongs to.
         parents = transient_parents(protocol)
         for dialog, owner in ((NAME_PROMPT_TITLE, GAME_TITLE), (SETTINGS_DIALOG_TITLE, GAME_TITLE),
-                              (MAKER_TITLE, GAME_TITLE)):
+                              (MAKER_TITLE, GAME_TITLE), (STATISTICS_TITLE, GAME_TITLE)):
             check(owner in parents.get(dialog, set()), f"{dialog!r} is not a child of {owner!r}: {parents!r}")
 
 

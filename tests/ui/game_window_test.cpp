@@ -8,17 +8,21 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include "app/history_recording.h"
 #include "game/colors.h"
@@ -207,6 +211,71 @@ TEST_F(GameWindowTest, MenuCaptionsAndShortcuts)
     EXPECT_TRUE(gameMenu->actions().at(4)->isSeparator());
     EXPECT_EQ(gameMenu->title(), QString::fromUtf8("Игра"));
     EXPECT_EQ(child<QMenu>(form.get(), "helpMenu")->title(), QString::fromUtf8("Справка"));
+}
+
+// F10 drops the first menu down and the keys walk it, as in desktop programs.
+TEST_F(GameWindowTest, F10OpensTheGameMenuForTheKeyboard)
+{
+    form->show();
+    ASSERT_TRUE(testsupport::becomesActive(form.get()));
+    auto* gameMenu = child<QMenu>(form.get(), "gameMenu");
+    QTest::keyClick(form.get(), Qt::Key_F10);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(gameMenu));
+    QTest::keyClick(gameMenu, Qt::Key_Down);
+    EXPECT_EQ(gameMenu->activeAction(), action("newGameAction"));
+    auto* helpMenu = child<QMenu>(form.get(), "helpMenu");
+    QTest::keyClick(gameMenu, Qt::Key_Right);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(helpMenu));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(gameMenu->isVisible());
+    EXPECT_TRUE(helpMenu->isVisible()) << "walking the bar keeps it open";
+    QTest::keyClick(helpMenu, Qt::Key_Escape);
+    EXPECT_FALSE(helpMenu->isVisible());
+    // The menu bar lets the keys go: Space presses in a round again.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->findChild<QMenuBar*>()->activeAction(), nullptr);
+    form->setPlayerName("Tester");
+    form->startRound();
+    now += ms(7001);
+    form->tick();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form.get(), Qt::Key_Space);
+    EXPECT_NE(state(), RoundState::Playing);
+}
+
+// A title bar's maximise button, which the window does not ask for, leaves it as it is.
+TEST_F(GameWindowTest, TheWindowIsNeverMaximised)
+{
+    form->show();
+    const QRect before = form->geometry();
+    form->setWindowState(Qt::WindowMaximized);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form->isMaximized());
+    EXPECT_EQ(form->geometry(), before);
+    EXPECT_FALSE(form->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+}
+
+// Grown past the screen's edge by a larger field, the window comes back onto
+// the screen with its top-left corner and the menu in view.
+TEST_F(GameWindowTest, AWindowGrownPastTheScreenComesBackOntoIt)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    form->show();
+    form->move(area.topLeft() + QPoint(100, 80));
+    storage::GameParameters p = settings->parameters();
+    // 50 pixels narrower than the screen, with the side column.
+    p.fieldWidth = area.width() - 350;
+    p.fieldHeight = 300;
+    settings->setParameters(p);
+    form->applyLayout();
+    EXPECT_EQ(form->frameGeometry().right(), area.right()) << "moved left the least";
+    EXPECT_EQ(form->frameGeometry().top(), area.top() + 80);
+
+    p.fieldWidth = area.width() + 100;
+    p.fieldHeight = area.height() + 100;
+    settings->setParameters(p);
+    form->applyLayout();
+    EXPECT_EQ(form->frameGeometry().topLeft(), area.topLeft());
+    EXPECT_EQ(form->clientWidth(), area.width() + 400) << "the layout keeps its size";
 }
 
 TEST_F(GameWindowTest, TicksDoNothingWhileHidden)
@@ -801,6 +870,7 @@ TEST_F(GameWindowTest, AStatisticsWindowMadeAtTheFirstShowingKnowsTheRoundsBefor
     form->openStatistics();
     QWidget* shown = QApplication::activeModalWidget();
     ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->windowHandle()->transientParent(), form->windowHandle()) << "kept over the game window";
     const auto* table = shown->findChild<QTableWidget*>("figuresTable");
     ASSERT_NE(table, nullptr);
     QStringList runRow;
