@@ -2,6 +2,9 @@
 
 #include <charconv>
 
+#include <QSaveFile>
+#include <QString>
+
 namespace history {
 namespace {
 
@@ -100,6 +103,30 @@ void RoundsCsvWriter::flush()
     if (!m_failed && !m_block.empty() && !m_sink(m_block))
         m_failed = true;
     m_block.clear();
+}
+
+CsvSaveResult saveRoundsCsv(
+    const std::string& csvPath, const std::string& historyPath,
+    const std::function<HistoryReadStatus(const std::string&, HistoryVisitor&, const HistoryReadOptions&)>& read,
+    const HistoryReadOptions& options)
+{
+    CsvSaveResult result;
+    QSaveFile file(QString::fromStdString(csvPath));
+    if (file.open(QIODevice::WriteOnly)) {
+        RoundsCsvWriter writer([&file](std::string_view block) {
+            return file.write(block.data(), static_cast<qint64>(block.size())) == static_cast<qint64>(block.size());
+        });
+        const HistoryReadStatus status = read(historyPath, writer, options);
+        if (!status.ok()) {
+            file.cancelWriting();
+            result.readFailure = status;
+            return result;
+        }
+        result.ok = writer.finish() && file.commit();
+    }
+    if (!result.ok)
+        result.writeError = file.errorString().toStdString();
+    return result;
 }
 
 }  // namespace history

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -59,5 +60,22 @@ private:
     std::string m_settingsFields;
     bool m_failed = false;
 };
+
+// What saving a history's rounds as CSV came to.
+struct CsvSaveResult {
+    bool ok = false;
+    // Set when the history could not be read to its end.
+    std::optional<HistoryReadStatus> readFailure;
+    // Otherwise, when not ok: why the CSV file could not be written.
+    std::string writeError;
+};
+
+// Reads the history at historyPath with read (readHistoryFile, or a test's)
+// and writes its rounds as CSV to csvPath, all or nothing: the file there
+// is replaced only once every round is written.
+CsvSaveResult saveRoundsCsv(
+    const std::string& csvPath, const std::string& historyPath,
+    const std::function<HistoryReadStatus(const std::string&, HistoryVisitor&, const HistoryReadOptions&)>& read,
+    const HistoryReadOptions& options);
 
 }  // namespace history

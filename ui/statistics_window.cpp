@@ -20,7 +20,6 @@
 #include <QLineSeries>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScatterSeries>
 #include <QShowEvent>
 #include <QStandardPaths>
@@ -266,31 +265,19 @@ void StatisticsWindow::saveCsv(const QString& path)
     m_progressBar->show();
 
     m_saving = m_jobs.start([this, read = m_read, path, historyPath = m_historyPath](BackgroundJob& job) {
-        QSaveFile file(path);
-        bool ok = file.open(QIODevice::WriteOnly);
+        const history::CsvSaveResult saved =
+            history::saveRoundsCsv(path.toStdString(), historyPath, read,
+                                   jobReadOptions(job, [this](double fraction) { showProgress(false, fraction); }));
         QString message;
-        if (ok) {
-            history::RoundsCsvWriter writer([&file](std::string_view block) {
-                return file.write(block.data(), static_cast<qint64>(block.size())) == static_cast<qint64>(block.size());
-            });
-            const history::HistoryReadStatus status = read(
-                historyPath, writer, jobReadOptions(job, [this](double fraction) { showProgress(false, fraction); }));
-            if (!status.ok()) {
-                file.cancelWriting();
-                ok = false;
-                message = shownText(status.message(historyPath));
-            } else if (!writer.finish() || !file.commit()) {
-                ok = false;
-            }
-        }
-        if (ok)
+        if (saved.ok)
             message = QStringLiteral("CSV сохранён: ") + path;
-        else if (message.isEmpty())
-            message = QStringLiteral("CSV не сохранён: ") + path + QStringLiteral(" (") + file.errorString()
-                      + QStringLiteral(")");
+        else if (saved.readFailure)
+            message = QStringLiteral("CSV не сохранён: ") + path + QStringLiteral(" — ")
+                      + shownText(saved.readFailure->message(historyPath));
         else
-            message = QStringLiteral("CSV не сохранён: ") + path + QStringLiteral(" — ") + message;
-        job.post([this, ok, message] { showSavingResult(ok, message); });
+            message = QStringLiteral("CSV не сохранён: ") + path + QStringLiteral(" (")
+                      + QString::fromStdString(saved.writeError) + QStringLiteral(")");
+        job.post([this, ok = saved.ok, message] { showSavingResult(ok, message); });
     });
     updateSaveButton();
 }

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include <QTemporaryDir>
 
 #include "history/rounds_csv.h"
 #include "platform/cp1251.h"
@@ -95,6 +99,48 @@ TEST(RoundsCsv, ALongHistoryGoesOutInBlocksAndAFailedWriteStopsTheRest)
     EXPECT_TRUE(failing.failed());
     EXPECT_FALSE(failing.finish());
     EXPECT_EQ(calls, 1);
+}
+
+// The file is replaced only when every round went out: a reading that
+// fails, or a folder that takes no file, leaves what was there.
+TEST(RoundsCsv, ASaveIsAllOrNothing)
+{
+    QTemporaryDir dir;
+    const std::string csv = dir.filePath("rounds.csv").toStdString();
+    const auto contents = [&] {
+        std::ifstream in(csv, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const auto reading = [](history::HistoryReadStatus::Outcome outcome) {
+        return [outcome](const std::string&, history::HistoryVisitor& visitor, const history::HistoryReadOptions&) {
+            visitor.onSession({});
+            visitor.onRound({}, std::nullopt, {history::RoundResult::Win, 250});
+            history::HistoryReadStatus status;
+            status.result = outcome;
+            return status;
+        };
+    };
+    std::ofstream(csv, std::ios::binary) << "old";
+
+    const history::CsvSaveResult failedRead =
+        history::saveRoundsCsv(csv, "history", reading(history::HistoryReadStatus::Outcome::ReadError), {});
+    EXPECT_FALSE(failedRead.ok);
+    ASSERT_TRUE(failedRead.readFailure);
+    EXPECT_EQ(failedRead.readFailure->result, history::HistoryReadStatus::Outcome::ReadError);
+    EXPECT_EQ(contents(), "old");
+
+    const history::CsvSaveResult noFolder =
+        history::saveRoundsCsv(dir.filePath("missing/rounds.csv").toStdString(), "history",
+                               reading(history::HistoryReadStatus::Outcome::Read), {});
+    EXPECT_FALSE(noFolder.ok);
+    EXPECT_FALSE(noFolder.readFailure);
+    EXPECT_FALSE(noFolder.writeError.empty());
+
+    const history::CsvSaveResult saved =
+        history::saveRoundsCsv(csv, "history", reading(history::HistoryReadStatus::Outcome::Read), {});
+    EXPECT_TRUE(saved.ok);
+    EXPECT_EQ(contents().rfind(history::RoundsCsvHeader, 0), 0u);
+    EXPECT_NE(contents().find(",win,250,"), std::string::npos) << contents();
 }
 
 }  // namespace
