@@ -35,8 +35,11 @@ build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 # Only what its tests run: the end-to-end runs of the real program stay in $(BUILD_DIR).
+# Line tables are all a sanitizer's report needs (-g1); full debug information
+# would only slow the build.
 sanitize-configure: test-deps
-	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DTIRZELYA_SANITIZE=ON
+	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
+		-DTIRZELYA_SANITIZE=ON
 
 sanitize-build: sanitize-configure
 	cmake --build $(SANITIZE_DIR) -j $(JOBS) --target test_programs
@@ -45,23 +48,30 @@ SANITIZER_OPTIONS = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-# The builds; the unit, window and end-to-end tests; the unit and window
-# tests again under the sanitizers. Beside them from the start, at the
-# lowest priority, on the processor time they leave idle, the checks that
-# need neither a window nor a clock and only the build configured
+# The build, then its unit, window and end-to-end tests; meanwhile, at the
+# lowest priority on the processor time those leave idle, the sanitizer
+# build, whose unit and window tests run last, and the checks that need
+# neither a window nor a clock and only the build configured
 # (tests/checks: the layout, the names, the packagers' build); these report
-# last.
+# last. The end-to-end tests mostly wait on their X servers, and their
+# moments come from the display server, so work at the lowest priority
+# beside them changes nothing they measure.
 test: configure sanitize-configure
 	@echo "tests/checks run beside the rest and report last ($(BUILD_DIR)/checks.log)"
 	setsid nice -n 19 ctest --test-dir $(BUILD_DIR)/tests/checks --output-on-failure -j $(JOBS) \
 		>$(BUILD_DIR)/checks.log 2>&1 & checks=$$!; \
-	trap 'kill -- -$$checks 2>/dev/null; exit 130' INT TERM HUP; \
+	trap 'kill -- -$$checks $${sanitize:+-$$sanitize} 2>/dev/null; exit 130' INT TERM HUP; \
 	status=0; \
-	{ cmake --build $(BUILD_DIR) -j $(JOBS) && \
-	  cmake --build $(SANITIZE_DIR) -j $(JOBS) --target test_programs && \
-	  ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) -LE checks && \
-	  $(SANITIZER_OPTIONS) ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS) -LE 'e2e|checks'; \
-	} || status=1; \
+	if cmake --build $(BUILD_DIR) -j $(JOBS); then \
+	  setsid nice -n 19 cmake --build $(SANITIZE_DIR) -j $(JOBS) --target test_programs \
+		>$(SANITIZE_DIR)/build.log 2>&1 & sanitize=$$!; \
+	  ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) -LE checks || status=1; \
+	  echo "sanitizer build ($(SANITIZE_DIR)/build.log):"; \
+	  if wait $$sanitize; then \
+	    $(SANITIZER_OPTIONS) ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS) -LE 'e2e|checks' \
+		|| status=1; \
+	  else tail -n 40 $(SANITIZE_DIR)/build.log; status=1; fi; \
+	else status=1; fi; \
 	echo "tests/checks:"; wait $$checks || status=1; \
 	cat $(BUILD_DIR)/checks.log; exit $$status
 
