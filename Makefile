@@ -34,13 +34,13 @@ configure: test-deps
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# Only what its tests run: the end-to-end runs of the real program stay in $(BUILD_DIR).
 # Line tables are all a sanitizer's report needs (-g1); full debug information
 # would only slow the build.
 sanitize-configure: test-deps
 	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
 		-DTIRZELYA_SANITIZE=ON
 
+# Only what its tests run: the end-to-end runs of the real program stay in $(BUILD_DIR).
 sanitize-build: sanitize-configure
 	cmake --build $(SANITIZE_DIR) -j $(JOBS) --target test_programs
 
