@@ -27,9 +27,12 @@ run: game
 	./$(BUILD_DIR)/tirzelya
 
 # Everything with the tests. The benchmarks are configured too, so that the
-# naming check sees how they compile; only `make bench` builds them.
+# naming check sees how they compile; only `make bench` builds them. Line
+# tables (-g1) are all the tests' reports need and compile faster than full
+# debug information.
 configure: test-deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DTIRZELYA_BENCH=ON
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DTIRZELYA_BENCH=ON \
+		"-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -48,14 +51,14 @@ SANITIZER_OPTIONS = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-# The build, then its unit, window and end-to-end tests; meanwhile, at the
-# lowest priority on the processor time those leave idle, the sanitizer
-# build, whose unit and window tests run last, and the checks that need
+# The build, then its unit, window and end-to-end tests; meanwhile, at a low
+# priority on the processor time those leave idle, the sanitizer build, whose
+# unit and window tests run last, and at the lowest the checks that need
 # neither a window nor a clock and only the build configured
 # (tests/checks: the layout, the names, the packagers' build); these report
 # last. The end-to-end tests mostly wait on their X servers, and their
-# moments come from the display server, so work at the lowest priority
-# beside them changes nothing they measure.
+# moments come from the display server, so work at a low priority beside
+# them changes nothing they measure.
 test: configure sanitize-configure
 	@echo "tests/checks run beside the rest and report last ($(BUILD_DIR)/checks.log)"
 	setsid nice -n 19 ctest --test-dir $(BUILD_DIR)/tests/checks --output-on-failure -j $(JOBS) \
@@ -63,7 +66,7 @@ test: configure sanitize-configure
 	trap 'kill -- -$$checks $${sanitize:+-$$sanitize} 2>/dev/null; exit 130' INT TERM HUP; \
 	status=0; \
 	if cmake --build $(BUILD_DIR) -j $(JOBS); then \
-	  setsid nice -n 19 cmake --build $(SANITIZE_DIR) -j $(JOBS) --target test_programs \
+	  setsid nice -n 15 cmake --build $(SANITIZE_DIR) -j $(JOBS) --target test_programs \
 		>$(SANITIZE_DIR)/build.log 2>&1 & sanitize=$$!; \
 	  ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) -LE checks || status=1; \
 	  echo "sanitizer build ($(SANITIZE_DIR)/build.log):"; \
