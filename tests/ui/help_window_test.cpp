@@ -95,7 +95,8 @@ TEST_F(HelpWindowTest, TheButtonLooksOrdinaryWhileTheTextHasTheFocus)
     defaultLook.push_back(closeButton()->isDefault());
     closeButton()->setFocus();
     QTest::keyClick(closeButton(), Qt::Key_Tab);
-    EXPECT_TRUE(helpText()->hasFocus());
+    // The window's own focus, whether or not the platform has it active just now.
+    EXPECT_EQ(form->focusWidget(), helpText());
     defaultLook.push_back(closeButton()->isDefault());
     QTest::keyClick(helpText(), Qt::Key_Return);
     EXPECT_TRUE(form->isVisible()) << "Enter in the text does nothing";
