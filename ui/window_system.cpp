@@ -292,16 +292,24 @@ QWidget* ownerWindowOf(const QWidget* dialog)
     return owner;
 }
 
+namespace {
+
+// The window system keeps window over owner: both get their native windows first.
+void setTransientParent(QWidget& window, QWidget& owner)
+{
+    window.winId();
+    owner.winId();
+    window.windowHandle()->setTransientParent(owner.windowHandle());
+}
+
+}  // namespace
+
 void keepOverOwner(QWidget* dialog)
 {
     if (!windowSystemPlacesWindows())
         return;
-    QWidget* owner = ownerWindowOf(dialog);
-    if (!owner)
-        return;
-    dialog->winId();
-    owner->winId();
-    dialog->windowHandle()->setTransientParent(owner->windowHandle());
+    if (QWidget* owner = ownerWindowOf(dialog))
+        setTransientParent(*dialog, *owner);
 }
 
 QPoint centredIn(const QRect& area, QSize outer)
@@ -321,9 +329,7 @@ QPoint fittedIn(const QRect& area, const QRect& frame)
 
 void keepOver(QWidget& window, QWidget& owner)
 {
-    window.winId();
-    owner.winId();
-    window.windowHandle()->setTransientParent(owner.windowHandle());
+    setTransientParent(window, owner);
     if (windowSystemPlacesWindows())
         return;
     // Before the window manager frames it the window's frame is taken to be
