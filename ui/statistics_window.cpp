@@ -33,6 +33,7 @@
 #include "history/rounds_csv.h"
 #include "platform/problem_report.h"
 #include "platform/terminal_text.h"
+#include "ui/fixed_window.h"
 
 namespace ui {
 
@@ -294,7 +295,7 @@ void StatisticsWindow::askPathAndSaveCsv()
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QFileDialog::fileSelected, this, &StatisticsWindow::saveCsv);
-    connect(dialog, &QDialog::finished, this, [this] { activateWindow(); });
+    connect(dialog, &QDialog::finished, this, [this] { activate(*this); });
     dialog->open();
 }
 
