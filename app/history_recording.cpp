@@ -12,9 +12,9 @@ void recordRounds(const history::HistoryWriter& writer, ui::GameWindow& gameWind
 {
     QObject::connect(&gameWindow, &ui::GameWindow::playerNamed, &gameWindow,
                      [&writer](const std::string& name) { writer.appendName(name); });
-    QObject::connect(&gameWindow, &ui::GameWindow::roundDecided, &gameWindow, [&writer](bool won, int reactionMs) {
-        writer.appendResult(won ? history::RoundResult::Win : history::RoundResult::Loss, reactionMs);
-    });
+    QObject::connect(
+        &gameWindow, &ui::GameWindow::roundDecided, &gameWindow,
+        [&writer](const history::DecidedRound& round) { writer.appendResult(round.result, round.reactionMs); });
 }
 
 void recordSettings(const history::HistoryWriter& writer, ui::SettingsDialog& settingsDialog)

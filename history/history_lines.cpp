@@ -31,4 +31,30 @@ std::string settingsLine(const HistorySettings& settings)
     return line;
 }
 
+std::string randomDelayLine(std::int32_t delayMs)
+{
+    std::string line(RandomDelayStart);
+    line += std::to_string(delayMs);
+    line += RandomDelayMiddle;
+    line += std::to_string(std::int64_t{delayMs} * 2);
+    line += DelayEnd;
+    return line;
+}
+
+std::string fixedDelayLine(std::int32_t delayMs)
+{
+    std::string line(FixedDelayStart);
+    line += std::to_string(delayMs);
+    line += DelayEnd;
+    return line;
+}
+
+std::string drawnDelayLine(std::int64_t delayMs)
+{
+    std::string line(DrawnDelayStart);
+    line += std::to_string(delayMs);
+    line += DelayEnd;
+    return line;
+}
+
 }  // namespace history

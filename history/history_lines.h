@@ -1,11 +1,19 @@
 #pragma once
-// The four kinds of line in the history file, written by HistoryWriter and
+// The kinds of line in the history file, written by HistoryWriter and
 // recognised by HistoryParser from the same texts, so the two cannot drift:
 //
 //   name:     "<player> :> dd.mm.yyyy hh:nn:ss"
 //   win:      "   Победа! <ms> миллисекунд!"
 //   loss:     "   Поражение! <ms> миллисекунд!"
 //   settings: "   Параметры: dlinax = <w>; dlinay = <h>; tim = <delay>; ms = <limit>"
+//
+// and, only where the random delay was played or switched:
+//
+//   random:   "   Задержка случайная: от <D> до <2D> миллисекунд"
+//   fixed:    "   Задержка постоянная: <D> миллисекунд"
+//   drawn:    "   Перекраска через <N> миллисекунд"
+//
+// An early press in random-delay mode is a loss written with a minus sign.
 //
 // The texts here are UTF-8; the file holds them in code page 1251. The
 // words dlinax, dlinay, tim and ms are the settings file's keys; players'
@@ -32,7 +40,32 @@ inline constexpr std::string_view FieldHeightPart = "; dlinay = ";
 inline constexpr std::string_view RecolorDelayPart = "; tim = ";
 inline constexpr std::string_view ReactionLimitPart = "; ms = ";
 
+inline constexpr std::string_view RandomDelayStart = "   Задержка случайная: от ";
+inline constexpr std::string_view RandomDelayMiddle = " до ";
+inline constexpr std::string_view FixedDelayStart = "   Задержка постоянная: ";
+inline constexpr std::string_view DrawnDelayStart = "   Перекраска через ";
+inline constexpr std::string_view DelayEnd = " миллисекунд";
+
 enum class RoundResult { Win, Loss };
+
+// Whether the recolour came after the set delay or after one drawn afresh
+// each round between the set delay and twice it.
+enum class DelayMode { Fixed, Random };
+
+// A round as the game decided it: what the history records and this run's
+// statistics count.
+struct DecidedRound {
+    RoundResult result = RoundResult::Win;
+    // The magnitude of the interval from the red square to the press.
+    std::int32_t reactionMs = 0;
+    // The press came before the red square was on screen.
+    bool early = false;
+    std::int32_t reactionLimitMs = 0;
+    DelayMode delayMode = DelayMode::Fixed;
+    // The round's own delay: the set one, or the one drawn for it.
+    std::int64_t delayMs = 0;
+    friend bool operator==(const DecidedRound&, const DecidedRound&) = default;
+};
 
 // The four game parameters as a settings line holds them.
 struct HistorySettings {
@@ -46,5 +79,10 @@ struct HistorySettings {
 std::string nameLine(std::string_view player, std::string_view dateTimeText);
 std::string resultLine(RoundResult result, std::int32_t reactionMs);
 std::string settingsLine(const HistorySettings& settings);
+// The random delay switched on, or in force after a name: from the set
+// delay to twice it.
+std::string randomDelayLine(std::int32_t delayMs);
+std::string fixedDelayLine(std::int32_t delayMs);
+std::string drawnDelayLine(std::int64_t delayMs);
 
 }  // namespace history

@@ -304,16 +304,21 @@ void GameWindow::onFieldPressed(quint64 timestamp)
     m_displayTime.report(m_round.startedAt());
     // Heard at once; the next tick draws the same texts.
     m_field->describe(resultScreen());
-    emit roundDecided(press.outcome == game::PressOutcome::Won, press.reactionMs, limit);
+    history::DecidedRound decided;
+    decided.result = press.outcome == game::PressOutcome::Won ? history::RoundResult::Win : history::RoundResult::Loss;
+    decided.reactionMs = press.reactionMs;
+    decided.early = press.early;
+    decided.reactionLimitMs = limit;
+    decided.delayMs = parameters().recolorDelayMs;
+    emit roundDecided(decided);
     wake();
 }
 
-void GameWindow::countRunRound(bool won, int reactionMs, int reactionLimitMs)
+void GameWindow::countRunRound(const history::DecidedRound& round)
 {
-    const history::RoundResult result = won ? history::RoundResult::Win : history::RoundResult::Loss;
-    m_runRounds.addRound({}, result, reactionMs, reactionLimitMs);
+    m_runRounds.addRound({}, round.result, round.reactionMs, round.reactionLimitMs);
     if (StatisticsWindow* statistics = m_dialogs.statistics ? m_dialogs.statistics : m_ownStatistics.get())
-        statistics->addRunRound(result, reactionMs, reactionLimitMs);
+        statistics->addRunRound(round.result, round.reactionMs, round.reactionLimitMs);
 }
 
 void GameWindow::keyPressEvent(QKeyEvent* event)

@@ -10,6 +10,7 @@
 
 #include "game/field_drawing.h"
 #include "game/round.h"
+#include "history/history_lines.h"
 #include "history/reaction_statistics.h"
 #include "storage/game_parameters.h"
 #include "ui/display_time.h"
@@ -76,7 +77,7 @@ signals:
     void playerNamed(const std::string& name);
     // A press decided the running round. The history writer and this run's
     // statistics listen.
-    void roundDecided(bool won, int reactionMs, int reactionLimitMs);
+    void roundDecided(const history::DecidedRound& round);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -103,7 +104,7 @@ private:
     void settingsClosed();
 
     // A decided round into this run's figures and the statistics window.
-    void countRunRound(bool won, int reactionMs, int reactionLimitMs);
+    void countRunRound(const history::DecidedRound& round);
 
     // The statistics window, made at the first F3 unless the start-up gave one.
     StatisticsWindow* statisticsWindow();

@@ -563,10 +563,10 @@ TEST_F(GameWindowTest, TheNameAndEachDecidedRoundAreAnnounced)
     std::vector<Decided> decided;
     QObject::connect(form.get(), &ui::GameWindow::playerNamed, form.get(),
                      [&names](const std::string& name) { names.push_back(name); });
-    QObject::connect(form.get(), &ui::GameWindow::roundDecided, form.get(),
-                     [&decided](bool won, int reactionMs, int limitMs) {
-                         decided.push_back({won, reactionMs, limitMs});
-                     });
+    QObject::connect(
+        form.get(), &ui::GameWindow::roundDecided, form.get(), [&decided](const history::DecidedRound& round) {
+            decided.push_back({round.result == history::RoundResult::Win, round.reactionMs, round.reactionLimitMs});
+        });
 
     form->show();
     firstWelcomeTick(QStringLiteral("Вася"));
