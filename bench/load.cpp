@@ -1,6 +1,7 @@
 #include "bench/load.h"
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,10 @@ Load::Load(int cores)
         if (pid < 0)
             throw std::runtime_error("fork failed");
         if (pid == 0) {
+            // Gone with us, should we be killed before our end.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() == 1)
+                _exit(0);
             volatile unsigned long spin = 0;
             for (;;)
                 spin = spin + 1;
