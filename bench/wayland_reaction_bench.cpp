@@ -19,8 +19,9 @@
 // backend/headless/output.c): on it the commit is the presentation. Its
 // frame clock is a timer of 1000000 / refresh-in-mHz whole milliseconds,
 // armed again after each frame is handled: some 16.7 ms at "60 Hz". The
-// next copy is asked the moment one is ready, so none is missed; the table
-// shows the time from the frame before the red one as a check.
+// next copy is asked the moment one is ready, so none is missed while we
+// keep up; the table counts the rounds where the copy after the frame
+// before the red one went out later than a refresh after it.
 //
 // Input times: wlroots passes the `time` of a virtual keyboard's key and
 // a virtual pointer's button on as the event's time_msec
@@ -72,6 +73,9 @@ constexpr double QuickestHumanMs = 150;
 // The square's filled middle alone has 45 x 45 pixels.
 constexpr int SquarePixels = 1500;
 
+// The headless output's frame clock: commits come no closer on it.
+constexpr auto RefreshPeriod = std::chrono::milliseconds(16);
+
 constexpr std::uint32_t Red = 0xFF0000;
 constexpr std::uint32_t Blue = 0x0000FF;
 constexpr std::uint32_t Lime = 0x00FF00;
@@ -98,6 +102,9 @@ struct Round {
     // the frame before it.
     double copyLatencyMs = 0;
     double frameGapMs = 0;
+    // The copy after the frame before the red one was asked more than a
+    // refresh after that frame: a commit between them may have gone unseen.
+    bool frameMaybeMissed = false;
 };
 
 [[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what); }
@@ -192,19 +199,23 @@ void startRound(WaylandClient& wl, const Rect& field, Clock::time_point deadline
 struct RedFrame {
     Clock::time_point presented;
     Clock::time_point received;
+    // The frame before it: shown, and its copy with us (the next one asked).
     Clock::time_point previous;
+    Clock::time_point previousReceived;
 };
 
 RedFrame waitRedFrame(WaylandClient& wl, const Rect& field, Clock::time_point deadline)
 {
     RedFrame red;
     Clock::time_point last = Clock::now();
+    Clock::time_point lastReceived = last;
     const auto isRed = [&](const OutputFrame& f) {
         if (count(f, field).red >= SquarePixels) {
-            red = {f.presented, f.received, last};
+            red = {f.presented, f.received, last, lastReceived};
             return true;
         }
         last = f.presented;
+        lastReceived = f.received;
         return false;
     };
     if (!wl.watchUntil(deadline, isRed))
@@ -278,6 +289,7 @@ std::vector<Round> play(WaylandClient& wl, GameProcess& game, const Rect& field,
         r.errorMs = std::max(0.0, std::abs(r.reportedMs - r.trueMs) - 0.5);
         r.copyLatencyMs = msBetween(red.presented, red.received);
         r.frameGapMs = msBetween(red.previous, red.presented);
+        r.frameMaybeMissed = red.previousReceived - red.previous > RefreshPeriod;
         result.push_back(r);
     }
     return result;
@@ -316,7 +328,9 @@ void print(const Run& run, const std::vector<Round>& rounds, const std::vector<s
            int fallbackCount)
 {
     std::vector<double> trueMs, reported, late, error, latency, gap;
+    int maybeMissed = 0;
     for (const Round& r : rounds) {
+        maybeMissed += r.frameMaybeMissed;
         trueMs.push_back(r.trueMs);
         reported.push_back(r.reportedMs);
         late.push_back(r.reportedMs - r.trueMs);
@@ -333,6 +347,7 @@ void print(const Run& run, const std::vector<Round>& rounds, const std::vector<s
     table.add("error: |game's - true| - 0.5", error, "ms");
     table.add("red frame shown -> its copy with us", latency, "ms");
     table.add("frame before the red one -> red frame", gap, "ms");
+    table.add("rounds a red frame may have gone unseen", maybeMissed, "rounds");
     table.add("rounds timed otherwise (fallbacks)", fallbackCount, "rounds");
     table.print();
     for (std::size_t i = from; i < lines.size(); ++i)
