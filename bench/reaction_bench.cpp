@@ -8,10 +8,6 @@
 // the next request. How far the game's figure lies outside those bounds is
 // its error. Once on an idle machine, once with a busy loop on every core.
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -22,6 +18,7 @@
 #include <thread>
 
 #include "bench/game_process.h"
+#include "bench/load.h"
 #include "bench/player.h"
 #include "bench/stats.h"
 #include "bench/x_client.h"
@@ -87,37 +84,6 @@ int fallbacks(const GameProcess& game)
     return count;
 }
 
-// A busy loop on every core, in child processes, until the end of its scope.
-class Load {
-public:
-    explicit Load(int cores)
-    {
-        for (int i = 0; i < cores; ++i) {
-            const pid_t pid = fork();
-            if (pid < 0)
-                throw std::runtime_error("fork failed");
-            if (pid == 0) {
-                volatile unsigned long spin = 0;
-                for (;;)
-                    spin = spin + 1;
-            }
-            m_pids.push_back(pid);
-        }
-    }
-    ~Load()
-    {
-        for (const pid_t pid : m_pids) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-    Load(const Load&) = delete;
-    Load& operator=(const Load&) = delete;
-
-private:
-    std::vector<pid_t> m_pids;
-};
-
 void report(const Summary& summary, const std::string& prefix, const Rounds& r, const std::string& fallbackName,
             int fallbacks)
 {
@@ -157,7 +123,7 @@ int run(const std::string& summaryPath, const std::string& binary, int rounds)
     const int idleFallbacks = fallbacks(game);
     print("Reaction measured by the game against the true one, idle" + what, idle);
 
-    const int cores = static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
+    const int cores = coresOnline();
     Rounds loaded;
     {
         const Load load(cores);

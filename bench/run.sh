@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks against the built program, under a private
-# Xvfb server, each in a temporary folder, and ends with one summary block:
-# one figure a line, "name: value unit".
+# Xvfb server (the Wayland one under a private headless sway), each in a
+# temporary folder, and ends with one summary block: one figure a line,
+# "name: value unit".
 #
 #   bash bench/run.sh [BUILD_DIR]
 #
@@ -58,6 +59,55 @@ run_bench() {
     fi
 }
 
+# The Wayland benchmark in a headless sway of its own: a 60 Hz output, run
+# as `nobody` when we are root (sway refuses root), in a folder that user
+# owns under /tmp, with a private XDG_RUNTIME_DIR. Skipped with one line
+# when sway or the benchmark is missing; every wait is bounded.
+run_wayland_bench() {
+    local name=wayland_reaction_bench
+    if [ -n "${BENCHMARKS:-}" ] && [[ " $BENCHMARKS " != *" $name "* ]]; then
+        return
+    fi
+    if ! command -v sway >/dev/null || [ ! -x "$build/bench/$name" ]; then
+        echo "$name skipped: sway or the Wayland client libraries are missing (scripts/debian-packages-*.txt)"
+        return
+    fi
+    local session user=() status=0
+    session=$(mktemp -d /tmp/tirzelya-wayland-bench-XXXXXX)
+    mkdir -m 700 "$session/runtime"
+    cp "$build/bench/$name" "$game" "$session/"
+    printf '%s\n' "output HEADLESS-1 mode 1024x768@60Hz" "xwayland disable" "default_border none" \
+        >"$session/sway.conf"
+    if [ "$(id -u)" = 0 ]; then
+        chown -R nobody:nogroup "$session"
+        user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    fi
+    local env=(env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$session" LC_ALL=C.UTF-8 TMPDIR="$session"
+               XDG_RUNTIME_DIR="$session/runtime" XDG_CONFIG_HOME="$session/config"
+               XDG_CACHE_HOME="$session/cache" XDG_DATA_HOME="$session/data")
+    "${user[@]}" "${env[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+        sway -c "$session/sway.conf" >"$session/sway.log" 2>&1 &
+    local sway_pid=$! display=
+    for _ in $(seq 200); do
+        display=$(cd "$session/runtime" && ls wayland-[0-9] 2>/dev/null | head -n1)
+        [ -n "$display" ] && break
+        kill -0 "$sway_pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    if [ -z "$display" ]; then
+        echo "$name: sway did not start:" >&2
+        tail -n 20 "$session/sway.log" >&2
+        status=1
+    else
+        (cd "$session" && timeout --kill-after=10 900 "${user[@]}" "${env[@]}" WAYLAND_DISPLAY="$display" \
+            "./$name" "$session/summary.txt" "$session/$(basename "$game")" ${WAYLAND_ROUNDS:-}) || status=1
+        [ -f "$session/summary.txt" ] && cat "$session/summary.txt" >>"$summary"
+    fi
+    kill "$sway_pid" 2>/dev/null && wait "$sway_pid" 2>/dev/null
+    rm -rf "$session"
+    [ $status = 0 ] || failed+=("$name")
+}
+
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n1)
 echo "Benchmarks on $(nproc) cores ($cpu), $(uname -sr), load average $(cut -d' ' -f1-3 /proc/loadavg)"
 run_bench reaction_bench "$game"
@@ -68,6 +118,7 @@ run_bench append_bench
 run_bench stats_bench "$build/tirzelya-stats"
 run_bench settings_size_bench "$game"
 run_bench huge_field_bench "$game"
+run_wayland_bench
 
 echo
 echo "Summary"
@@ -79,6 +130,12 @@ order=(reaction_error_median_ms reaction_error_p95_ms reaction_error_max_ms reac
        settings_60mb_empty_lines_splash_ms settings_60mb_empty_lines_peak_rss_mb
        settings_300mb_text_splash_ms settings_300mb_text_peak_rss_mb
        field_600x500_peak_rss_mb field_8192x8192_peak_rss_mb huge_field_extra_mb)
+for way in frameclock damage; do
+    for load in idle loaded; do
+        order+=("wayland_reaction_error_${way}_${load}_median_ms" "wayland_reaction_error_${way}_${load}_p95_ms"
+                "wayland_reaction_error_${way}_${load}_max_ms" "wayland_reaction_fallbacks_${way}_${load}")
+    done
+done
 for name in "${order[@]}"; do
     grep "^$name: " "$summary"
 done
