@@ -53,12 +53,14 @@ RecentRoundsChart recentRoundsChart(const std::vector<RecentRound>& rounds)
         const double x = static_cast<double>(i + 1);
         const RecentRound& round = rounds[i];
         const double ms = round.reactionMs;
-        if (round.result == RoundResult::Win)
+        if (round.result == RoundResult::Win) {
             chart.wins.push_back({x, ms});
-        else if (ms <= chart.topMs)
+        } else if (ms <= chart.topMs) {
             chart.losses.push_back({x, ms});
-        else
+        } else {
             chart.lossesAbove.push_back({x, chart.topMs});
+            chart.lossesAboveMayBeEarly = chart.lossesAboveMayBeEarly || round.lossKind != LossKind::Slow;
+        }
         if (!round.reactionLimitMs) {
             inLine = false;
             continue;

@@ -53,6 +53,9 @@ struct RecentRoundsChart {
     std::vector<ChartPoint> wins;
     std::vector<ChartPoint> losses;
     std::vector<ChartPoint> lossesAbove;
+    // Some loss on the top edge may have been a press that long before the
+    // red square: with the fixed delay the file does not tell.
+    bool lossesAboveMayBeEarly = false;
     // The limit as a step half a round either side of each round; a stretch
     // of rounds whose limit is unknown breaks it into pieces.
     std::vector<std::vector<ChartPoint>> limitLines;

@@ -166,6 +166,29 @@ TEST(ChartScales, RecentRoundsUnderTheLimit)
     }
 }
 
+// A loss on the top edge is named for what it may have been: with the fixed
+// delay the file does not tell a long wait from a press long before the red.
+TEST(ChartScales, ALossOnTheTopEdgeMayHaveBeenEarly)
+{
+    const auto longLoss = [](history::LossKind kind) {
+        return history::RecentRound{RoundResult::Loss, 5000, 300, kind};
+    };
+    const struct {
+        const char* what;
+        std::vector<history::RecentRound> rounds;
+        bool mayBeEarly;
+    } cases[] = {
+        {"none on the edge", {win(250), loss(900)}, false},
+        {"known slow", {win(250), longLoss(history::LossKind::Slow)}, false},
+        {"known early", {longLoss(history::LossKind::Early)}, true},
+        {"early or slow", {longLoss(history::LossKind::Slow), longLoss(history::LossKind::Unclear)}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(history::recentRoundsChart(c.rounds).lossesAboveMayBeEarly, c.mayBeEarly);
+    }
+}
+
 TEST(ChartScales, RoundsTickOnWholeRoundsFromTheFirstTick)
 {
     const struct {

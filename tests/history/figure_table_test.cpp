@@ -48,6 +48,27 @@ TEST(FigureTable, CellsOfEachKindOfRow)
     }
 }
 
+TEST(FigureTable, CellsOfTheLossesAndOfTheVigilanceMeasures)
+{
+    EXPECT_EQ(history::lossCells({3, 1, 2, 18446744073709551615u}), Cells({"3", "1", "2", "18446744073709551615"}));
+    const struct {
+        const char* what;
+        history::VigilanceFigures figures;
+        char separator;
+        Cells cells;
+    } cases[] = {
+        {"no response", {0, 0, 2, {}, {}, {}}, ',', {"0", "0", "2", "—", "—", "—"}},
+        // Speeds with two decimals, as they are a few per second.
+        {"speeds to the hundredth", {4, 1, 1, 47.0 / 12, 150, 5.0 / 3}, '.', {"4", "1", "1", "3.92", "150.0", "1.67"}},
+        {"the window's comma", {11, 0, 0, 4.5, 150.25, 2}, ',', {"11", "0", "0", "4,50", "150,2", "2,00"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(history::vigilanceCells(c.figures, c.separator), c.cells);
+        EXPECT_EQ(c.cells.size(), history::VigilanceColumns.size());
+    }
+}
+
 TEST(FigureTable, TitlesWithAndWithoutTheUnit)
 {
     EXPECT_EQ(history::figureColumnTitles(),
@@ -55,6 +76,10 @@ TEST(FigureTable, TitlesWithAndWithoutTheUnit)
     EXPECT_EQ(history::figureColumnTitles(", мс"),
               Cells({"Раундов", "Побед", "Поражений", "Лучшее, мс", "Медиана, мс", "Среднее, мс", "Ст. откл., мс"}));
     EXPECT_EQ(history::coarseNoteLine(), "≈ " + std::string(history::CoarseNote));
+    EXPECT_EQ(history::lossColumnTitles(),
+              Cells({"Раньше красного", "Фальстарт", "Дольше предела", "Раньше или дольше"}));
+    EXPECT_EQ(history::vigilanceColumnTitles(", мс"), Cells({"Откликов", "Провалов", "Фальстартов", "Скорость, 1/с",
+                                                             "Быстрые 10 %, мс", "Медленные 10 %, 1/с"}));
 }
 
 }  // namespace
