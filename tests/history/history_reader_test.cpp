@@ -47,12 +47,12 @@ public:
     void onRound(const history::HistorySession& s, const std::optional<history::HistorySettings>& settings,
                  const history::HistoryRound& r) override
     {
-        static const char* const Kinds[] = {"", " early", " false start", " slow", " unclear"};
+        static const char* const kinds[] = {"", " early", " false start", " slow", " unclear"};
         std::string event = std::string(r.result == history::RoundResult::Win ? "win " : "loss ")
                             + std::to_string(r.reactionMs) + " in " + std::to_string(s.number) + " [" + s.player
                             + "] limit " + (settings ? std::to_string(settings->reactionLimitMs) : "-");
         if (r.delayMode == history::DelayMode::Random)
-            event += " random " + (r.delayMs ? std::to_string(*r.delayMs) : "-") + Kinds[static_cast<int>(r.lossKind)];
+            event += " random " + (r.delayMs ? std::to_string(*r.delayMs) : "-") + kinds[static_cast<int>(r.lossKind)];
         events.push_back(event);
     }
 };

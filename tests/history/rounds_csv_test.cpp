@@ -149,7 +149,9 @@ TEST(RoundsCsv, ASaveIsAllOrNothing)
     const auto reading = [](history::HistoryReadStatus::Outcome outcome) {
         return [outcome](const std::string&, history::HistoryVisitor& visitor, const history::HistoryReadOptions&) {
             visitor.onSession({});
-            visitor.onRound({}, std::nullopt, {history::RoundResult::Win, 250});
+            visitor.onRound(
+                {}, std::nullopt,
+                {history::RoundResult::Win, 250, history::DelayMode::Fixed, std::nullopt, history::LossKind::None});
             history::HistoryReadStatus status;
             status.result = outcome;
             return status;
