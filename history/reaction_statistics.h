@@ -11,7 +11,7 @@
 // wins of each mode and the late losses of the random one). A file made for
 // the worst (a thousand names of 4000 Cyrillic letters, each with a time in
 // every bin) takes tirzelya-stats about 87 MB at its peak with the fixed
-// delay, and about 190 MB with both; ten million distinct times of one
+// delay, about 200 MB with both; ten million distinct times of one
 // player about 10 MB.
 
 #include <array>
