@@ -34,6 +34,20 @@ HistogramChart histogramChart(const ReactionCounts& winningMs)
     return chart;
 }
 
+HistogramChart histogramChart(const PlayerRounds& entry)
+{
+    HistogramChart chart = histogramChart(entry.winningMs());
+    const ReactionCounts& random = entry.mode(DelayMode::Random).winningMs;
+    if (chart.bins.empty() || random.empty())
+        return chart;
+    chart.randomCounts.assign(chart.bins.size(), 0);
+    const std::int64_t first = chart.bins.front().fromMs;
+    random.forEach([&](std::int32_t ms, std::uint64_t count) {
+        chart.randomCounts[static_cast<std::size_t>((ms - first) / chart.binWidthMs)] += count;
+    });
+    return chart;
+}
+
 RecentRoundsChart recentRoundsChart(const std::vector<RecentRound>& rounds)
 {
     RecentRoundsChart chart;

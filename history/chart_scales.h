@@ -40,10 +40,15 @@ struct ChartPoint {
 // count axis from 0.
 struct HistogramChart {
     std::vector<ReactionBin> bins;  // nothing when there is no win
+    // Of each bin's count, the wins with the random delay; nothing when
+    // there is none, so the bars need not be split.
+    std::vector<std::uint64_t> randomCounts;
     std::int64_t binWidthMs = 0;
     AxisScale counts;
 };
 HistogramChart histogramChart(const ReactionCounts& winningMs);
+// The wins of both delay modes, the random ones told apart.
+HistogramChart histogramChart(const PlayerRounds& entry);
 
 // The rounds in order at x = 1, 2, ...: the wins, the losses up to topMs,
 // and the longer losses on the top edge, so that an early click lost by

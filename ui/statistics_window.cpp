@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QShowEvent>
+#include <QStackedBarSeries>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -532,20 +533,28 @@ void StatisticsWindow::showHistogram()
     QChart* chart = m_histogramView->chart();
     clearChart(chart);
     const history::HistogramChart histogram =
-        m_history ? history::histogramChart(m_history->statistics.total().winningMs()) : history::HistogramChart{};
+        m_history ? history::histogramChart(m_history->statistics.total()) : history::HistogramChart{};
     if (histogram.bins.empty()) {
         chart->setTitle(m_history ? QStringLiteral("Побед в истории нет") : QStringLiteral("Время реакции в победах"));
         return;
     }
     chart->setTitle(QStringLiteral("Время реакции в победах, мс"));
-    auto* wins = new QBarSet(QStringLiteral("Победы"));
+    // With random-delay wins among them, each bar is split by delay mode.
+    const bool split = !histogram.randomCounts.empty();
+    auto* wins = new QBarSet(split ? QStringLiteral("Постоянная задержка") : QStringLiteral("Победы"));
     QStringList categories;
-    for (const history::ReactionBin& bin : histogram.bins) {
-        *wins << static_cast<qreal>(bin.count);
-        categories << QString::number(bin.fromMs);
+    for (std::size_t i = 0; i < histogram.bins.size(); ++i) {
+        *wins << static_cast<qreal>(histogram.bins[i].count - (split ? histogram.randomCounts[i] : 0));
+        categories << QString::number(histogram.bins[i].fromMs);
     }
-    auto* series = new QBarSeries;
+    QAbstractBarSeries* series = split ? static_cast<QAbstractBarSeries*>(new QStackedBarSeries) : new QBarSeries;
     series->append(wins);
+    if (split) {
+        auto* randomWins = new QBarSet(QStringLiteral("Случайная задержка"));
+        for (const std::uint64_t count : histogram.randomCounts)
+            *randomWins << static_cast<qreal>(count);
+        series->append(randomWins);
+    }
     chart->addSeries(series);
     auto* axisX = new QBarCategoryAxis;
     axisX->append(categories);
@@ -560,7 +569,9 @@ void StatisticsWindow::showHistogram()
     axisY->setTitleText(QStringLiteral("раундов"));
     chart->addAxis(axisY, Qt::AlignLeft);
     series->attachAxis(axisY);
-    chart->legend()->hide();
+    // Bars take no shape from their series: plain squares in their colours.
+    chart->legend()->setMarkerShape(QLegend::MarkerShapeRectangle);
+    chart->legend()->setVisible(split);
 }
 
 void StatisticsWindow::showRecentRounds()

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QSignalSpy>
+#include <QStackedBarSeries>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -270,6 +271,15 @@ TEST_F(StatisticsWindowTest, EachDelayModeHasItsRowsAndTheRandomOneItsVigilanceM
             EXPECT_EQ(row(i, t.table), t.rows[i]) << i;
     }
     EXPECT_TRUE(status().contains(QStringLiteral("строк: 36, не распознано: 5")));
+
+    // The histogram's bars split by mode: two fixed-delay wins, five random.
+    auto* bars = qobject_cast<QStackedBarSeries*>(chart("histogramView")->series().value(0));
+    ASSERT_NE(bars, nullptr);
+    ASSERT_EQ(bars->count(), 2);
+    EXPECT_EQ(bars->barSets().at(0)->label(), QStringLiteral("Постоянная задержка"));
+    EXPECT_EQ(bars->barSets().at(1)->label(), QStringLiteral("Случайная задержка"));
+    EXPECT_EQ(bars->barSets().at(0)->sum(), 2);
+    EXPECT_EQ(bars->barSets().at(1)->sum(), 5);
 }
 
 TEST_F(StatisticsWindowTest, ChartsShowTheWinsInBinsAndTheRecentRoundsUnderTheLimit)
