@@ -206,8 +206,6 @@ std::vector<ReactionBin> histogram(const ReactionCounts& counts, std::size_t max
 void LossCounts::add(LossKind kind)
 {
     switch (kind) {
-    case LossKind::None:
-        return;
     case LossKind::Early:
         ++early;
         return;
@@ -217,6 +215,7 @@ void LossCounts::add(LossKind kind)
     case LossKind::Slow:
         ++slow;
         return;
+    case LossKind::None:  // a loss nobody told the kind of
     case LossKind::Unclear:
         ++unclear;
         return;

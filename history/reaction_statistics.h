@@ -136,6 +136,7 @@ struct LossCounts {
     std::uint64_t unclear = 0;
 
     std::uint64_t total() const { return early + falseStart + slow + unclear; }
+    // A loss of that kind; one without a kind counts as unclear.
     void add(LossKind kind);
     LossCounts& operator+=(const LossCounts& other);
     friend bool operator==(const LossCounts&, const LossCounts&) = default;
@@ -163,8 +164,8 @@ inline constexpr std::int32_t LapseMs = 500;
 // the random-delay rounds. A response is a press at least FalseStartMs
 // after the red square, a win or a loss: the test times every response,
 // so a loss past the limit is a response too, and one of 500 ms a lapse.
-// A tenth of n responses is ceil(n / 10) of them, at least one, so that
-// every response counts in some tenth of a short run. Times past
+// A tenth of n responses is ceil(n / 10) of them, rounded up so that a run
+// of fewer than ten responses still has a fastest and a slowest. Times past
 // ReactionCounts::ExactLimitMs come from bins, within 1/512 of the truth.
 struct VigilanceFigures {
     std::uint64_t responses = 0;
