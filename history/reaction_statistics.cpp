@@ -29,6 +29,23 @@ std::int64_t binWidth(std::int64_t min, std::int64_t max, std::size_t maxBins)
         }
 }
 
+ReactionFigures figuresOf(const ReactionCounts& winningMs, const LossCounts& losses, bool coarse)
+{
+    ReactionFigures figures;
+    figures.wins = winningMs.count();
+    figures.losses = losses.total();
+    figures.lossKinds = losses;
+    figures.rounds = figures.wins + figures.losses;
+    figures.coarse = coarse;
+    if (!winningMs.empty()) {
+        figures.bestMs = winningMs.min();
+        figures.medianMs = winningMs.median();
+        figures.meanMs = winningMs.mean();
+        figures.standardDeviationMs = winningMs.standardDeviation();
+    }
+    return figures;
+}
+
 }  // namespace
 
 void ReactionCounts::add(std::int32_t ms, std::uint64_t count, std::size_t* blocksLeft)
@@ -282,27 +299,6 @@ void PlayerRounds::add(const HistoryRound& round, std::size_t* blocksLeft)
     if (round.delayMode == DelayMode::Random && round.lossKind != LossKind::Early && round.reactionMs >= FalseStartMs)
         rounds.lateLossMs.add(round.reactionMs, 1, blocksLeft);
 }
-
-namespace {
-
-ReactionFigures figuresOf(const ReactionCounts& winningMs, const LossCounts& losses, bool coarse)
-{
-    ReactionFigures figures;
-    figures.wins = winningMs.count();
-    figures.losses = losses.total();
-    figures.lossKinds = losses;
-    figures.rounds = figures.wins + figures.losses;
-    figures.coarse = coarse;
-    if (!winningMs.empty()) {
-        figures.bestMs = winningMs.min();
-        figures.medianMs = winningMs.median();
-        figures.meanMs = winningMs.mean();
-        figures.standardDeviationMs = winningMs.standardDeviation();
-    }
-    return figures;
-}
-
-}  // namespace
 
 ReactionFigures PlayerRounds::figures(DelayMode delayMode) const
 {
