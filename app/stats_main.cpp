@@ -81,58 +81,118 @@ bool write(std::string_view text)
            && !std::ferror(stdout);
 }
 
-bool printSummary(const std::string& path, const history::HistoryReadStatus& status,
-                  const history::ReactionStatistics& statistics)
+// The text in lines of at most columns terminal columns, broken at blanks.
+std::string wrapped(std::string_view text, std::size_t columns)
 {
-    struct Row {
-        std::string name;
-        std::vector<std::string> cells;
-    };
-    std::vector<Row> rows;
-    for (const history::PlayerRounds& player : statistics.players())
-        rows.push_back({history::shownPlayerName(player.player), figureCells(player.figures())});
-    if (const history::PlayerRounds* others = statistics.otherPlayers())
-        rows.push_back({"(остальные игроки)", figureCells(others->figures())});
-    const Row total{"Всего", figureCells(statistics.total().figures())};
+    std::string out;
+    std::string line;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        const std::size_t blank = std::min(text.find(' ', from), text.size());
+        const std::string word(text.substr(from, blank - from));
+        from = blank + 1;
+        if (!line.empty() && platform::terminalColumns(line) + 1 + platform::terminalColumns(word) > columns) {
+            out += line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    return out + line + "\n";
+}
 
-    std::size_t nameWidth = platform::terminalColumns("Игрок");
-    for (const Row& row : rows)
-        nameWidth = std::max(nameWidth, platform::terminalColumns(row.name));
-    const std::vector<std::string> titles = history::figureColumnTitles();
+// As wide as the longest line said under the tables.
+constexpr std::size_t NoteColumns = 100;
+
+struct Row {
+    std::string name;
+    std::vector<std::string> cells;
+};
+
+// A table under its titles, the names left and the cells right in their
+// columns, a rule before the total's rows.
+std::string table(const std::string& nameTitle, const std::vector<std::string>& titles, const std::vector<Row>& rows,
+                  const std::vector<Row>& totalRows)
+{
+    std::size_t nameWidth = platform::terminalColumns(nameTitle);
     std::vector<std::size_t> widths;
     for (const std::string& title : titles)
         widths.push_back(platform::terminalColumns(title));
-    const auto widen = [&](const Row& row) {
-        for (std::size_t i = 0; i < widths.size(); ++i)
-            widths[i] = std::max(widths[i], platform::terminalColumns(row.cells[i]));
-    };
-    for (const Row& row : rows)
-        widen(row);
-    widen(total);
-
-    std::string out = "История: " + platform::visibleControls(path) + "\n";
-    out += "Строк: " + std::to_string(status.lines) + ", из них не распознано: " + std::to_string(status.skippedLines)
-           + "\n\n";
+    for (const std::vector<Row>* part : {&rows, &totalRows})
+        for (const Row& row : *part) {
+            nameWidth = std::max(nameWidth, platform::terminalColumns(row.name));
+            for (std::size_t i = 0; i < widths.size(); ++i)
+                widths[i] = std::max(widths[i], platform::terminalColumns(row.cells[i]));
+        }
+    std::string out;
     const auto line = [&](const std::string& name, const std::vector<std::string>& cells) {
         std::string text = padded(name, nameWidth, false);
         for (std::size_t i = 0; i < cells.size(); ++i)
             text += "  " + padded(cells[i], widths[i], true);
         out += text + "\n";
     };
-    line("Игрок", titles);
+    line(nameTitle, titles);
     for (const Row& row : rows)
         line(row.name, row.cells);
     std::size_t ruleWidth = nameWidth;
     for (const std::size_t width : widths)
         ruleWidth += 2 + width;
-    std::string rule;
     for (std::size_t i = 0; i < ruleWidth; ++i)
-        rule += "─";
-    out += rule + "\n";
-    line(total.name, total.cells);
+        out += "─";
+    out += "\n";
+    for (const Row& row : totalRows)
+        line(row.name, row.cells);
+    return out;
+}
+
+// The rows of the three tables: each entry, then, when split, each delay mode it played.
+struct Rows {
+    std::vector<Row> figures;
+    std::vector<Row> losses;
+    std::vector<Row> vigilance;
+};
+
+void addEntry(Rows& rows, const std::string& name, const history::PlayerRounds& entry, bool split)
+{
+    const history::ReactionFigures all = entry.figures();
+    rows.figures.push_back({name, figureCells(all)});
+    rows.losses.push_back({name, history::lossCells(all.lossKinds)});
+    if (entry.played(history::DelayMode::Random))
+        rows.vigilance.push_back({name, history::vigilanceCells(entry.vigilance(), '.')});
+    for (const history::DelayMode mode : history::rowModes(entry, split)) {
+        const history::ReactionFigures figures = entry.figures(mode);
+        const std::string title = "  " + std::string(history::delayModeTitle(mode));
+        rows.figures.push_back({title, figureCells(figures)});
+        rows.losses.push_back({title, history::lossCells(figures.lossKinds)});
+    }
+}
+
+bool printSummary(const std::string& path, const history::HistoryReadStatus& status,
+                  const history::ReactionStatistics& statistics)
+{
+    const bool split = statistics.anyRandom();
+    Rows players;
+    for (const history::PlayerRounds& player : statistics.players())
+        addEntry(players, history::shownPlayerName(player.player), player, split);
+    if (const history::PlayerRounds* others = statistics.otherPlayers())
+        addEntry(players, "(остальные игроки)", *others, split);
+    Rows total;
+    addEntry(total, "Всего", statistics.total(), split);
+
+    std::string out = "История: " + platform::visibleControls(path) + "\n";
+    out += "Строк: " + std::to_string(status.lines) + ", из них не распознано: " + std::to_string(status.skippedLines)
+           + "\n\n";
+    out += table("Игрок", history::figureColumnTitles(), players.figures, total.figures);
     out += "\nЛучшее, медиана, среднее и стандартное отклонение — по времени реакции в победах, в миллисекундах.\n";
     if (statistics.coarse())
         out += history::coarseNoteLine() + "\n";
+    out += "\nПоражения по видам\n";
+    out += table("Игрок", history::lossColumnTitles(), players.losses, total.losses);
+    out += "\n" + wrapped(history::LossNote, NoteColumns);
+    if (split) {
+        out += "\nСлучайная задержка: показатели PVT\n";
+        out += table("Игрок", history::vigilanceColumnTitles(", мс"), players.vigilance, total.vigilance);
+        out += "\n" + wrapped(history::VigilanceNote, NoteColumns);
+    }
     return write(out);
 }
 
@@ -142,10 +202,12 @@ bool printHelp(const std::string& defaultPath)
                  + " [--csv] [ФАЙЛ]\n"
                    "Итоги файла истории «Кварлонной тирзели»: сколько раундов, побед и поражений,\n"
                    "лучшее, медиана, среднее и стандартное отклонение времени реакции в победах —\n"
-                   "по каждому игроку и всего.\n"
+                   "по каждому игроку и всего, по обоим видам задержки вместе и по каждому; поражения\n"
+                   "по видам; при случайной задержке — показатели теста PVT.\n"
                    "\n"
                    "  --csv      вместо итогов — все раунды в CSV (UTF-8), по строке на раунд:\n"
-                   "             session,started,player,result,ms,field_width,field_height,delay_ms,limit_ms\n"
+                   "             session,started,player,result,ms,field_width,field_height,delay_ms,limit_ms,\n"
+                   "             delay_mode,round_delay_ms,loss_kind\n"
                    "  --help     эта справка\n"
                    "  --version  версия программы\n"
                    "\n"

@@ -26,12 +26,18 @@ public:
     {
         events.push_back("p" + std::to_string(s.reactionLimitMs) + "," + std::to_string(s.fieldWidth));
     }
+    void onDelayMode(history::DelayMode mode, std::int32_t setDelayMs) override
+    {
+        events.push_back((mode == history::DelayMode::Random ? "dr" : "df") + std::to_string(setDelayMs));
+    }
+    void onDrawnDelay(std::int64_t delayMs) override { events.push_back("dd" + std::to_string(delayMs)); }
     void onRound(const history::HistorySession& s, const std::optional<history::HistorySettings>&,
                  const history::HistoryRound& r) override
     {
         ++rounds;
         events.push_back("r" + std::to_string(s.number) + (r.result == history::RoundResult::Win ? "w" : "l")
-                         + std::to_string(r.reactionMs));
+                         + std::to_string(r.reactionMs) + "k" + std::to_string(static_cast<int>(r.lossKind)) + "d"
+                         + (r.delayMs ? std::to_string(*r.delayMs) : "-"));
     }
 };
 

@@ -34,6 +34,20 @@ HistogramChart histogramChart(const ReactionCounts& winningMs)
     return chart;
 }
 
+HistogramChart histogramChart(const PlayerRounds& entry)
+{
+    HistogramChart chart = histogramChart(entry.winningMs());
+    const ReactionCounts& random = entry.mode(DelayMode::Random).winningMs;
+    if (chart.bins.empty() || random.empty())
+        return chart;
+    chart.randomCounts.assign(chart.bins.size(), 0);
+    const std::int64_t first = chart.bins.front().fromMs;
+    random.forEach([&](std::int32_t ms, std::uint64_t count) {
+        chart.randomCounts[static_cast<std::size_t>((ms - first) / chart.binWidthMs)] += count;
+    });
+    return chart;
+}
+
 RecentRoundsChart recentRoundsChart(const std::vector<RecentRound>& rounds)
 {
     RecentRoundsChart chart;
@@ -53,12 +67,14 @@ RecentRoundsChart recentRoundsChart(const std::vector<RecentRound>& rounds)
         const double x = static_cast<double>(i + 1);
         const RecentRound& round = rounds[i];
         const double ms = round.reactionMs;
-        if (round.result == RoundResult::Win)
+        if (round.result == RoundResult::Win) {
             chart.wins.push_back({x, ms});
-        else if (ms <= chart.topMs)
+        } else if (ms <= chart.topMs) {
             chart.losses.push_back({x, ms});
-        else
+        } else {
             chart.lossesAbove.push_back({x, chart.topMs});
+            chart.lossesAboveMayBeEarly = chart.lossesAboveMayBeEarly || round.lossKind != LossKind::Slow;
+        }
         if (!round.reactionLimitMs) {
             inLine = false;
             continue;

@@ -40,10 +40,15 @@ struct ChartPoint {
 // count axis from 0.
 struct HistogramChart {
     std::vector<ReactionBin> bins;  // nothing when there is no win
+    // Of each bin's count, the wins with the random delay; nothing when
+    // there is none, so the bars need not be split.
+    std::vector<std::uint64_t> randomCounts;
     std::int64_t binWidthMs = 0;
     AxisScale counts;
 };
 HistogramChart histogramChart(const ReactionCounts& winningMs);
+// The wins of both delay modes, the random ones told apart.
+HistogramChart histogramChart(const PlayerRounds& entry);
 
 // The rounds in order at x = 1, 2, ...: the wins, the losses up to topMs,
 // and the longer losses on the top edge, so that an early click lost by
@@ -53,6 +58,9 @@ struct RecentRoundsChart {
     std::vector<ChartPoint> wins;
     std::vector<ChartPoint> losses;
     std::vector<ChartPoint> lossesAbove;
+    // Some loss on the top edge may have been a press that long before the
+    // red square: with the fixed delay the file does not tell.
+    bool lossesAboveMayBeEarly = false;
     // The limit as a step half a round either side of each round; a stretch
     // of rounds whose limit is unknown breaks it into pieces.
     std::vector<std::vector<ChartPoint>> limitLines;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/cp1251.h"
@@ -24,6 +25,11 @@ struct LineParts {
     std::string delay = platform::utf8ToCp1251(RecolorDelayPart);
     std::string limit = platform::utf8ToCp1251(ReactionLimitPart);
     std::string nameEnd = platform::utf8ToCp1251(NameSeparator);
+    std::string random = platform::utf8ToCp1251(RandomDelayStart);
+    std::string randomMiddle = platform::utf8ToCp1251(RandomDelayMiddle);
+    std::string fixed = platform::utf8ToCp1251(FixedDelayStart);
+    std::string drawn = platform::utf8ToCp1251(DrawnDelayStart);
+    std::string delayEnd = platform::utf8ToCp1251(DelayEnd);
 };
 
 const LineParts& lineParts()
@@ -42,18 +48,31 @@ bool skip(const char*& p, const char* end, const std::string& part)
     return true;
 }
 
-// 1 to 10 digits with a value that fits a signed 32-bit number.
-bool number(const char*& p, const char* end, std::int32_t& value)
+constexpr std::int64_t MaxInt32 = 2147483647;
+// The delays of the random mode reach twice the largest set delay.
+constexpr std::int64_t MaxDelayMs = 2 * MaxInt32;
+
+// 1 to 10 digits with a value of at most max.
+bool number(const char*& p, const char* end, std::int64_t max, std::int64_t& value)
 {
-    std::uint64_t n = 0;
+    std::int64_t n = 0;
     const char* const start = p;
     while (p < end && *p >= '0' && *p <= '9') {
         if (p - start == 10)
             return false;
-        n = n * 10 + static_cast<unsigned>(*p - '0');
+        n = n * 10 + (*p - '0');
         ++p;
     }
-    if (p == start || n > 2147483647u)
+    if (p == start || n > max)
+        return false;
+    value = n;
+    return true;
+}
+
+bool number(const char*& p, const char* end, std::int32_t& value)
+{
+    std::int64_t n = 0;
+    if (!number(p, end, MaxInt32, n))
         return false;
     value = static_cast<std::int32_t>(n);
     return true;
@@ -112,6 +131,38 @@ std::string errorText(int errorNumber)
 }
 
 }  // namespace
+
+LossKind lossKindOf(DelayMode mode, std::int32_t reactionMs, bool minus, std::optional<std::int32_t> limitMs)
+{
+    if (mode == DelayMode::Random) {
+        if (minus)
+            return LossKind::Early;
+        if (reactionMs < FalseStartMs)
+            return LossKind::FalseStart;
+        // A later press loses only past the limit, so it was slow unless
+        // the limit the file names says otherwise.
+        return !limitMs || reactionMs > *limitMs ? LossKind::Slow : LossKind::Unclear;
+    }
+    // With the fixed delay the file holds no sign: a press within the limit
+    // after the recolour wins, so a loss no longer than the limit was early.
+    return limitMs && reactionMs <= *limitMs ? LossKind::Early : LossKind::Unclear;
+}
+
+LossKind lossKindOf(const DecidedRound& round)
+{
+    if (round.result == RoundResult::Win)
+        return LossKind::None;
+    if (round.early)
+        return LossKind::Early;
+    if (round.delayMode == DelayMode::Random && round.reactionMs < FalseStartMs)
+        return LossKind::FalseStart;
+    return LossKind::Slow;
+}
+
+HistoryRound historyRoundOf(const DecidedRound& round)
+{
+    return {round.result, round.reactionMs, round.delayMode, round.delayMs, lossKindOf(round)};
+}
 
 std::string HistoryDateTime::isoText() const
 {
@@ -187,6 +238,7 @@ void HistoryParser::takePartial()
     if (m_partialTooLong) {
         ++m_lines;
         ++m_skipped;
+        m_drawnDelayMs.reset();
     } else {
         takeLine(m_partial.data(), m_partial.size());
     }
@@ -197,10 +249,11 @@ void HistoryParser::takePartial()
 void HistoryParser::takeLine(const char* line, std::size_t length)
 {
     ++m_lines;
+    const std::optional<std::int64_t> drawnDelayMs = std::exchange(m_drawnDelayMs, std::nullopt);
     if (length <= MaxLineBytes) {
-        // Results and settings lines begin with three blanks; a name seldom does.
+        // Every line but a name begins with three blanks; a name seldom does.
         if (length > 3 && line[0] == ' ' && line[1] == ' ' && line[2] == ' '
-            && (takeResult(line, length) || takeSettings(line, length)))
+            && (takeResult(line, length, drawnDelayMs) || takeSettings(line, length) || takeDelay(line, length)))
             return;
         if (takeName(line, length))
             return;
@@ -208,7 +261,7 @@ void HistoryParser::takeLine(const char* line, std::size_t length)
     ++m_skipped;
 }
 
-bool HistoryParser::takeResult(const char* line, std::size_t length)
+bool HistoryParser::takeResult(const char* line, std::size_t length, std::optional<std::int64_t> drawnDelayMs)
 {
     const LineParts& parts = lineParts();
     const char* p = line;
@@ -220,8 +273,19 @@ bool HistoryParser::takeResult(const char* line, std::size_t length)
         round.result = RoundResult::Loss;
     else
         return false;
+    const bool minus = round.result == RoundResult::Loss && m_delayMode == DelayMode::Random && p < end && *p == '-';
+    if (minus)
+        ++p;
     if (!number(p, end, round.reactionMs) || !skip(p, end, parts.milliseconds) || p != end)
         return false;
+    round.delayMode = m_delayMode;
+    if (m_delayMode == DelayMode::Random)
+        round.delayMs = drawnDelayMs;
+    else if (m_setDelayMs)
+        round.delayMs = *m_setDelayMs;
+    if (round.result == RoundResult::Loss)
+        round.lossKind = lossKindOf(m_delayMode, round.reactionMs, minus,
+                                    m_settings ? std::optional(m_settings->reactionLimitMs) : std::nullopt);
     m_visitor.onRound(m_session, m_settings, round);
     return true;
 }
@@ -237,7 +301,39 @@ bool HistoryParser::takeSettings(const char* line, std::size_t length)
         || !skip(p, end, parts.limit) || !number(p, end, s.reactionLimitMs) || p != end)
         return false;
     m_settings = s;
+    m_setDelayMs = s.recolorDelayMs;
     m_visitor.onSettings(s);
+    return true;
+}
+
+bool HistoryParser::takeDelay(const char* line, std::size_t length)
+{
+    const LineParts& parts = lineParts();
+    const char* p = line;
+    const char* const end = line + length;
+    std::int64_t value = 0;
+    if (skip(p, end, parts.drawn)) {
+        if (!number(p, end, MaxDelayMs, value) || !skip(p, end, parts.delayEnd) || p != end)
+            return false;
+        m_drawnDelayMs = value;
+        m_visitor.onDrawnDelay(value);
+        return true;
+    }
+    DelayMode mode = DelayMode::Fixed;
+    if (skip(p, end, parts.random)) {
+        std::int64_t upper = 0;
+        if (!number(p, end, MaxInt32, value) || !skip(p, end, parts.randomMiddle) || !number(p, end, MaxDelayMs, upper)
+            || upper != 2 * value)
+            return false;
+        mode = DelayMode::Random;
+    } else if (!skip(p, end, parts.fixed) || !number(p, end, MaxInt32, value)) {
+        return false;
+    }
+    if (!skip(p, end, parts.delayEnd) || p != end)
+        return false;
+    m_delayMode = mode;
+    m_setDelayMs = static_cast<std::int32_t>(value);
+    m_visitor.onDelayMode(mode, static_cast<std::int32_t>(value));
     return true;
 }
 
@@ -254,6 +350,8 @@ bool HistoryParser::takeName(const char* line, std::size_t length)
     m_session.number += 1;
     m_session.player = platform::cp1251ToUtf8(std::string_view(line, nameLength));
     m_session.started = started;
+    // A run starts with the fixed delay; the random one says so right after the name.
+    m_delayMode = DelayMode::Fixed;
     m_visitor.onSession(m_session);
     return true;
 }

@@ -12,6 +12,17 @@
 //   Every number is 1 to 10 decimal digits with a value of at most
 //   2147483647, as the game writes its 32-bit values; leading zeros are
 //   taken. A sign, a blank too many or a larger value makes the line unknown.
+// - The delay: "   Задержка случайная: от D до 2D миллисекунд" (the upper
+//   bound twice the lower, up to 4294967294) turns the random delay on,
+//   "   Задержка постоянная: D миллисекунд" off; a name line turns it off
+//   too, since a run starts with the fixed delay and the game writes the
+//   random line right after the name when it is on. A file without these
+//   lines is all fixed-delay rounds. "   Перекраска через N миллисекунд"
+//   (N up to 4294967294) is the drawn delay of the result line right after
+//   it; it belongs to no other line.
+// - With the random delay a loss may carry a minus sign, an early press:
+//   "   Поражение! -N миллисекунд!". A minus anywhere else (a win, the fixed
+//   delay) is no line the game writes, and makes the line unknown.
 // - Name: "<name> :> dd.mm.yyyy hh:nn:ss" with the date-time ending the
 //   line, a day that exists in that month (years 0001 to 9999), hours
 //   00 to 23, minutes and seconds 00 to 59. The name is everything before
@@ -59,10 +70,47 @@ struct HistorySession {
     std::optional<HistoryDateTime> started;
 };
 
+// No person answers a visual signal faster: with the random delay a press
+// this soon after the red square is a false start.
+inline constexpr std::int32_t FalseStartMs = 100;
+
+// What a loss was, as far as the file can tell.
+enum class LossKind {
+    None,        // a win
+    Early,       // the press came before the red square
+    FalseStart,  // random delay: less than FalseStartMs after it
+    Slow,        // past the reaction limit
+    // Fixed delay: longer than the limit, or under a limit not known, so
+    // either early or slow; random delay: a loss the limit in force says
+    // was a win.
+    Unclear,
+};
+
 struct HistoryRound {
     RoundResult result = RoundResult::Win;
+    // The magnitude; an early press's minus sign is in lossKind.
     std::int32_t reactionMs = 0;
+    DelayMode delayMode = DelayMode::Fixed;
+    // The round's own delay: with the fixed delay the set one in force,
+    // with the random one the drawn one; nothing when the file does not say.
+    std::optional<std::int64_t> delayMs;
+    LossKind lossKind = LossKind::None;
 };
+
+// Whether a loss is written with a minus sign: an early press with the random delay.
+inline bool writtenWithMinus(const HistoryRound& round)
+{
+    return round.delayMode == DelayMode::Random && round.lossKind == LossKind::Early;
+}
+
+// A loss's kind as the file tells it: the mode, the magnitude, whether
+// it was written with a minus sign, and the reaction limit in force.
+LossKind lossKindOf(DelayMode mode, std::int32_t reactionMs, bool minus, std::optional<std::int32_t> limitMs);
+// A round of this run, as the game decided it: exact, since the game knows
+// whether the press was early.
+LossKind lossKindOf(const DecidedRound& round);
+// The round as the reader would hand it on, the loss's kind exact.
+HistoryRound historyRoundOf(const DecidedRound& round);
 
 // Receives what the reader recognises, in file order. The session and
 // settings passed with a round are those in effect for it; the references
@@ -72,6 +120,14 @@ public:
     virtual ~HistoryVisitor() = default;
     virtual void onSession(const HistorySession& session) { (void)session; }
     virtual void onSettings(const HistorySettings& settings) { (void)settings; }
+    // A random or fixed delay line, with the set delay it names.
+    virtual void onDelayMode(DelayMode mode, std::int32_t setDelayMs)
+    {
+        (void)mode;
+        (void)setDelayMs;
+    }
+    // A drawn delay line; the round after it carries the delay too.
+    virtual void onDrawnDelay(std::int64_t delayMs) { (void)delayMs; }
     virtual void onRound(const HistorySession& session, const std::optional<HistorySettings>& settings,
                          const HistoryRound& round) = 0;
 };
@@ -94,13 +150,19 @@ private:
     void keepPartial(const char* bytes, std::size_t length);
     void takePartial();
     void takeLine(const char* line, std::size_t length);
-    bool takeResult(const char* line, std::size_t length);
+    bool takeResult(const char* line, std::size_t length, std::optional<std::int64_t> drawnDelayMs);
     bool takeSettings(const char* line, std::size_t length);
+    bool takeDelay(const char* line, std::size_t length);
     bool takeName(const char* line, std::size_t length);
 
     HistoryVisitor& m_visitor;
     HistorySession m_session;
     std::optional<HistorySettings> m_settings;
+    DelayMode m_delayMode = DelayMode::Fixed;
+    // The set delay, from the last settings or delay line.
+    std::optional<std::int32_t> m_setDelayMs;
+    // From a drawn delay line, for the line right after it only.
+    std::optional<std::int64_t> m_drawnDelayMs;
     // The start of a line that runs on into the next piece.
     std::string m_partial;
     bool m_partialTooLong = false;

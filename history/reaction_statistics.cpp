@@ -29,6 +29,23 @@ std::int64_t binWidth(std::int64_t min, std::int64_t max, std::size_t maxBins)
         }
 }
 
+ReactionFigures figuresOf(const ReactionCounts& winningMs, const LossCounts& losses, bool coarse)
+{
+    ReactionFigures figures;
+    figures.wins = winningMs.count();
+    figures.losses = losses.total();
+    figures.lossKinds = losses;
+    figures.rounds = figures.wins + figures.losses;
+    figures.coarse = coarse;
+    if (!winningMs.empty()) {
+        figures.bestMs = winningMs.min();
+        figures.medianMs = winningMs.median();
+        figures.meanMs = winningMs.mean();
+        figures.standardDeviationMs = winningMs.standardDeviation();
+    }
+    return figures;
+}
+
 }  // namespace
 
 void ReactionCounts::add(std::int32_t ms, std::uint64_t count, std::size_t* blocksLeft)
@@ -203,28 +220,134 @@ std::vector<ReactionBin> histogram(const ReactionCounts& counts, std::size_t max
     return bins;
 }
 
-void PlayerRounds::add(RoundResult result, std::int32_t reactionMs, std::size_t* blocksLeft)
+void LossCounts::add(LossKind kind)
 {
-    if (result == RoundResult::Win)
-        winningMs.add(reactionMs, 1, blocksLeft);
-    else
-        ++losses;
+    switch (kind) {
+    case LossKind::Early:
+        ++early;
+        return;
+    case LossKind::FalseStart:
+        ++falseStart;
+        return;
+    case LossKind::Slow:
+        ++slow;
+        return;
+    case LossKind::None:  // a loss nobody told the kind of
+    case LossKind::Unclear:
+        ++unclear;
+        return;
+    }
+}
+
+LossCounts& LossCounts::operator+=(const LossCounts& other)
+{
+    early += other.early;
+    falseStart += other.falseStart;
+    slow += other.slow;
+    unclear += other.unclear;
+    return *this;
+}
+
+std::uint64_t tenthOf(std::uint64_t count) { return count / 10 + (count % 10 != 0); }
+
+VigilanceFigures vigilanceFigures(const ReactionCounts& responseMs, std::uint64_t falseStarts)
+{
+    VigilanceFigures figures;
+    figures.falseStarts = falseStarts;
+    responseMs.forEach([&](std::int32_t ms, std::uint64_t count) {
+        if (ms < FalseStartMs)
+            return;
+        figures.responses += count;
+        if (ms >= LapseMs)
+            figures.lapses += count;
+    });
+    if (figures.responses == 0)
+        return figures;
+    const std::uint64_t tenth = tenthOf(figures.responses);
+    const std::uint64_t slowFrom = figures.responses - tenth;
+    double speeds = 0;
+    double fastest = 0;
+    double slowest = 0;
+    std::uint64_t seen = 0;
+    responseMs.forEach([&](std::int32_t ms, std::uint64_t count) {
+        if (ms < FalseStartMs)
+            return;
+        const double speed = 1000.0 / ms;
+        speeds += speed * static_cast<double>(count);
+        // The part of this time's count that lies among the fastest, and among the slowest.
+        const std::uint64_t fast = seen < tenth ? std::min(count, tenth - seen) : 0;
+        const std::uint64_t slow = seen + count > slowFrom ? std::min(count, seen + count - slowFrom) : 0;
+        fastest += static_cast<double>(ms) * static_cast<double>(fast);
+        slowest += speed * static_cast<double>(slow);
+        seen += count;
+    });
+    const auto n = static_cast<double>(figures.responses);
+    figures.meanSpeed = speeds / n;
+    figures.fastestTenthMs = fastest / static_cast<double>(tenth);
+    figures.slowestTenthSpeed = slowest / static_cast<double>(tenth);
+    return figures;
+}
+
+void PlayerRounds::add(const HistoryRound& round, std::size_t* blocksLeft)
+{
+    ModeRounds& rounds = modes[static_cast<std::size_t>(round.delayMode)];
+    if (round.result == RoundResult::Win) {
+        rounds.winningMs.add(round.reactionMs, 1, blocksLeft);
+        return;
+    }
+    rounds.losses.add(round.lossKind);
+    if (round.delayMode == DelayMode::Random && round.lossKind != LossKind::Early && round.reactionMs >= FalseStartMs)
+        rounds.lateLossMs.add(round.reactionMs, 1, blocksLeft);
+}
+
+ReactionFigures PlayerRounds::figures(DelayMode delayMode) const
+{
+    const ModeRounds& rounds = mode(delayMode);
+    return figuresOf(rounds.winningMs, rounds.losses, rounds.winningMs.coarse());
 }
 
 ReactionFigures PlayerRounds::figures() const
 {
-    ReactionFigures figures;
-    figures.wins = winningMs.count();
-    figures.losses = losses;
-    figures.rounds = figures.wins + figures.losses;
-    figures.coarse = winningMs.coarse();
-    if (!winningMs.empty()) {
-        figures.bestMs = winningMs.min();
-        figures.medianMs = winningMs.median();
-        figures.meanMs = winningMs.mean();
-        figures.standardDeviationMs = winningMs.standardDeviation();
+    const ModeRounds& fixed = mode(DelayMode::Fixed);
+    const ModeRounds& random = mode(DelayMode::Random);
+    // Merged only when both modes have wins: a file of one mode costs no copy.
+    if (random.winningMs.empty() || fixed.winningMs.empty()) {
+        LossCounts losses = fixed.losses;
+        losses += random.losses;
+        const ReactionCounts& wins = random.winningMs.empty() ? fixed.winningMs : random.winningMs;
+        return figuresOf(wins, losses, wins.coarse());
     }
-    return figures;
+    LossCounts losses = fixed.losses;
+    losses += random.losses;
+    return figuresOf(winningMs(), losses, fixed.winningMs.coarse() || random.winningMs.coarse());
+}
+
+ReactionCounts PlayerRounds::winningMs() const
+{
+    ReactionCounts wins = mode(DelayMode::Fixed).winningMs;
+    wins.merge(mode(DelayMode::Random).winningMs);
+    return wins;
+}
+
+VigilanceFigures PlayerRounds::vigilance() const
+{
+    const ModeRounds& random = mode(DelayMode::Random);
+    ReactionCounts responses = random.winningMs;
+    responses.merge(random.lateLossMs);
+    return vigilanceFigures(responses, random.losses.falseStart);
+}
+
+bool PlayerRounds::coarse() const
+{
+    return std::any_of(modes.begin(), modes.end(), [](const ModeRounds& rounds) { return rounds.winningMs.coarse(); });
+}
+
+std::size_t PlayerRounds::capacityCells() const
+{
+    std::size_t cells = 0;
+    for (const ModeRounds& rounds : modes)
+        cells += rounds.winningMs.capacityCells() + rounds.lateLossMs.capacityCells();
+    return cells;
 }
 
 ReactionStatistics::ReactionStatistics(std::size_t recentCount) : m_recentCount(recentCount)
@@ -232,24 +355,20 @@ ReactionStatistics::ReactionStatistics(std::size_t recentCount) : m_recentCount(
     m_recent.reserve(recentCount);
 }
 
-void ReactionStatistics::addRound(const std::string& player, RoundResult result, std::int32_t reactionMs,
-                                  std::optional<std::int32_t> reactionLimitMs)
+void ReactionStatistics::addRound(const std::string& player, const DecidedRound& round)
 {
-    addTo(playerEntry(player), result, reactionMs);
-    count(result, reactionMs, reactionLimitMs);
+    const HistoryRound played = historyRoundOf(round);
+    addTo(playerEntry(player), played);
+    count(played, round.reactionLimitMs);
 }
 
-const PlayerRounds* ReactionStatistics::otherPlayers() const
-{
-    return m_others.winningMs.empty() && m_others.losses == 0 ? nullptr : &m_others;
-}
+const PlayerRounds* ReactionStatistics::otherPlayers() const { return m_others.empty() ? nullptr : &m_others; }
 
 bool ReactionStatistics::coarse() const
 {
-    if (m_total.winningMs.coarse() || m_others.winningMs.coarse())
+    if (m_total.coarse() || m_others.coarse())
         return true;
-    return std::any_of(m_players.begin(), m_players.end(),
-                       [](const PlayerRounds& player) { return player.winningMs.coarse(); });
+    return std::any_of(m_players.begin(), m_players.end(), [](const PlayerRounds& player) { return player.coarse(); });
 }
 
 std::vector<RecentRound> ReactionStatistics::recentRounds() const
@@ -272,22 +391,21 @@ void ReactionStatistics::onSession(const HistorySession& session)
 void ReactionStatistics::onRound(const HistorySession& /*session*/, const std::optional<HistorySettings>& settings,
                                  const HistoryRound& round)
 {
-    addTo(currentEntry(), round.result, round.reactionMs);
-    count(round.result, round.reactionMs,
-          settings ? std::optional<std::int32_t>(settings->reactionLimitMs) : std::nullopt);
+    addTo(currentEntry(), round);
+    count(round, settings ? std::optional<std::int32_t>(settings->reactionLimitMs) : std::nullopt);
 }
 
-void ReactionStatistics::addTo(PlayerRounds& entry, RoundResult result, std::int32_t reactionMs)
+void ReactionStatistics::addTo(PlayerRounds& entry, const HistoryRound& round)
 {
-    entry.add(result, reactionMs, &entry == &m_others ? nullptr : &m_playerBlocksLeft);
+    entry.add(round, &entry == &m_others ? nullptr : &m_playerBlocksLeft);
 }
 
-void ReactionStatistics::count(RoundResult result, std::int32_t reactionMs, std::optional<std::int32_t> limitMs)
+void ReactionStatistics::count(const HistoryRound& round, std::optional<std::int32_t> limitMs)
 {
-    m_total.add(result, reactionMs);
+    m_total.add(round);
     if (m_recentCount == 0)
         return;
-    const RecentRound recent{result, reactionMs, limitMs};
+    const RecentRound recent{round.result, round.reactionMs, limitMs, round.lossKind};
     if (m_recent.size() < m_recentCount) {
         m_recent.push_back(recent);
     } else {
@@ -304,7 +422,7 @@ PlayerRounds& ReactionStatistics::playerEntry(const std::string& player)
     if (m_players.size() >= MaxListedPlayers)
         return m_others;
     m_playerIndex.emplace(player, m_players.size());
-    m_players.push_back(PlayerRounds{player, 0, {}});
+    m_players.push_back(PlayerRounds{player, {}});
     return m_players.back();
 }
 

@@ -1,15 +1,20 @@
 #pragma once
-// Figures of the rounds: how many, won and lost, and the best, median,
-// mean and standard deviation of the winning reactions, per player and in
-// total, with the last rounds in order. Fed by the history reader or round
-// by round; memory is bounded whatever the file: the players listed are at
-// most MaxListedPlayers, the exact counts of all players together at most
+// Figures of the rounds: how many, won and lost, the losses by kind, and
+// the best, median, mean and standard deviation of the winning reactions,
+// per player and in total, each of both delay modes together and of each
+// alone, the vigilance test's measures of the random-delay rounds, with
+// the last rounds in order. Fed by the history reader or round by round;
+// memory is bounded whatever the file: the players listed are at most
+// MaxListedPlayers, the exact counts of all players together at most
 // PlayerBlocks blocks (8 MB), and each count structure at most
-// ReactionCounts::MaxCells counts. A file made for the worst (a thousand
-// names of 4000 Cyrillic letters, each with a time in every bin) takes
-// tirzelya-stats about 87 MB at its peak; ten million distinct times of
-// one player about 10 MB.
+// ReactionCounts::MaxCells counts, three of them a player at most (the
+// wins of each mode and the late losses of the random one). A file made for
+// the worst (a thousand names of 4000 Cyrillic letters, each with a time in
+// every bin) takes tirzelya-stats about 87 MB at its peak with the fixed
+// delay, about 200 MB with both; ten million distinct times of one
+// player about 10 MB.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -122,6 +127,21 @@ inline constexpr std::string_view CoarseNote =
     "— медиана приближённая, с точностью до 0,2 %: часть времён посчитана интервалами в 1/256 их длины, "
     "как всегда для времён дольше 65535 мс.";
 
+// Losses told apart as far as the file allows (LossKind).
+struct LossCounts {
+    std::uint64_t early = 0;
+    std::uint64_t falseStart = 0;
+    std::uint64_t slow = 0;
+    // Early or slow, the file cannot tell which.
+    std::uint64_t unclear = 0;
+
+    std::uint64_t total() const { return early + falseStart + slow + unclear; }
+    // A loss of that kind; one without a kind counts as unclear.
+    void add(LossKind kind);
+    LossCounts& operator+=(const LossCounts& other);
+    friend bool operator==(const LossCounts&, const LossCounts&) = default;
+};
+
 struct ReactionFigures {
     std::uint64_t rounds = 0;
     std::uint64_t wins = 0;
@@ -134,15 +154,70 @@ struct ReactionFigures {
     // Some winning reaction was longer than ReactionCounts::ExactLimitMs or
     // beyond the exact blocks allowed: the median may be off by 1/512.
     bool coarse = false;
+    LossCounts lossKinds;
+};
+
+// A response this long or longer is a lapse of attention.
+inline constexpr std::int32_t LapseMs = 500;
+
+// The psychomotor vigilance test's measures (Basner and Dinges, 2011) of
+// the random-delay rounds. A response is a press at least FalseStartMs
+// after the red square, a win or a loss: the test times every response,
+// so a loss past the limit is a response too, and one of 500 ms a lapse.
+// A tenth of n responses is ceil(n / 10) of them, rounded up so that a run
+// of fewer than ten responses still has a fastest and a slowest. Times past
+// ReactionCounts::ExactLimitMs come from bins, within 1/512 of the truth.
+struct VigilanceFigures {
+    std::uint64_t responses = 0;
+    // Responses of LapseMs and more.
+    std::uint64_t lapses = 0;
+    // Presses less than FalseStartMs after the red square; those before
+    // it are the early losses.
+    std::uint64_t falseStarts = 0;
+    // The mean of 1000 / RT over the responses, per second.
+    std::optional<double> meanSpeed;
+    // The mean RT of the fastest tenth, in milliseconds.
+    std::optional<double> fastestTenthMs;
+    // The mean of 1000 / RT over the slowest tenth, per second.
+    std::optional<double> slowestTenthSpeed;
+};
+
+// ceil(n / 10), as the vigilance figures take a tenth.
+std::uint64_t tenthOf(std::uint64_t count);
+// The measures of the responses' times; those under FalseStartMs are left out.
+VigilanceFigures vigilanceFigures(const ReactionCounts& responseMs, std::uint64_t falseStarts);
+
+// The rounds of one delay mode.
+struct ModeRounds {
+    ReactionCounts winningMs;
+    LossCounts losses;
+    // With the random delay: the losses at least FalseStartMs after the red
+    // square, the responses besides the wins.
+    ReactionCounts lateLossMs;
+
+    bool empty() const { return winningMs.empty() && losses.total() == 0; }
 };
 
 struct PlayerRounds {
     std::string player;  // UTF-8; empty for rounds before any name
-    std::uint64_t losses = 0;
-    ReactionCounts winningMs;
+    // By DelayMode: fixed, random.
+    std::array<ModeRounds, 2> modes;
 
-    void add(RoundResult result, std::int32_t reactionMs, std::size_t* blocksLeft = nullptr);
+    void add(const HistoryRound& round, std::size_t* blocksLeft = nullptr);
+    const ModeRounds& mode(DelayMode delayMode) const { return modes[static_cast<std::size_t>(delayMode)]; }
+    bool played(DelayMode delayMode) const { return !mode(delayMode).empty(); }
+    bool empty() const { return !played(DelayMode::Fixed) && !played(DelayMode::Random); }
+    // Of both modes together, and of one.
     ReactionFigures figures() const;
+    ReactionFigures figures(DelayMode delayMode) const;
+    // Of the random-delay rounds.
+    VigilanceFigures vigilance() const;
+    // The winning reactions of both modes.
+    ReactionCounts winningMs() const;
+    // Whether a winning reaction was counted in bins.
+    bool coarse() const;
+    // The counts the entry holds now, exact and binned.
+    std::size_t capacityCells() const;
 };
 
 struct RecentRound {
@@ -150,6 +225,7 @@ struct RecentRound {
     std::int32_t reactionMs = 0;
     // The reaction limit in effect, when known.
     std::optional<std::int32_t> reactionLimitMs;
+    LossKind lossKind = LossKind::None;
 };
 
 class ReactionStatistics : public HistoryVisitor {
@@ -167,8 +243,7 @@ public:
     explicit ReactionStatistics(std::size_t recentCount = DefaultRecentCount);
 
     // A round played now, not read from a file.
-    void addRound(const std::string& player, RoundResult result, std::int32_t reactionMs,
-                  std::optional<std::int32_t> reactionLimitMs = std::nullopt);
+    void addRound(const std::string& player, const DecidedRound& round);
 
     const PlayerRounds& total() const { return m_total; }
     // Players with at least one round, in the order of their first round.
@@ -179,6 +254,8 @@ public:
     std::vector<RecentRound> recentRounds() const;
     // Whether any figure of a player or of the total was counted in bins.
     bool coarse() const;
+    // Whether any round was played with the random delay: the views split by mode then.
+    bool anyRandom() const { return m_total.played(DelayMode::Random); }
 
     void onSession(const HistorySession& session) override;
     void onRound(const HistorySession& session, const std::optional<HistorySettings>& settings,
@@ -187,8 +264,8 @@ public:
 private:
     // A round of an entry; a listed player's exact counts come out of the
     // blocks all listed players share.
-    void addTo(PlayerRounds& entry, RoundResult result, std::int32_t reactionMs);
-    void count(RoundResult result, std::int32_t reactionMs, std::optional<std::int32_t> limitMs);
+    void addTo(PlayerRounds& entry, const HistoryRound& round);
+    void count(const HistoryRound& round, std::optional<std::int32_t> limitMs);
     // The player's entry, or m_others once the list is full.
     PlayerRounds& playerEntry(const std::string& player);
     PlayerRounds& currentEntry();

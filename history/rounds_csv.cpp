@@ -15,9 +15,9 @@ void appendNumber(std::string& out, std::uint64_t value)
     out.append(digits, end);
 }
 
-void appendNumber(std::string& out, std::int32_t value)
+void appendNumber(std::string& out, std::int64_t value)
 {
-    char digits[16];
+    char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
     out.append(digits, end);
 }
@@ -33,6 +33,22 @@ std::string sessionFields(const HistorySession& session)
     fields += csvNameField(session.player);
     fields += ',';
     return fields;
+}
+
+std::string_view lossKindField(LossKind kind)
+{
+    switch (kind) {
+    case LossKind::Early:
+        return "early";
+    case LossKind::FalseStart:
+        return "false_start";
+    case LossKind::Slow:
+        return "slow";
+    case LossKind::None:
+    case LossKind::Unclear:
+        break;
+    }
+    return {};
 }
 
 }  // namespace
@@ -70,13 +86,13 @@ void RoundsCsvWriter::onSession(const HistorySession& session) { m_sessionFields
 void RoundsCsvWriter::onSettings(const HistorySettings& settings)
 {
     m_settingsFields.clear();
-    appendNumber(m_settingsFields, settings.fieldWidth);
+    appendNumber(m_settingsFields, std::int64_t{settings.fieldWidth});
     m_settingsFields += ',';
-    appendNumber(m_settingsFields, settings.fieldHeight);
+    appendNumber(m_settingsFields, std::int64_t{settings.fieldHeight});
     m_settingsFields += ',';
-    appendNumber(m_settingsFields, settings.recolorDelayMs);
+    appendNumber(m_settingsFields, std::int64_t{settings.recolorDelayMs});
     m_settingsFields += ',';
-    appendNumber(m_settingsFields, settings.reactionLimitMs);
+    appendNumber(m_settingsFields, std::int64_t{settings.reactionLimitMs});
 }
 
 void RoundsCsvWriter::onRound(const HistorySession& /*session*/, const std::optional<HistorySettings>& /*settings*/,
@@ -84,9 +100,16 @@ void RoundsCsvWriter::onRound(const HistorySession& /*session*/, const std::opti
 {
     m_block += m_sessionFields;
     m_block += round.result == RoundResult::Win ? "win," : "loss,";
-    appendNumber(m_block, round.reactionMs);
+    if (writtenWithMinus(round))
+        m_block += '-';
+    appendNumber(m_block, std::int64_t{round.reactionMs});
     m_block += ',';
     m_block += m_settingsFields;
+    m_block += round.delayMode == DelayMode::Random ? ",random," : ",fixed,";
+    if (round.delayMs)
+        appendNumber(m_block, *round.delayMs);
+    m_block += ',';
+    m_block += lossKindField(round.lossKind);
     m_block += "\r\n";
     if (m_block.size() >= BlockBytes)
         flush();

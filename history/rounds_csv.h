@@ -2,10 +2,18 @@
 // The rounds of a history file as UTF-8 CSV (RFC 4180: comma-separated,
 // CR LF after every record, a field in double quotes with its quotes
 // doubled when it holds a comma, a quote, CR or LF), one record a round:
-//   session,started,player,result,ms,field_width,field_height,delay_ms,limit_ms
+//   session,started,player,result,ms,field_width,field_height,delay_ms,limit_ms,
+//   delay_mode,round_delay_ms,loss_kind
 // `started` is the session's start as 2024-02-01T10:15:07 (empty before
-// the first name line); `result` is win or loss; the four settings fields
-// stay empty until a settings line has given them. No byte-order mark.
+// the first name line); `result` is win or loss; `ms` as the file holds it,
+// so an early press with the random delay is negative; the four settings
+// fields stay empty until a settings line has given them. `delay_mode` is
+// fixed or random; `round_delay_ms` the round's own delay (the set one in
+// force with the fixed delay, the drawn one with the random), empty when
+// unknown (`delay_ms` is the settings line's); `loss_kind` early,
+// false_start, slow, or empty for a win and where the file cannot tell.
+// The new columns come last, so readers of the first nine keep working.
+// No byte-order mark.
 
 #include <cstddef>
 #include <functional>
@@ -17,8 +25,8 @@
 
 namespace history {
 
-inline constexpr std::string_view RoundsCsvHeader =
-    "session,started,player,result,ms,field_width,field_height,delay_ms,limit_ms\r\n";
+inline constexpr std::string_view RoundsCsvHeader = "session,started,player,result,ms,field_width,field_height,delay_"
+                                                    "ms,limit_ms,delay_mode,round_delay_ms,loss_kind\r\n";
 
 // One field, quoted when it needs to be.
 std::string csvField(std::string_view text);

@@ -316,9 +316,9 @@ void GameWindow::onFieldPressed(quint64 timestamp)
 
 void GameWindow::countRunRound(const history::DecidedRound& round)
 {
-    m_runRounds.addRound({}, round.result, round.reactionMs, round.reactionLimitMs);
+    m_runRounds.addRound({}, round);
     if (StatisticsWindow* statistics = m_dialogs.statistics ? m_dialogs.statistics : m_ownStatistics.get())
-        statistics->addRunRound(round.result, round.reactionMs, round.reactionLimitMs);
+        statistics->addRunRound(round);
 }
 
 void GameWindow::keyPressEvent(QKeyEvent* event)

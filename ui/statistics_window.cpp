@@ -22,7 +22,9 @@
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QShowEvent>
+#include <QStackedBarSeries>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -53,6 +55,8 @@ QStringList toQStringList(const std::vector<std::string>& texts)
 }
 
 const QStringList FigureColumns = toQStringList(history::figureColumnTitles(", мс"));
+const QStringList LossColumns = toQStringList(history::lossColumnTitles());
+const QStringList VigilanceColumns = toQStringList(history::vigilanceColumnTitles(", мс"));
 
 // Progress bar steps.
 constexpr int ProgressSteps = 1000;
@@ -63,6 +67,91 @@ constexpr int VisibleTableRows = 12;
 QStringList figureCells(const history::ReactionFigures& figures)
 {
     return toQStringList(history::figureCells(figures, ','));
+}
+
+QStringList vigilanceCells(const history::VigilanceFigures& figures)
+{
+    return toQStringList(history::vigilanceCells(figures, ','));
+}
+
+// A row of the tables: its title, and its cells in each table (none where
+// the row is not in that table).
+struct TableRow {
+    QString title;
+    QString fullName;  // when the title is cut
+    QStringList figures;
+    QStringList losses;
+    QStringList vigilance;
+};
+
+// An entry's row, then, when split, a row for each delay mode it played,
+// indented under it.
+void addEntryRows(std::vector<TableRow>& rows, const QString& title, const QString& fullName,
+                  const history::PlayerRounds& entry, bool split, const QString& indent)
+{
+    const history::ReactionFigures all = entry.figures();
+    rows.push_back({title, fullName, figureCells(all), toQStringList(history::lossCells(all.lossKinds)),
+                    entry.played(history::DelayMode::Random) ? vigilanceCells(entry.vigilance()) : QStringList()});
+    for (const history::DelayMode mode : history::rowModes(entry, split)) {
+        const history::ReactionFigures figures = entry.figures(mode);
+        rows.push_back({indent
+                            + QString::fromUtf8(history::delayModeTitle(mode).data(),
+                                                static_cast<qsizetype>(history::delayModeTitle(mode).size())),
+                        {},
+                        figureCells(figures),
+                        toQStringList(history::lossCells(figures.lossKinds)),
+                        {}});
+    }
+}
+
+QTableWidget* newTable(const char* name, const QString& accessibleName, const QStringList& columns, QWidget* parent)
+{
+    auto* table = new QTableWidget(0, static_cast<int>(columns.size()), parent);
+    table->setObjectName(name);
+    table->setAccessibleName(accessibleName);
+    table->setHorizontalHeaderLabels(columns);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setFocusPolicy(Qt::NoFocus);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return table;
+}
+
+// The rows that have cells for this table.
+void fillTable(QTableWidget* table, const std::vector<TableRow>& rows, QStringList TableRow::*cells)
+{
+    std::vector<const TableRow*> shown;
+    for (const TableRow& row : rows)
+        if (!(row.*cells).isEmpty())
+            shown.push_back(&row);
+    table->setRowCount(static_cast<int>(shown.size()));
+    for (int row = 0; row < static_cast<int>(shown.size()); ++row) {
+        auto* title = new QTableWidgetItem(shown[row]->title);
+        title->setToolTip(shown[row]->fullName);
+        table->setVerticalHeaderItem(row, title);
+        const QStringList& texts = shown[row]->*cells;
+        for (int column = 0; column < texts.size(); ++column) {
+            auto* item = new QTableWidgetItem(texts[column]);
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            table->setItem(row, column, item);
+        }
+    }
+}
+
+// A table with what its columns count said under it, as a page of the tabs.
+QWidget* tablePage(QTableWidget* table, std::string_view note, QWidget* parent)
+{
+    auto* page = new QWidget(parent);
+    table->setParent(page);
+    auto* label = new QLabel(QString::fromUtf8(note.data(), static_cast<qsizetype>(note.size())), page);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(table, 1);
+    layout->addWidget(label);
+    return page;
 }
 
 // A name from the file as one visible line: control characters as escapes.
@@ -147,16 +236,7 @@ StatisticsWindow::StatisticsWindow(QWidget* parent, HistoryReading read) : QDial
     m_progressBar->setRange(0, ProgressSteps);
     m_progressBar->hide();
 
-    m_figuresTable = new QTableWidget(0, static_cast<int>(FigureColumns.size()), this);
-    m_figuresTable->setObjectName("figuresTable");
-    m_figuresTable->setAccessibleName(QStringLiteral("Показатели игроков"));
-    m_figuresTable->setHorizontalHeaderLabels(FigureColumns);
-    m_figuresTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_figuresTable->setSelectionMode(QAbstractItemView::NoSelection);
-    m_figuresTable->setFocusPolicy(Qt::NoFocus);
-    m_figuresTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    m_figuresTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_figuresTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_figuresTable = newTable("figuresTable", QStringLiteral("Показатели игроков"), FigureColumns, this);
     m_figuresTable->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     m_noteLabel = new QLabel(this);
@@ -176,9 +256,22 @@ StatisticsWindow::StatisticsWindow(QWidget* parent, HistoryReading read) : QDial
     m_closeButton->setObjectName("closeButton");
     connect(m_closeButton, &QPushButton::clicked, this, &QDialog::close);
 
-    auto* charts = new QHBoxLayout;
+    // The charts, and the losses and the vigilance measures in tables of
+    // their own, share the room under the figures.
+    m_lossesTable = newTable("lossesTable", QStringLiteral("Поражения по видам"), LossColumns, this);
+    m_vigilanceTable =
+        newTable("vigilanceTable", QStringLiteral("Показатели PVT при случайной задержке"), VigilanceColumns, this);
+    auto* chartsPage = new QWidget(this);
+    auto* charts = new QHBoxLayout(chartsPage);
+    charts->setContentsMargins(0, 0, 0, 0);
     charts->addWidget(m_histogramView);
     charts->addWidget(m_recentView);
+    m_tables = new QTabWidget(this);
+    m_tables->setObjectName("tables");
+    m_tables->addTab(chartsPage, QStringLiteral("Графики"));
+    m_tables->addTab(tablePage(m_lossesTable, history::LossNote, m_tables), QStringLiteral("Поражения по видам"));
+    m_tables->addTab(tablePage(m_vigilanceTable, history::VigilanceNote, m_tables),
+                     QStringLiteral("Случайная задержка: PVT"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_saveCsvButton);
     buttons->addStretch();
@@ -188,7 +281,7 @@ StatisticsWindow::StatisticsWindow(QWidget* parent, HistoryReading read) : QDial
     layout->addWidget(m_progressBar);
     layout->addWidget(m_figuresTable);
     layout->addWidget(m_noteLabel);
-    layout->addLayout(charts, 1);
+    layout->addWidget(m_tables, 1);
     layout->addLayout(buttons);
 
     showEverything();
@@ -203,9 +296,9 @@ StatisticsWindow::~StatisticsWindow()
 
 StatisticsWindow::HistoryReading StatisticsWindow::defaultReading() { return &history::readHistoryFile; }
 
-void StatisticsWindow::addRunRound(history::RoundResult result, std::int32_t reactionMs, std::int32_t reactionLimitMs)
+void StatisticsWindow::addRunRound(const history::DecidedRound& round)
 {
-    m_run.addRound({}, result, reactionMs, reactionLimitMs);
+    m_run.addRound({}, round);
     showFigures();
     if (!m_history)
         showRecentRounds();
@@ -392,45 +485,37 @@ void StatisticsWindow::showStatus()
 
 void StatisticsWindow::showFigures()
 {
-    struct Row {
-        QString title;
-        QStringList cells;
-        QString fullName;  // when the title is cut
-    };
-    std::vector<Row> rows;
+    std::vector<TableRow> rows;
     bool coarse = m_run.coarse();
-    rows.push_back({QStringLiteral("Этот запуск"), figureCells(m_run.total().figures()), {}});
+    const bool split = m_run.anyRandom() || (m_history && m_history->statistics.anyRandom());
+    addEntryRows(rows, QStringLiteral("Этот запуск"), {}, m_run.total(), split, QStringLiteral("  "));
     if (m_history) {
         const history::ReactionStatistics& recorded = m_history->statistics;
         coarse = coarse || recorded.coarse();
-        rows.push_back({QStringLiteral("Вся история"), figureCells(recorded.total().figures()), {}});
+        addEntryRows(rows, QStringLiteral("Вся история"), {}, recorded.total(), split, QStringLiteral("  "));
         for (const history::PlayerRounds& player : recorded.players()) {
             const QString title = playerTitle(player.player);
             const QString full = shownText(player.player);
-            rows.push_back(
-                {QStringLiteral("  ") + title, figureCells(player.figures()), title == full ? QString() : full});
+            addEntryRows(rows, QStringLiteral("  ") + title, title == full ? QString() : full, player, split,
+                         QStringLiteral("    "));
         }
         if (const history::PlayerRounds* others = recorded.otherPlayers())
-            rows.push_back({QStringLiteral("  (остальные игроки)"), figureCells(others->figures()), {}});
+            addEntryRows(rows, QStringLiteral("  (остальные игроки)"), {}, *others, split, QStringLiteral("    "));
     } else {
         // "…" while the file is being read, "—" when it could not be.
         const QString unknown = isReading() ? QStringLiteral("…") : QStringLiteral("—");
-        rows.push_back({QStringLiteral("Вся история"), QStringList(FigureColumns.size(), unknown), {}});
+        rows.push_back({QStringLiteral("Вся история"),
+                        {},
+                        QStringList(FigureColumns.size(), unknown),
+                        QStringList(LossColumns.size(), unknown),
+                        QStringList(VigilanceColumns.size(), unknown)});
     }
     m_noteLabel->setVisible(coarse);
-
-    m_figuresTable->setRowCount(static_cast<int>(rows.size()));
-    for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
-        auto* title = new QTableWidgetItem(rows[row].title);
-        title->setToolTip(rows[row].fullName);
-        m_figuresTable->setVerticalHeaderItem(row, title);
-        for (int column = 0; column < rows[row].cells.size(); ++column) {
-            auto* item = new QTableWidgetItem(rows[row].cells[column]);
-            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            m_figuresTable->setItem(row, column, item);
-        }
-    }
+    fillTable(m_figuresTable, rows, &TableRow::figures);
     fitTableToRows();
+    fillTable(m_lossesTable, rows, &TableRow::losses);
+    fillTable(m_vigilanceTable, rows, &TableRow::vigilance);
+    m_tables->setTabEnabled(m_tables->indexOf(m_vigilanceTable->parentWidget()), split);
 }
 
 void StatisticsWindow::fitTableToRows()
@@ -448,20 +533,28 @@ void StatisticsWindow::showHistogram()
     QChart* chart = m_histogramView->chart();
     clearChart(chart);
     const history::HistogramChart histogram =
-        m_history ? history::histogramChart(m_history->statistics.total().winningMs) : history::HistogramChart{};
+        m_history ? history::histogramChart(m_history->statistics.total()) : history::HistogramChart{};
     if (histogram.bins.empty()) {
         chart->setTitle(m_history ? QStringLiteral("Побед в истории нет") : QStringLiteral("Время реакции в победах"));
         return;
     }
     chart->setTitle(QStringLiteral("Время реакции в победах, мс"));
-    auto* wins = new QBarSet(QStringLiteral("Победы"));
+    // With random-delay wins among them, each bar is split by delay mode.
+    const bool split = !histogram.randomCounts.empty();
+    auto* wins = new QBarSet(split ? QStringLiteral("Постоянная задержка") : QStringLiteral("Победы"));
     QStringList categories;
-    for (const history::ReactionBin& bin : histogram.bins) {
-        *wins << static_cast<qreal>(bin.count);
-        categories << QString::number(bin.fromMs);
+    for (std::size_t i = 0; i < histogram.bins.size(); ++i) {
+        *wins << static_cast<qreal>(histogram.bins[i].count - (split ? histogram.randomCounts[i] : 0));
+        categories << QString::number(histogram.bins[i].fromMs);
     }
-    auto* series = new QBarSeries;
+    QAbstractBarSeries* series = split ? static_cast<QAbstractBarSeries*>(new QStackedBarSeries) : new QBarSeries;
     series->append(wins);
+    if (split) {
+        auto* randomWins = new QBarSet(QStringLiteral("Случайная задержка"));
+        for (const std::uint64_t count : histogram.randomCounts)
+            *randomWins << static_cast<qreal>(count);
+        series->append(randomWins);
+    }
     chart->addSeries(series);
     auto* axisX = new QBarCategoryAxis;
     axisX->append(categories);
@@ -476,7 +569,9 @@ void StatisticsWindow::showHistogram()
     axisY->setTitleText(QStringLiteral("раундов"));
     chart->addAxis(axisY, Qt::AlignLeft);
     series->attachAxis(axisY);
-    chart->legend()->hide();
+    // Bars take no shape from their series: plain squares in their colours.
+    chart->legend()->setMarkerShape(QLegend::MarkerShapeRectangle);
+    chart->legend()->setVisible(split);
 }
 
 void StatisticsWindow::showRecentRounds()
@@ -500,8 +595,10 @@ void StatisticsWindow::showRecentRounds()
     std::vector<QXYSeries*> all = {wins, losses};
     // Losses past the top: a marker of their own, named in the legend.
     if (!recent.lossesAbove.empty()) {
-        auto* lossesAbove = newSeries<QScatterSeries>(
-            QStringLiteral("Дольше %1 мс").arg(static_cast<qint64>(recent.topMs)), recent.lossesAbove);
+        // With the fixed delay a long loss may as well have been a press that long before the red square.
+        const QString above = recent.lossesAboveMayBeEarly ? QStringLiteral("Дольше %1 мс или раньше красного")
+                                                           : QStringLiteral("Дольше %1 мс");
+        auto* lossesAbove = newSeries<QScatterSeries>(above.arg(static_cast<qint64>(recent.topMs)), recent.lossesAbove);
         lossesAbove->setColor(QColor(240, 130, 0));
         lossesAbove->setMarkerShape(QScatterSeries::MarkerShapeTriangle);
         lossesAbove->setMarkerSize(10);

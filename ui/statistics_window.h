@@ -31,6 +31,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QShowEvent;
+class QTabWidget;
 class QTableWidget;
 
 namespace ui {
@@ -47,9 +48,8 @@ public:
 
     static HistoryReading defaultReading();
 
-    // A round of this run as the game decided it, with the reaction limit
-    // it was played under.
-    void addRunRound(history::RoundResult result, std::int32_t reactionMs, std::int32_t reactionLimitMs);
+    // A round of this run as the game decided it.
+    void addRunRound(const history::DecidedRound& round);
     // The rounds of this run so far, for a window made after they were played.
     void setRunRounds(const history::ReactionStatistics& run);
 
@@ -96,7 +96,10 @@ private:
 
     QLabel* m_statusLabel;
     QProgressBar* m_progressBar;
+    QTabWidget* m_tables;
     QTableWidget* m_figuresTable;
+    QTableWidget* m_lossesTable;
+    QTableWidget* m_vigilanceTable;
     QLabel* m_noteLabel;
     QChartView* m_histogramView;
     QChartView* m_recentView;

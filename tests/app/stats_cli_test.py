@@ -27,18 +27,83 @@ SUMMARY = """\
 Всего                  8      6          2     199    268.5    257.7       45.1
 
 Лучшее, медиана, среднее и стандартное отклонение — по времени реакции в победах, в миллисекундах.
+
+Поражения по видам
+Игрок            Раньше красного  Фальстарт  Дольше предела  Раньше или дольше
+(без имени)                    0          0               0                  0
+Вася, "Быстрый"                0          0               0                  1
+Маша                           1          0               0                  0
+──────────────────────────────────────────────────────────────────────────────
+Всего                          1          0               0                  1
+
+Раньше красного — нажатие до перекраски (при случайной задержке — до того, как красный квадрат
+показан); фальстарт — при случайной задержке меньше чем через 100 мс после него; дольше предела —
+позже предела реакции. При постоянной задержке в истории нет знака: поражение дольше предела могло
+быть и нажатием раньше красного — это «Раньше или дольше».
 """
 
+# The fixture of both delay modes, its figures worked out by hand (see
+# tests/history/reaction_statistics_test.cpp).
+MODES_TABLES = """\
+Строк: 36, из них не распознано: 5
+
+Игрок                  Раундов  Побед  Поражений  Лучшее  Медиана  Среднее  Ст. откл.
+Аня                          9      4          5     150    225.0    225.0       55.9
+  постоянная задержка        3      1          2     200    200.0    200.0        0.0
+  случайная задержка         6      3          3     150    250.0    233.3       62.4
+Борис                        7      3          4     200    220.0    306.7      137.0
+  постоянная задержка        3      1          2     220    220.0    220.0        0.0
+  случайная задержка         4      2          2     200    350.0    350.0      150.0
+─────────────────────────────────────────────────────────────────────────────────────
+Всего                       16      7          9     150    220.0    260.0      107.0
+  постоянная задержка        6      2          4     200    210.0    210.0       10.0
+  случайная задержка        10      5          5     150    250.0    280.0      120.8
+"""
+
+MODES_LOSSES = """\
+Поражения по видам
+Игрок                  Раньше красного  Фальстарт  Дольше предела  Раньше или дольше
+Аня                                  2          1               1                  1
+  постоянная задержка                1          0               0                  1
+  случайная задержка                 1          1               1                  0
+Борис                                1          0               1                  2
+  постоянная задержка                1          0               0                  1
+  случайная задержка                 0          0               1                  1
+────────────────────────────────────────────────────────────────────────────────────
+Всего                                3          1               2                  3
+  постоянная задержка                2          0               0                  2
+  случайная задержка                 1          1               2                  1
+"""
+
+MODES_VIGILANCE = """\
+Случайная задержка: показатели PVT
+Игрок  Откликов  Провалов  Фальстартов  Скорость, 1/с  Быстрые 10 %, мс  Медленные 10 %, 1/с
+Аня           4         1            1           3.92             150.0                 1.67
+Борис         4         2            0           2.81             200.0                 2.00
+────────────────────────────────────────────────────────────────────────────────────────────
+Всего         8         3            1           3.36             150.0                 1.67
+"""
+
+MODES_CSV_ROWS = [
+    "1,2025-03-01T10:00:00,Аня,win,200,800,600,3000,300,fixed,3000,",
+    "1,2025-03-01T10:00:00,Аня,loss,250,800,600,3000,300,fixed,3000,early",
+    "1,2025-03-01T10:00:00,Аня,loss,-40,800,600,3000,300,random,5000,early",
+    "1,2025-03-01T10:00:00,Аня,loss,80,800,600,3000,300,random,3500,false_start",
+    "1,2025-03-01T10:00:00,Аня,loss,600,800,600,3000,300,random,6000,slow",
+    "1,2025-03-01T10:00:00,Аня,win,300,800,600,3000,300,random,,",
+    "2,2025-03-02T11:00:00,Борис,loss,450,800,600,3000,500,random,4000,",
+]
+
 CSV = (
-    "session,started,player,result,ms,field_width,field_height,delay_ms,limit_ms\r\n"
-    "0,,,win,250,,,,\r\n"
-    '1,2024-02-01T10:15:07,"Вася, ""Быстрый""",win,287,,,,\r\n'
-    '1,2024-02-01T10:15:07,"Вася, ""Быстрый""",loss,512,,,,\r\n'
-    '1,2024-02-01T10:15:07,"Вася, ""Быстрый""",win,200,800,600,5000,300\r\n'
-    "2,2024-02-02T09:00:00,Маша,win,300,800,600,5000,300\r\n"
-    "2,2024-02-02T09:00:00,Маша,win,310,800,600,5000,300\r\n"
-    "2,2024-02-02T09:00:00,Маша,loss,120,800,600,5000,300\r\n"
-    '3,2024-02-03T18:30:00,"Вася, ""Быстрый""",win,199,800,600,5000,300\r\n'
+    "session,started,player,result,ms,field_width,field_height,delay_ms,limit_ms,delay_mode,round_delay_ms,loss_kind\r\n"
+    "0,,,win,250,,,,,fixed,,\r\n"
+    '1,2024-02-01T10:15:07,"Вася, ""Быстрый""",win,287,,,,,fixed,,\r\n'
+    '1,2024-02-01T10:15:07,"Вася, ""Быстрый""",loss,512,,,,,fixed,,\r\n'
+    '1,2024-02-01T10:15:07,"Вася, ""Быстрый""",win,200,800,600,5000,300,fixed,5000,\r\n'
+    "2,2024-02-02T09:00:00,Маша,win,300,800,600,5000,300,fixed,5000,\r\n"
+    "2,2024-02-02T09:00:00,Маша,win,310,800,600,5000,300,fixed,5000,\r\n"
+    "2,2024-02-02T09:00:00,Маша,loss,120,800,600,5000,300,fixed,5000,early\r\n"
+    '3,2024-02-03T18:30:00,"Вася, ""Быстрый""",win,199,800,600,5000,300,fixed,5000,\r\n'
 ).encode("utf-8")
 
 
@@ -68,6 +133,23 @@ class StatsCli(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr.decode())
         self.assertEqual(result.stderr, b"")
         self.assertEqual(result.stdout.decode(), f"История: {FIXTURE}\n" + SUMMARY)
+
+    def test_both_delay_modes_split_every_table(self):
+        fixture = os.path.join(os.path.dirname(FIXTURE), "history_delay_modes_cp1251.txt")
+        result = run(fixture)
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        text = result.stdout.decode()
+        self.assertTrue(text.startswith(f"История: {fixture}\n" + MODES_TABLES), text)
+        for table in (MODES_LOSSES, MODES_VIGILANCE):
+            self.assertIn("\n\n" + table + "\n", text)
+        self.assertIn("Basner, Dinges 2011", text)
+        # The notes under the tables fit a terminal of 100 columns.
+        self.assertLessEqual(max(len(line) for line in text.splitlines() if "─" not in line), 100)
+
+        csv = run("--csv", fixture).stdout.decode().split("\r\n")
+        self.assertEqual(len(csv), 1 + 16 + 1)
+        for row in MODES_CSV_ROWS:
+            self.assertIn(row, csv)
 
     def test_csv_of_the_fixture_byte_for_byte(self):
         result = run("--csv", FIXTURE)
@@ -178,7 +260,8 @@ class StatsCli(unittest.TestCase):
         self.assertEqual(result.returncode, 0)
         text = result.stdout.decode()
         self.assertTrue(text.startswith("Использование: tirzelya-stats [--csv] [ФАЙЛ]\n"), text)
-        for word in ("--csv", "--version", "session,started,player,result,ms", "История.txt"):
+        for word in ("--csv", "--version", "session,started,player,result,ms", "delay_mode,round_delay_ms,loss_kind",
+                     "История.txt"):
             self.assertIn(word, text)
         result = run("--version")
         self.assertEqual((result.returncode, result.stdout), (0, f"tirzelya-stats {VERSION}\n".encode()))

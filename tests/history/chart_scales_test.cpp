@@ -86,6 +86,34 @@ TEST(ChartScales, HistogramCountsOnAWholeAxis)
     }
 }
 
+// The wins of the fixture of both delay modes: 200 and 220 with the fixed
+// delay, 150, 200, 250, 300 and 500 with the random one, in bins of 20 from 140.
+TEST(ChartScales, HistogramBarsTellTheRandomDelaysWinsApart)
+{
+    history::PlayerRounds entry;
+    const auto add = [&](history::DelayMode mode, std::int32_t ms) { entry.add({RoundResult::Win, ms, mode, {}, {}}); };
+    for (const std::int32_t ms : {200, 220})
+        add(history::DelayMode::Fixed, ms);
+    EXPECT_TRUE(history::histogramChart(entry).randomCounts.empty()) << "nothing to tell apart";
+    for (const std::int32_t ms : {150, 200, 250, 300, 500})
+        add(history::DelayMode::Random, ms);
+    // A loss adds no bar.
+    entry.add({RoundResult::Loss, 600, history::DelayMode::Random, {}, history::LossKind::Slow});
+
+    const history::HistogramChart chart = history::histogramChart(entry);
+    ASSERT_EQ(chart.bins.size(), 19u);
+    EXPECT_EQ(chart.bins.front().fromMs, 140);
+    EXPECT_EQ(chart.binWidthMs, 20);
+    std::vector<std::uint64_t> counts;
+    for (const history::ReactionBin& bin : chart.bins)
+        counts.push_back(bin.count);
+    //                                      140 160 180 200 220 240 260 280 300 ...                 500
+    EXPECT_EQ(counts, (std::vector<std::uint64_t>{1, 0, 0, 2, 1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
+    EXPECT_EQ(chart.randomCounts,
+              (std::vector<std::uint64_t>{1, 0, 0, 1, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
+    EXPECT_EQ(chart.counts.max, 2);
+}
+
 history::RecentRound win(std::int32_t ms, std::optional<std::int32_t> limit = 300)
 {
     return {RoundResult::Win, ms, limit};
@@ -163,6 +191,29 @@ TEST(ChartScales, RecentRoundsUnderTheLimit)
         EXPECT_DOUBLE_EQ(chart.ms.max, c.topMs * 1.04);
         EXPECT_EQ(chart.ms.tickAnchor, 0);
         EXPECT_EQ(chart.ms.tickStep, history::wholeStep(c.topMs, 5));
+    }
+}
+
+// A loss on the top edge is named for what it may have been: with the fixed
+// delay the file does not tell a long wait from a press long before the red.
+TEST(ChartScales, ALossOnTheTopEdgeMayHaveBeenEarly)
+{
+    const auto longLoss = [](history::LossKind kind) {
+        return history::RecentRound{RoundResult::Loss, 5000, 300, kind};
+    };
+    const struct {
+        const char* what;
+        std::vector<history::RecentRound> rounds;
+        bool mayBeEarly;
+    } cases[] = {
+        {"none on the edge", {win(250), loss(900)}, false},
+        {"known slow", {win(250), longLoss(history::LossKind::Slow)}, false},
+        {"known early", {longLoss(history::LossKind::Early)}, true},
+        {"early or slow", {longLoss(history::LossKind::Slow), longLoss(history::LossKind::Unclear)}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(history::recentRoundsChart(c.rounds).lossesAboveMayBeEarly, c.mayBeEarly);
     }
 }
 

@@ -37,12 +37,23 @@ public:
         events.push_back("settings " + std::to_string(s.fieldWidth) + "x" + std::to_string(s.fieldHeight) + " "
                          + std::to_string(s.recolorDelayMs) + " " + std::to_string(s.reactionLimitMs));
     }
+    void onDelayMode(history::DelayMode mode, std::int32_t setDelayMs) override
+    {
+        events.push_back(std::string(mode == history::DelayMode::Random ? "random " : "fixed ")
+                         + std::to_string(setDelayMs));
+    }
+    void onDrawnDelay(std::int64_t delayMs) override { events.push_back("drawn " + std::to_string(delayMs)); }
+    // A round with the random delay says so, with its drawn delay and the loss's kind.
     void onRound(const history::HistorySession& s, const std::optional<history::HistorySettings>& settings,
                  const history::HistoryRound& r) override
     {
-        events.push_back(std::string(r.result == history::RoundResult::Win ? "win " : "loss ")
-                         + std::to_string(r.reactionMs) + " in " + std::to_string(s.number) + " [" + s.player
-                         + "] limit " + (settings ? std::to_string(settings->reactionLimitMs) : "-"));
+        static const char* const kinds[] = {"", " early", " false start", " slow", " unclear"};
+        std::string event = std::string(r.result == history::RoundResult::Win ? "win " : "loss ")
+                            + std::to_string(r.reactionMs) + " in " + std::to_string(s.number) + " [" + s.player
+                            + "] limit " + (settings ? std::to_string(settings->reactionLimitMs) : "-");
+        if (r.delayMode == history::DelayMode::Random)
+            event += " random " + (r.delayMs ? std::to_string(*r.delayMs) : "-") + kinds[static_cast<int>(r.lossKind)];
+        events.push_back(event);
     }
 };
 
@@ -177,6 +188,78 @@ std::vector<Case> cases()
          3,
          1},
         {"a very long line without an end", std::string(100000, 'z'), {}, 1, 1},
+        {"the random delay: drawn delays, an early press with its minus, a false start, a slow press",
+         cp("   Задержка случайная: от 3000 до 6000 миллисекунд\r\n"
+            "   Перекраска через 4321 миллисекунд\r\n"
+            "   Поражение! -523 миллисекунд!\r\n"
+            "   Перекраска через 6000 миллисекунд\r\n"
+            "   Поражение! 99 миллисекунд!\r\n"
+            "   Поражение! 100 миллисекунд!\r\n"
+            "   Перекраска через 3000 миллисекунд\r\n"
+            "   Победа! 287 миллисекунд!\r\n")
+             + Settings + "\r\n"
+             + cp("   Поражение! 300 миллисекунд!\r\n"
+                  "   Поражение! 301 миллисекунд!\r\n"
+                  "   Поражение! -0 миллисекунд!\r\n"
+                  "   Задержка постоянная: 3000 миллисекунд\r\n")
+             + Loss512 + "\r\n",
+         {"random 3000", "drawn 4321", "loss 523 in 0 [] limit - random 4321 early", "drawn 6000",
+          "loss 99 in 0 [] limit - random 6000 false start",
+          // Past the false starts a later loss can only be slow, whatever the limit was.
+          "loss 100 in 0 [] limit - random - slow", "drawn 3000", "win 287 in 0 [] limit - random 3000",
+          "settings 800x600 5000 300", "loss 300 in 0 [] limit 300 random - unclear",
+          "loss 301 in 0 [] limit 300 random - slow", "loss 0 in 0 [] limit 300 random - early", "fixed 3000",
+          "loss 512 in 0 [] limit 300"},
+         14,
+         0},
+        {"a name starts a run with the fixed delay; a drawn delay is for the line right after it",
+         cp("   Задержка случайная: от 3000 до 6000 миллисекунд\r\n"
+            "   Перекраска через 4000 миллисекунд\r\n")
+             + Vasya + "\r\n" + Win287 + "\r\n"
+             + cp("   Поражение! -5 миллисекунд!\r\n"
+                  "   Задержка случайная: от 3000 до 6000 миллисекунд\r\n"
+                  "   Перекраска через 4000 миллисекунд\r\n"
+                  "мусор\r\n")
+             + Win287 + "\r\n",
+         {"random 3000", "drawn 4000", "session 1 [Вася] 2024-02-01T10:15:07", "win 287 in 1 [Вася] limit -",
+          "random 3000", "drawn 4000", "win 287 in 1 [Вася] limit - random -"},
+         9,
+         2},
+        {"hand-edited lines of the delay are unknown",
+         cp("   Задержка случайная: от 3000 до 6000 миллисекунд\r\n"
+            "   Победа! -5 миллисекунд!\r\n"
+            "   Поражение! --5 миллисекунд!\r\n"
+            "   Поражение! - 5 миллисекунд!\r\n"
+            "   Поражение! +5 миллисекунд!\r\n"
+            "   Поражение! -2147483648 миллисекунд!\r\n"
+            "   Задержка случайная: от 3000 до 6001 миллисекунд\r\n"
+            "   Задержка случайная: от 3000 до 6000 миллисекунд!\r\n"
+            "   Задержка случайная: от 3000 миллисекунд\r\n"
+            "   Задержка случайная: от -3000 до -6000 миллисекунд\r\n"
+            "   Задержка случайная: от 2147483648 до 4294967296 миллисекунд\r\n"
+            "   Задержка постоянная: 3000\r\n"
+            "   Задержка постоянная: 3000 миллисекунд!\r\n"
+            "   Задержка постоянная:  3000 миллисекунд\r\n"
+            "   Задержка постоянная: 2147483648 миллисекунд\r\n"
+            "   Перекраска через 4294967295 миллисекунд\r\n"
+            "   Перекраска через 12x миллисекунд\r\n"
+            "   Перекраска через миллисекунд\r\n"
+            "   Перекраска через 00000000001 миллисекунд\r\n"
+            "   Перекраска через 4000\r\n"
+            "   Задержка постоянная: 3000 миллисекунд\r\n"
+            "   Поражение! -5 миллисекунд!\r\n"),
+         {"random 3000", "fixed 3000"},
+         22,
+         20},
+        {"the largest delays",
+         cp("   Задержка случайная: от 2147483647 до 4294967294 миллисекунд\r\n"
+            "   Перекраска через 4294967294 миллисекунд\r\n"
+            "   Поражение! -2147483647 миллисекунд!\r\n"
+            "   Задержка постоянная: 0 миллисекунд\r\n"),
+         {"random 2147483647", "drawn 4294967294", "loss 2147483647 in 0 [] limit - random 4294967294 early",
+          "fixed 0"},
+         4,
+         0},
     };
 }
 
@@ -207,17 +290,69 @@ TEST(HistoryParser, RecognisesEachCaseWhereverThePiecesAreCut)
     }
 }
 
+// Where the file leaves a loss's kind open, and where the game knows it.
+TEST(HistoryParser, LossKindsAtTheirEdges)
+{
+    using history::DelayMode;
+    using history::LossKind;
+    const struct {
+        DelayMode mode;
+        std::int32_t ms;
+        bool minus;
+        std::optional<std::int32_t> limit;
+        LossKind kind;
+    } fromTheFile[] = {
+        {DelayMode::Fixed, 300, false, 300, LossKind::Early},
+        {DelayMode::Fixed, 0, false, 300, LossKind::Early},
+        {DelayMode::Fixed, 301, false, 300, LossKind::Unclear},
+        {DelayMode::Fixed, 50, false, std::nullopt, LossKind::Unclear},
+        {DelayMode::Random, 5000, true, 300, LossKind::Early},
+        {DelayMode::Random, 0, true, std::nullopt, LossKind::Early},
+        {DelayMode::Random, 99, false, 300, LossKind::FalseStart},
+        {DelayMode::Random, 99, false, 50, LossKind::FalseStart},
+        {DelayMode::Random, 100, false, std::nullopt, LossKind::Slow},
+        {DelayMode::Random, 100, false, 99, LossKind::Slow},
+        {DelayMode::Random, 100, false, 100, LossKind::Unclear},
+    };
+    for (const auto& c : fromTheFile) {
+        SCOPED_TRACE(testing::Message() << (c.mode == DelayMode::Random ? "random " : "fixed ") << (c.minus ? "-" : "")
+                                        << c.ms << " limit " << c.limit.value_or(-1));
+        EXPECT_EQ(history::lossKindOf(c.mode, c.ms, c.minus, c.limit), c.kind);
+    }
+
+    const struct {
+        history::DecidedRound round;
+        LossKind kind;
+    } played[] = {
+        {{history::RoundResult::Win, 50, false, 300, DelayMode::Random, 4000}, LossKind::None},
+        {{history::RoundResult::Loss, 5000, true, 300, DelayMode::Fixed, 3000}, LossKind::Early},
+        {{history::RoundResult::Loss, 5000, false, 300, DelayMode::Fixed, 3000}, LossKind::Slow},
+        {{history::RoundResult::Loss, 99, false, 300, DelayMode::Random, 4000}, LossKind::FalseStart},
+        {{history::RoundResult::Loss, 99, true, 300, DelayMode::Random, 4000}, LossKind::Early},
+        {{history::RoundResult::Loss, 100, false, 300, DelayMode::Random, 4000}, LossKind::Slow},
+    };
+    for (const auto& c : played) {
+        SCOPED_TRACE(testing::Message() << "played " << c.round.reactionMs << (c.round.early ? " early" : ""));
+        EXPECT_EQ(history::lossKindOf(c.round), c.kind);
+    }
+}
+
 TEST(HistoryParser, ReadsBackEveryLineTheGameWrites)
 {
     const history::HistorySettings settings{1200, 400, 20000, 100};
     std::string bytes;
     for (const std::string& line :
          {history::nameLine("Игрок", "31.12.2023 23:59:59"), history::resultLine(history::RoundResult::Win, 100),
-          history::resultLine(history::RoundResult::Loss, 523), history::settingsLine(settings)})
+          history::resultLine(history::RoundResult::Loss, 523), history::settingsLine(settings),
+          history::randomDelayLine(20000), history::drawnDelayLine(39999),
+          history::resultLine(history::RoundResult::Loss, -523), history::drawnDelayLine(20000),
+          history::resultLine(history::RoundResult::Loss, 99), history::fixedDelayLine(20000)})
         bytes += cp(line) + "\r\n";
     EXPECT_EQ(parseInPieces(bytes, {}).events,
               (Events{"session 1 [Игрок] 2023-12-31T23:59:59", "win 100 in 1 [Игрок] limit -",
-                      "loss 523 in 1 [Игрок] limit -", "settings 1200x400 20000 100"}));
+                      "loss 523 in 1 [Игрок] limit -", "settings 1200x400 20000 100", "random 20000", "drawn 39999",
+                      "loss 523 in 1 [Игрок] limit 100 random 39999 early", "drawn 20000",
+                      "loss 99 in 1 [Игрок] limit 100 random 20000 false start", "fixed 20000"}));
 }
 
 class HistoryFile : public testing::Test {

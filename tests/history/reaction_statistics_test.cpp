@@ -228,7 +228,7 @@ TEST(ReactionStatistics, PlayersShareABoundedNumberOfExactBlocks)
     const history::ReactionStatistics statistics = read(history);
     std::size_t cells = 0;
     for (const history::PlayerRounds& player : statistics.players()) {
-        cells += player.winningMs.capacityCells();
+        cells += player.capacityCells();
         // Best, mean and deviation exact whatever the counting.
         EXPECT_EQ(player.figures().bestMs, 100);
         EXPECT_EQ(player.figures().meanMs, 3.5 * 256 + 100);
@@ -250,7 +250,7 @@ TEST(ReactionStatistics, RecentRoundsAreTheLastOnesInOrderWithTheirLimit)
                                                   "   Поражение! 3 миллисекунд!\r\n"
                                                   "   Победа! 4 миллисекунд!\r\n",
                                                   3);
-    statistics.addRound("Вася", RoundResult::Win, 5, 250);
+    statistics.addRound("Вася", {RoundResult::Win, 5, false, 250});
 
     const std::vector<history::RecentRound> recent = statistics.recentRounds();
     ASSERT_EQ(recent.size(), 3u);
@@ -264,6 +264,151 @@ TEST(ReactionStatistics, RecentRoundsAreTheLastOnesInOrderWithTheirLimit)
     EXPECT_EQ(read("   Победа! 1 миллисекунд!\r\n", 3).recentRounds()[0].reactionLimitMs, std::nullopt);
     EXPECT_EQ(statistics.players().back().player, "Вася");
     EXPECT_EQ(statistics.total().figures().rounds, 5u);
+}
+
+// The fixture mixes both delay modes, two players, every kind of loss and
+// hand-edited lines; its figures are worked out by hand:
+//   Аня, fixed: win 200; losses 250 (within the limit of 300: early), 900 (early or slow).
+//   Аня, random: wins 250, 300, 150; losses -40 (early), 80 (false start), 600 (slow).
+//   Борис, fixed: win 220; losses 700 (limit 500 by then: early or slow), 400 (early).
+//   Борис, random: wins 200, 500; losses 500 (past 300: slow), 450 (within 500: unclear).
+// Five lines are unknown: a drawn delay of "12x", a win with a minus, a minus
+// with the fixed delay, a random range of 3000 to 6001, a fixed line without its end.
+TEST(ReactionStatistics, FiguresOfEachDelayModeAndTheVigilanceMeasuresOfTheRandomOne)
+{
+    history::ReactionStatistics statistics;
+    const history::HistoryReadStatus status =
+        history::readHistoryFile(TIRZELYA_FIXTURES "/history_delay_modes_cp1251.txt", statistics);
+    ASSERT_TRUE(status.ok());
+    EXPECT_EQ(status.lines, 36u);
+    EXPECT_EQ(status.skippedLines, 5u);
+    ASSERT_EQ(statistics.players().size(), 2u);
+    const history::PlayerRounds& anya = statistics.players()[0];
+    const history::PlayerRounds& boris = statistics.players()[1];
+    EXPECT_EQ(anya.player, "Аня");
+    EXPECT_EQ(boris.player, "Борис");
+    EXPECT_TRUE(statistics.anyRandom());
+
+    using Mode = std::optional<history::DelayMode>;
+    const Mode all, fixed = history::DelayMode::Fixed, random = history::DelayMode::Random;
+    const struct {
+        const char* what;
+        const history::PlayerRounds& entry;
+        Mode mode;
+        std::uint64_t rounds, wins;
+        // Early, false start, slow, unclear.
+        history::LossCounts losses;
+        std::int32_t best;
+        double median, mean, deviation;
+    } cases[] = {
+        {"Аня", anya, all, 9, 4, {2, 1, 1, 1}, 150, 225, 225, std::sqrt(3125.0)},
+        {"Аня, fixed", anya, fixed, 3, 1, {1, 0, 0, 1}, 200, 200, 200, 0},
+        {"Аня, random", anya, random, 6, 3, {1, 1, 1, 0}, 150, 250, 700.0 / 3, std::sqrt(35000.0 / 9)},
+        {"Борис", boris, all, 7, 3, {1, 0, 1, 2}, 200, 220, 920.0 / 3, std::sqrt(168800.0 / 9)},
+        {"Борис, fixed", boris, fixed, 3, 1, {1, 0, 0, 1}, 220, 220, 220, 0},
+        {"Борис, random", boris, random, 4, 2, {0, 0, 1, 1}, 200, 350, 350, 150},
+        {"total", statistics.total(), all, 16, 7, {3, 1, 2, 3}, 150, 220, 260, std::sqrt(80200.0 / 7)},
+        {"total, fixed", statistics.total(), fixed, 6, 2, {2, 0, 0, 2}, 200, 210, 210, 10},
+        {"total, random", statistics.total(), random, 10, 5, {1, 1, 2, 1}, 150, 250, 280, std::sqrt(14600.0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const history::ReactionFigures figures = c.mode ? c.entry.figures(*c.mode) : c.entry.figures();
+        EXPECT_EQ(figures.rounds, c.rounds);
+        EXPECT_EQ(figures.wins, c.wins);
+        EXPECT_EQ(figures.losses, c.rounds - c.wins);
+        EXPECT_EQ(figures.lossKinds, c.losses);
+        EXPECT_EQ(figures.bestMs, c.best);
+        EXPECT_EQ(figures.medianMs, c.median);
+        EXPECT_NEAR(*figures.meanMs, c.mean, 1e-9);
+        EXPECT_NEAR(*figures.standardDeviationMs, c.deviation, 1e-9);
+        EXPECT_FALSE(figures.coarse);
+    }
+
+    // The responses, at least 100 ms after the red square, wins and losses:
+    //   Аня 150, 250, 300, 600; Борис 200, 450, 500, 500. A tenth of four is one.
+    const struct {
+        const char* what;
+        const history::PlayerRounds& entry;
+        std::uint64_t responses, lapses, falseStarts;
+        double meanSpeed, fastestMs, slowestSpeed;
+    } vigilance[] = {
+        {"Аня", anya, 4, 1, 1, (1000.0 / 150 + 4 + 1000.0 / 300 + 1000.0 / 600) / 4, 150, 1000.0 / 600},
+        {"Борис", boris, 4, 2, 0, (5 + 1000.0 / 450 + 2 + 2) / 4, 200, 2},
+        {"total", statistics.total(), 8, 3, 1,
+         (1000.0 / 150 + 4 + 1000.0 / 300 + 1000.0 / 600 + 5 + 1000.0 / 450 + 2 + 2) / 8, 150, 1000.0 / 600},
+    };
+    for (const auto& c : vigilance) {
+        SCOPED_TRACE(c.what);
+        const history::VigilanceFigures figures = c.entry.vigilance();
+        EXPECT_EQ(figures.responses, c.responses);
+        EXPECT_EQ(figures.lapses, c.lapses);
+        EXPECT_EQ(figures.falseStarts, c.falseStarts);
+        EXPECT_NEAR(*figures.meanSpeed, c.meanSpeed, 1e-9);
+        EXPECT_NEAR(*figures.fastestTenthMs, c.fastestMs, 1e-9);
+        EXPECT_NEAR(*figures.slowestTenthSpeed, c.slowestSpeed, 1e-9);
+    }
+}
+
+TEST(ReactionStatistics, VigilanceFiguresTakeATenthRoundedUp)
+{
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::int32_t, std::uint64_t>> times;  // a time and how often
+        std::uint64_t responses, lapses;
+        std::optional<double> meanSpeed, fastestMs, slowestSpeed;
+    } cases[] = {
+        {"no response", {}, 0, 0, {}, {}, {}},
+        {"times under 100 ms are no responses", {{99, 3}}, 0, 0, {}, {}, {}},
+        {"one response is its own tenth", {{250, 1}}, 1, 0, 4, 250, 4},
+        {"ten: a tenth of one", {{200, 9}, {500, 1}}, 10, 1, (9 * 5 + 2) / 10.0, 200, 2},
+        {"eleven: a tenth of two, across times",
+         {{100, 1}, {200, 9}, {400, 1}},
+         11,
+         0,
+         (10 + 9 * 5 + 2.5) / 11,
+         150,
+         (5 + 2.5) / 2},
+        {"a tenth within one time's count", {{250, 20}, {1000, 5}}, 25, 5, (20 * 4 + 5 * 1) / 25.0, 250, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        history::ReactionCounts counts;
+        for (const auto& [ms, count] : c.times)
+            counts.add(ms, count);
+        const history::VigilanceFigures figures = history::vigilanceFigures(counts, 7);
+        EXPECT_EQ(figures.responses, c.responses);
+        EXPECT_EQ(figures.lapses, c.lapses);
+        EXPECT_EQ(figures.falseStarts, 7u);
+        EXPECT_EQ(figures.meanSpeed.has_value(), c.meanSpeed.has_value());
+        if (!c.meanSpeed)
+            continue;
+        EXPECT_NEAR(*figures.meanSpeed, *c.meanSpeed, 1e-9);
+        EXPECT_NEAR(*figures.fastestTenthMs, *c.fastestMs, 1e-9);
+        EXPECT_NEAR(*figures.slowestTenthSpeed, *c.slowestSpeed, 1e-9);
+    }
+    EXPECT_EQ(history::tenthOf(0), 0u);
+    EXPECT_EQ(history::tenthOf(1), 1u);
+    EXPECT_EQ(history::tenthOf(10), 1u);
+    EXPECT_EQ(history::tenthOf(11), 2u);
+}
+
+// This run's rounds come from the game, which knows an early press: its
+// losses are told apart exactly, in either mode.
+TEST(ReactionStatistics, RoundsOfThisRunKeepTheirModeAndExactLossKinds)
+{
+    using history::DelayMode;
+    history::ReactionStatistics run;
+    run.addRound({}, {RoundResult::Loss, 120, true, 300, DelayMode::Fixed, 3000});
+    run.addRound({}, {RoundResult::Loss, 900, false, 300, DelayMode::Fixed, 3000});
+    run.addRound({}, {RoundResult::Win, 250, false, 300, DelayMode::Random, 4500});
+    run.addRound({}, {RoundResult::Loss, 60, false, 300, DelayMode::Random, 5000});
+    run.addRound({}, {RoundResult::Loss, 700, false, 300, DelayMode::Random, 3100});
+    EXPECT_EQ(run.total().figures(DelayMode::Fixed).lossKinds, (history::LossCounts{1, 0, 1, 0}));
+    EXPECT_EQ(run.total().figures(DelayMode::Random).lossKinds, (history::LossCounts{0, 1, 1, 0}));
+    EXPECT_EQ(run.total().vigilance().responses, 2u);
+    EXPECT_EQ(run.total().vigilance().lapses, 1u);
+    EXPECT_EQ(run.recentRounds().back().lossKind, history::LossKind::Slow);
 }
 
 }  // namespace

@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QSignalSpy>
+#include <QStackedBarSeries>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,15 +38,23 @@ namespace {
 
 const std::string Fixture = TIRZELYA_FIXTURES "/history_cp1251.txt";
 
-const std::string FixtureCsv = "session,started,player,result,ms,field_width,field_height,delay_ms,limit_ms\r\n"
-                               "0,,,win,250,,,,\r\n"
-                               "1,2024-02-01T10:15:07,\"Вася, \"\"Быстрый\"\"\",win,287,,,,\r\n"
-                               "1,2024-02-01T10:15:07,\"Вася, \"\"Быстрый\"\"\",loss,512,,,,\r\n"
-                               "1,2024-02-01T10:15:07,\"Вася, \"\"Быстрый\"\"\",win,200,800,600,5000,300\r\n"
-                               "2,2024-02-02T09:00:00,Маша,win,300,800,600,5000,300\r\n"
-                               "2,2024-02-02T09:00:00,Маша,win,310,800,600,5000,300\r\n"
-                               "2,2024-02-02T09:00:00,Маша,loss,120,800,600,5000,300\r\n"
-                               "3,2024-02-03T18:30:00,\"Вася, \"\"Быстрый\"\"\",win,199,800,600,5000,300\r\n";
+const std::string FixtureCsv =
+    "session,started,player,result,ms,field_width,field_height,delay_ms,limit_ms,delay_mode,round_delay_ms,loss_"
+    "kind\r\n"
+    "0,,,win,250,,,,,fixed,,\r\n"
+    "1,2024-02-01T10:15:07,\"Вася, \"\"Быстрый\"\"\",win,287,,,,,fixed,,\r\n"
+    "1,2024-02-01T10:15:07,\"Вася, \"\"Быстрый\"\"\",loss,512,,,,,fixed,,\r\n"
+    "1,2024-02-01T10:15:07,\"Вася, \"\"Быстрый\"\"\",win,200,800,600,5000,300,fixed,5000,\r\n"
+    "2,2024-02-02T09:00:00,Маша,win,300,800,600,5000,300,fixed,5000,\r\n"
+    "2,2024-02-02T09:00:00,Маша,win,310,800,600,5000,300,fixed,5000,\r\n"
+    "2,2024-02-02T09:00:00,Маша,loss,120,800,600,5000,300,fixed,5000,early\r\n"
+    "3,2024-02-03T18:30:00,\"Вася, \"\"Быстрый\"\"\",win,199,800,600,5000,300,fixed,5000,\r\n";
+
+// A round of this run with the fixed delay: a loss within the limit was early.
+history::DecidedRound runRound(history::RoundResult result, std::int32_t ms, std::int32_t limit)
+{
+    return {result, ms, result == history::RoundResult::Loss && ms <= limit, limit, history::DelayMode::Fixed, 7000};
+}
 
 std::string readFile(const QString& path)
 {
@@ -121,11 +131,12 @@ struct StatisticsWindowTest : testing::Test {
     QChart* chart(const char* name) const { return window->findChild<QChartView*>(name)->chart(); }
 
     // Row title, then the figures.
-    QStringList row(int row) const
+    QStringList row(int row, const char* tableName = "figuresTable") const
     {
-        QStringList cells{table()->verticalHeaderItem(row)->text()};
-        for (int column = 0; column < table()->columnCount(); ++column)
-            cells << table()->item(row, column)->text();
+        const auto* table = window->findChild<QTableWidget*>(tableName);
+        QStringList cells{table->verticalHeaderItem(row)->text()};
+        for (int column = 0; column < table->columnCount(); ++column)
+            cells << table->item(row, column)->text();
         return cells;
     }
 
@@ -178,9 +189,9 @@ TEST_F(StatisticsWindowTest, AScreenReaderHearsTheTableAndTheChartsByName)
 TEST_F(StatisticsWindowTest, ShowsThisRunAndTheFiguresOfTheHistoryPerPlayer)
 {
     EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("Статистика")));
-    window->addRunRound(history::RoundResult::Win, 250, 300);
-    window->addRunRound(history::RoundResult::Loss, 600, 300);
-    window->addRunRound(history::RoundResult::Win, 230, 300);
+    window->addRunRound(runRound(history::RoundResult::Win, 250, 300));
+    window->addRunRound(runRound(history::RoundResult::Loss, 600, 300));
+    window->addRunRound(runRound(history::RoundResult::Win, 230, 300));
     window->show();
     ASSERT_TRUE(read(Fixture));
 
@@ -195,8 +206,80 @@ TEST_F(StatisticsWindowTest, ShowsThisRunAndTheFiguresOfTheHistoryPerPlayer)
     EXPECT_FALSE(progress()->isVisible());
 
     // A round played while the window is open counts at once.
-    window->addRunRound(history::RoundResult::Loss, 90, 300);
+    window->addRunRound(runRound(history::RoundResult::Loss, 90, 300));
     EXPECT_EQ(row(0).mid(0, 4), QStringList({"Этот запуск", "4", "2", "2"}));
+}
+
+// The figures of the fixture worked out by hand in reaction_statistics_test.cpp.
+TEST_F(StatisticsWindowTest, EachDelayModeHasItsRowsAndTheRandomOneItsVigilanceMeasures)
+{
+    using history::DelayMode;
+    using history::RoundResult;
+    auto* tabs = window->findChild<QTabWidget*>("tables");
+    ASSERT_NE(tabs, nullptr);
+    // Without a round of the random delay, nothing is split.
+    window->addRunRound(runRound(RoundResult::Win, 250, 300));
+    EXPECT_EQ(table()->rowCount(), 2);
+    EXPECT_FALSE(tabs->isTabEnabled(2));
+
+    window->addRunRound({RoundResult::Loss, 80, false, 300, DelayMode::Random, 4000});
+    window->show();
+    ASSERT_TRUE(read(TIRZELYA_FIXTURES "/history_delay_modes_cp1251.txt"));
+    EXPECT_TRUE(tabs->isTabEnabled(2));
+    const std::vector<QStringList> figures = {
+        {"Этот запуск", "2", "1", "1", "250", "250,0", "250,0", "0,0"},
+        {"  постоянная задержка", "1", "1", "0", "250", "250,0", "250,0", "0,0"},
+        {"  случайная задержка", "1", "0", "1", "—", "—", "—", "—"},
+        {"Вся история", "16", "7", "9", "150", "220,0", "260,0", "107,0"},
+        {"  постоянная задержка", "6", "2", "4", "200", "210,0", "210,0", "10,0"},
+        {"  случайная задержка", "10", "5", "5", "150", "250,0", "280,0", "120,8"},
+        {"  Аня", "9", "4", "5", "150", "225,0", "225,0", "55,9"},
+        {"    постоянная задержка", "3", "1", "2", "200", "200,0", "200,0", "0,0"},
+        {"    случайная задержка", "6", "3", "3", "150", "250,0", "233,3", "62,4"},
+        {"  Борис", "7", "3", "4", "200", "220,0", "306,7", "137,0"},
+        {"    постоянная задержка", "3", "1", "2", "220", "220,0", "220,0", "0,0"},
+        {"    случайная задержка", "4", "2", "2", "200", "350,0", "350,0", "150,0"},
+    };
+    const std::vector<QStringList> losses = {
+        {"Этот запуск", "0", "1", "0", "0"},
+        {"  постоянная задержка", "0", "0", "0", "0"},
+        {"  случайная задержка", "0", "1", "0", "0"},
+        {"Вся история", "3", "1", "2", "3"},
+        {"  постоянная задержка", "2", "0", "0", "2"},
+        {"  случайная задержка", "1", "1", "2", "1"},
+        {"  Аня", "2", "1", "1", "1"},
+        {"    постоянная задержка", "1", "0", "0", "1"},
+        {"    случайная задержка", "1", "1", "1", "0"},
+        {"  Борис", "1", "0", "1", "2"},
+        {"    постоянная задержка", "1", "0", "0", "1"},
+        {"    случайная задержка", "0", "0", "1", "1"},
+    };
+    const std::vector<QStringList> vigilance = {
+        {"Этот запуск", "0", "0", "1", "—", "—", "—"},
+        {"Вся история", "8", "3", "1", "3,36", "150,0", "1,67"},
+        {"  Аня", "4", "1", "1", "3,92", "150,0", "1,67"},
+        {"  Борис", "4", "2", "0", "2,81", "200,0", "2,00"},
+    };
+    const struct {
+        const char* table;
+        const std::vector<QStringList>& rows;
+    } tables[] = {{"figuresTable", figures}, {"lossesTable", losses}, {"vigilanceTable", vigilance}};
+    for (const auto& t : tables) {
+        SCOPED_TRACE(t.table);
+        ASSERT_EQ(window->findChild<QTableWidget*>(t.table)->rowCount(), static_cast<int>(t.rows.size()));
+        for (int i = 0; i < static_cast<int>(t.rows.size()); ++i)
+            EXPECT_EQ(row(i, t.table), t.rows[i]) << i;
+    }
+    EXPECT_TRUE(status().contains(QStringLiteral("строк: 36, не распознано: 5")));
+
+    // The histogram's bars split by mode: two fixed-delay wins, five random.
+    auto* bars = qobject_cast<QStackedBarSeries*>(chart("histogramView")->series().value(0));
+    ASSERT_NE(bars, nullptr);
+    ASSERT_EQ(bars->count(), 2);
+    EXPECT_EQ(bars->barSets().at(0)->label(), QStringLiteral("Постоянная задержка"));
+    EXPECT_EQ(bars->barSets().at(1)->label(), QStringLiteral("Случайная задержка"));
+    EXPECT_EQ(bars->barSets().at(0)->sum(), 2);
+    EXPECT_EQ(bars->barSets().at(1)->sum(), 5);
 }
 
 TEST_F(StatisticsWindowTest, ChartsShowTheWinsInBinsAndTheRecentRoundsUnderTheLimit)
@@ -280,8 +363,8 @@ TEST_F(StatisticsWindowTest, FailuresAreToldAndLoseNothing)
     EXPECT_FALSE(QFile::exists(dir.filePath("a.csv")));
 
     const std::string missing = dir.filePath("История.txt").toStdString();
-    window->addRunRound(history::RoundResult::Win, 250, 300);
-    window->addRunRound(history::RoundResult::Loss, 5000, 300);
+    window->addRunRound(runRound(history::RoundResult::Win, 250, 300));
+    window->addRunRound(runRound(history::RoundResult::Loss, 5000, 300));
     EXPECT_FALSE(read(missing));
     EXPECT_EQ(status(), QString::fromStdString("Файл истории не найден: " + missing));
     EXPECT_EQ(row(0), QStringList({"Этот запуск", "2", "1", "1", "250", "250,0", "250,0", "0,0"}));
@@ -304,6 +387,15 @@ TEST_F(StatisticsWindowTest, FailuresAreToldAndLoseNothing)
     EXPECT_EQ(above->points(), QList<QPointF>({{2, 1000}}));
     EXPECT_NE(above->markerShape(), losses->markerShape());
     EXPECT_NE(above->color(), losses->color());
+
+    // From the file, a fixed-delay loss that long (the top is twice the one win)
+    // may have been an early press.
+    ASSERT_TRUE(read(writeHistory("long.txt", historyOf("P", {250})
+                                                  + platform::utf8ToCp1251("   Поражение! 5000 миллисекунд!\r\n"))));
+    QStringList names;
+    for (QAbstractSeries* series : chart("recentRoundsView")->series())
+        names << series->name();
+    EXPECT_TRUE(names.contains(QStringLiteral("Дольше 500 мс или раньше красного"))) << names.join(", ").toStdString();
 
     // A CSV that cannot be written leaves an existing file as it was.
     ASSERT_TRUE(read(Fixture));
