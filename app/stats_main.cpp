@@ -207,7 +207,7 @@ bool printHelp(const std::string& defaultPath)
                    "\n"
                    "  --csv      вместо итогов — все раунды в CSV (UTF-8), по строке на раунд:\n"
                    "             session,started,player,result,ms,field_width,field_height,delay_ms,limit_ms,\n"
-                   "             delay_mode,round_delay_ms,loss_kind\n"
+                   "             delay_mode,loss_kind\n"
                    "  --help     эта справка\n"
                    "  --version  версия программы\n"
                    "\n"

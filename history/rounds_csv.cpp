@@ -78,7 +78,8 @@ RoundsCsvWriter::RoundsCsvWriter(Sink sink) : m_sink(std::move(sink)), m_session
 {
     m_block.reserve(BlockBytes + 1024);
     m_block += RoundsCsvHeader;
-    m_settingsFields = ",,,";
+    m_settingsFields = ",";
+    m_limitField.clear();
 }
 
 void RoundsCsvWriter::onSession(const HistorySession& session) { m_sessionFields = sessionFields(session); }
@@ -89,10 +90,8 @@ void RoundsCsvWriter::onSettings(const HistorySettings& settings)
     appendNumber(m_settingsFields, std::int64_t{settings.fieldWidth});
     m_settingsFields += ',';
     appendNumber(m_settingsFields, std::int64_t{settings.fieldHeight});
-    m_settingsFields += ',';
-    appendNumber(m_settingsFields, std::int64_t{settings.recolorDelayMs});
-    m_settingsFields += ',';
-    appendNumber(m_settingsFields, std::int64_t{settings.reactionLimitMs});
+    m_limitField.clear();
+    appendNumber(m_limitField, std::int64_t{settings.reactionLimitMs});
 }
 
 void RoundsCsvWriter::onRound(const HistorySession& /*session*/, const std::optional<HistorySettings>& /*settings*/,
@@ -105,10 +104,13 @@ void RoundsCsvWriter::onRound(const HistorySession& /*session*/, const std::opti
     appendNumber(m_block, std::int64_t{round.reactionMs});
     m_block += ',';
     m_block += m_settingsFields;
-    m_block += round.delayMode == DelayMode::Random ? ",random," : ",fixed,";
+    m_block += ',';
+    // The round's own delay: the drawn one with the random delay.
     if (round.delayMs)
         appendNumber(m_block, *round.delayMs);
     m_block += ',';
+    m_block += m_limitField;
+    m_block += round.delayMode == DelayMode::Random ? ",random," : ",fixed,";
     m_block += lossKindField(round.lossKind);
     m_block += "\r\n";
     if (m_block.size() >= BlockBytes)

@@ -3,16 +3,16 @@
 // CR LF after every record, a field in double quotes with its quotes
 // doubled when it holds a comma, a quote, CR or LF), one record a round:
 //   session,started,player,result,ms,field_width,field_height,delay_ms,limit_ms,
-//   delay_mode,round_delay_ms,loss_kind
+//   delay_mode,loss_kind
 // `started` is the session's start as 2024-02-01T10:15:07 (empty before
 // the first name line); `result` is win or loss; `ms` as the file holds it,
-// so an early press with the random delay is negative; the four settings
-// fields stay empty until a settings line has given them. `delay_mode` is
-// fixed or random; `round_delay_ms` the round's own delay (the set one in
-// force with the fixed delay, the drawn one with the random), empty when
-// unknown (`delay_ms` is the settings line's); `loss_kind` early,
-// false_start, slow, or empty for a win and where the file cannot tell.
-// The new columns come last, so readers of the first nine keep working.
+// so an early press with the random delay is negative; the settings fields
+// stay empty until a settings line has given them. `delay_ms` is the
+// round's own delay: the set one with the fixed delay, the drawn one with
+// the random, empty when unknown. `delay_mode` is fixed or random;
+// `loss_kind` early, false_start, slow, or empty for a win and where the
+// file cannot tell. The new columns come last, so readers of the first
+// nine keep working.
 // No byte-order mark.
 
 #include <cstddef>
@@ -26,7 +26,7 @@
 namespace history {
 
 inline constexpr std::string_view RoundsCsvHeader = "session,started,player,result,ms,field_width,field_height,delay_"
-                                                    "ms,limit_ms,delay_mode,round_delay_ms,loss_kind\r\n";
+                                                    "ms,limit_ms,delay_mode,loss_kind\r\n";
 
 // One field, quoted when it needs to be.
 std::string csvField(std::string_view text);
@@ -65,7 +65,9 @@ private:
     // The fields of the current session and settings, ready to copy: they
     // change rarely, rounds come often.
     std::string m_sessionFields;
+    // Field width and height, and the limit, as the last settings line gave them.
     std::string m_settingsFields;
+    std::string m_limitField;
     bool m_failed = false;
 };
 

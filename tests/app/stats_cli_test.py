@@ -85,25 +85,25 @@ MODES_VIGILANCE = """\
 """
 
 MODES_CSV_ROWS = [
-    "1,2025-03-01T10:00:00,Аня,win,200,800,600,3000,300,fixed,3000,",
-    "1,2025-03-01T10:00:00,Аня,loss,250,800,600,3000,300,fixed,3000,early",
-    "1,2025-03-01T10:00:00,Аня,loss,-40,800,600,3000,300,random,5000,early",
-    "1,2025-03-01T10:00:00,Аня,loss,80,800,600,3000,300,random,3500,false_start",
-    "1,2025-03-01T10:00:00,Аня,loss,600,800,600,3000,300,random,6000,slow",
-    "1,2025-03-01T10:00:00,Аня,win,300,800,600,3000,300,random,,",
-    "2,2025-03-02T11:00:00,Борис,loss,450,800,600,3000,500,random,4000,",
+    "1,2025-03-01T10:00:00,Аня,win,200,800,600,3000,300,fixed,",
+    "1,2025-03-01T10:00:00,Аня,loss,250,800,600,3000,300,fixed,early",
+    "1,2025-03-01T10:00:00,Аня,loss,-40,800,600,5000,300,random,early",
+    "1,2025-03-01T10:00:00,Аня,loss,80,800,600,3500,300,random,false_start",
+    "1,2025-03-01T10:00:00,Аня,loss,600,800,600,6000,300,random,slow",
+    "1,2025-03-01T10:00:00,Аня,win,300,800,600,,300,random,",
+    "2,2025-03-02T11:00:00,Борис,loss,450,800,600,4000,500,random,",
 ]
 
 CSV = (
-    "session,started,player,result,ms,field_width,field_height,delay_ms,limit_ms,delay_mode,round_delay_ms,loss_kind\r\n"
-    "0,,,win,250,,,,,fixed,,\r\n"
-    '1,2024-02-01T10:15:07,"Вася, ""Быстрый""",win,287,,,,,fixed,,\r\n'
-    '1,2024-02-01T10:15:07,"Вася, ""Быстрый""",loss,512,,,,,fixed,,\r\n'
-    '1,2024-02-01T10:15:07,"Вася, ""Быстрый""",win,200,800,600,5000,300,fixed,5000,\r\n'
-    "2,2024-02-02T09:00:00,Маша,win,300,800,600,5000,300,fixed,5000,\r\n"
-    "2,2024-02-02T09:00:00,Маша,win,310,800,600,5000,300,fixed,5000,\r\n"
-    "2,2024-02-02T09:00:00,Маша,loss,120,800,600,5000,300,fixed,5000,early\r\n"
-    '3,2024-02-03T18:30:00,"Вася, ""Быстрый""",win,199,800,600,5000,300,fixed,5000,\r\n'
+    "session,started,player,result,ms,field_width,field_height,delay_ms,limit_ms,delay_mode,loss_kind\r\n"
+    "0,,,win,250,,,,,fixed,\r\n"
+    '1,2024-02-01T10:15:07,"Вася, ""Быстрый""",win,287,,,,,fixed,\r\n'
+    '1,2024-02-01T10:15:07,"Вася, ""Быстрый""",loss,512,,,,,fixed,\r\n'
+    '1,2024-02-01T10:15:07,"Вася, ""Быстрый""",win,200,800,600,5000,300,fixed,\r\n'
+    "2,2024-02-02T09:00:00,Маша,win,300,800,600,5000,300,fixed,\r\n"
+    "2,2024-02-02T09:00:00,Маша,win,310,800,600,5000,300,fixed,\r\n"
+    "2,2024-02-02T09:00:00,Маша,loss,120,800,600,5000,300,fixed,early\r\n"
+    '3,2024-02-03T18:30:00,"Вася, ""Быстрый""",win,199,800,600,5000,300,fixed,\r\n'
 ).encode("utf-8")
 
 
@@ -260,7 +260,7 @@ class StatsCli(unittest.TestCase):
         self.assertEqual(result.returncode, 0)
         text = result.stdout.decode()
         self.assertTrue(text.startswith("Использование: tirzelya-stats [--csv] [ФАЙЛ]\n"), text)
-        for word in ("--csv", "--version", "session,started,player,result,ms", "delay_mode,round_delay_ms,loss_kind",
+        for word in ("--csv", "--version", "session,started,player,result,ms", "delay_mode,loss_kind",
                      "История.txt"):
             self.assertIn(word, text)
         result = run("--version")

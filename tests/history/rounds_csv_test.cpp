@@ -62,8 +62,8 @@ std::string csvOf(const std::string& historyUtf8, std::vector<std::size_t>* bloc
 
 TEST(RoundsCsv, OneRecordARoundWithItsSessionAndTheSettingsOnceGiven)
 {
-    EXPECT_EQ(csvOf(""), "session,started,player,result,ms,field_width,field_height,delay_ms,limit_ms,delay_mode,round_"
-                         "delay_ms,loss_kind\r\n");
+    EXPECT_EQ(csvOf(""),
+              "session,started,player,result,ms,field_width,field_height,delay_ms,limit_ms,delay_mode,loss_kind\r\n");
     EXPECT_EQ(csvOf("   Поражение! 523 миллисекунд!\r\n"
                     "Вася, \"Быстрый\" :> 01.02.2024 10:15:07\r\n"
                     "   Победа! 287 миллисекунд!\r\n"
@@ -71,11 +71,10 @@ TEST(RoundsCsv, OneRecordARoundWithItsSessionAndTheSettingsOnceGiven)
                     "мусор\r\n"
                     "=Маша :> 29.02.2024 23:59:59\r\n"
                     "   Победа! 300 миллисекунд!"),
-              "session,started,player,result,ms,field_width,field_height,delay_ms,limit_ms,delay_mode,round_delay_ms,"
-              "loss_kind\r\n"
-              "0,,,loss,523,,,,,fixed,,\r\n"
-              "1,2024-02-01T10:15:07,\"Вася, \"\"Быстрый\"\"\",win,287,,,,,fixed,,\r\n"
-              "2,2024-02-29T23:59:59,'=Маша,win,300,800,600,5000,300,fixed,5000,\r\n");
+              "session,started,player,result,ms,field_width,field_height,delay_ms,limit_ms,delay_mode,loss_kind\r\n"
+              "0,,,loss,523,,,,,fixed,\r\n"
+              "1,2024-02-01T10:15:07,\"Вася, \"\"Быстрый\"\"\",win,287,,,,,fixed,\r\n"
+              "2,2024-02-29T23:59:59,'=Маша,win,300,800,600,5000,300,fixed,\r\n");
 }
 
 // Each round's mode, own delay and loss kind, as worked out by hand for the
@@ -91,24 +90,24 @@ TEST(RoundsCsv, TheDelayModeTheRoundsOwnDelayAndTheLossKind)
     });
     ASSERT_TRUE(history::readHistoryFile(TIRZELYA_FIXTURES "/history_delay_modes_cp1251.txt", writer).ok());
     ASSERT_TRUE(writer.finish());
-    EXPECT_EQ(csv, "session,started,player,result,ms,field_width,field_height,delay_ms,limit_ms,delay_mode,round_delay_"
-                   "ms,loss_kind\r\n"
-                   "1,2025-03-01T10:00:00,Аня,win,200,800,600,3000,300,fixed,3000,\r\n"
-                   "1,2025-03-01T10:00:00,Аня,loss,250,800,600,3000,300,fixed,3000,early\r\n"
-                   "1,2025-03-01T10:00:00,Аня,loss,900,800,600,3000,300,fixed,3000,\r\n"
-                   "1,2025-03-01T10:00:00,Аня,win,250,800,600,3000,300,random,4321,\r\n"
-                   "1,2025-03-01T10:00:00,Аня,loss,-40,800,600,3000,300,random,5000,early\r\n"
-                   "1,2025-03-01T10:00:00,Аня,loss,80,800,600,3000,300,random,3500,false_start\r\n"
-                   "1,2025-03-01T10:00:00,Аня,loss,600,800,600,3000,300,random,6000,slow\r\n"
-                   "1,2025-03-01T10:00:00,Аня,win,300,800,600,3000,300,random,,\r\n"
-                   "1,2025-03-01T10:00:00,Аня,win,150,800,600,3000,300,random,,\r\n"
-                   "2,2025-03-02T11:00:00,Борис,win,220,800,600,3000,300,fixed,3000,\r\n"
-                   "2,2025-03-02T11:00:00,Борис,win,200,800,600,3000,300,random,3100,\r\n"
-                   "2,2025-03-02T11:00:00,Борис,loss,500,800,600,3000,300,random,5900,slow\r\n"
-                   "2,2025-03-02T11:00:00,Борис,loss,450,800,600,3000,500,random,4000,\r\n"
-                   "2,2025-03-02T11:00:00,Борис,win,500,800,600,3000,500,random,4400,\r\n"
-                   "2,2025-03-02T11:00:00,Борис,loss,700,800,600,3000,500,fixed,3000,\r\n"
-                   "2,2025-03-02T11:00:00,Борис,loss,400,800,600,3000,500,fixed,3000,early\r\n");
+    EXPECT_EQ(csv,
+              "session,started,player,result,ms,field_width,field_height,delay_ms,limit_ms,delay_mode,loss_kind\r\n"
+              "1,2025-03-01T10:00:00,Аня,win,200,800,600,3000,300,fixed,\r\n"
+              "1,2025-03-01T10:00:00,Аня,loss,250,800,600,3000,300,fixed,early\r\n"
+              "1,2025-03-01T10:00:00,Аня,loss,900,800,600,3000,300,fixed,\r\n"
+              "1,2025-03-01T10:00:00,Аня,win,250,800,600,4321,300,random,\r\n"
+              "1,2025-03-01T10:00:00,Аня,loss,-40,800,600,5000,300,random,early\r\n"
+              "1,2025-03-01T10:00:00,Аня,loss,80,800,600,3500,300,random,false_start\r\n"
+              "1,2025-03-01T10:00:00,Аня,loss,600,800,600,6000,300,random,slow\r\n"
+              "1,2025-03-01T10:00:00,Аня,win,300,800,600,,300,random,\r\n"
+              "1,2025-03-01T10:00:00,Аня,win,150,800,600,,300,random,\r\n"
+              "2,2025-03-02T11:00:00,Борис,win,220,800,600,3000,300,fixed,\r\n"
+              "2,2025-03-02T11:00:00,Борис,win,200,800,600,3100,300,random,\r\n"
+              "2,2025-03-02T11:00:00,Борис,loss,500,800,600,5900,300,random,slow\r\n"
+              "2,2025-03-02T11:00:00,Борис,loss,450,800,600,4000,500,random,\r\n"
+              "2,2025-03-02T11:00:00,Борис,win,500,800,600,4400,500,random,\r\n"
+              "2,2025-03-02T11:00:00,Борис,loss,700,800,600,3000,500,fixed,\r\n"
+              "2,2025-03-02T11:00:00,Борис,loss,400,800,600,3000,500,fixed,early\r\n");
 }
 
 TEST(RoundsCsv, ALongHistoryGoesOutInBlocksAndAFailedWriteStopsTheRest)
@@ -119,8 +118,8 @@ TEST(RoundsCsv, ALongHistoryGoesOutInBlocksAndAFailedWriteStopsTheRest)
     std::vector<std::size_t> blocks;
     const std::string csv = csvOf(history, &blocks);
     EXPECT_GT(blocks.size(), 1u);
-    EXPECT_NE(csv.find("\r\n1,2024-02-01T10:15:07,Игрок,win,0,,,,,fixed,,\r\n"), std::string::npos);
-    EXPECT_NE(csv.find("\r\n1,2024-02-01T10:15:07,Игрок,win,9999,,,,,fixed,,\r\n"), std::string::npos);
+    EXPECT_NE(csv.find("\r\n1,2024-02-01T10:15:07,Игрок,win,0,,,,,fixed,\r\n"), std::string::npos);
+    EXPECT_NE(csv.find("\r\n1,2024-02-01T10:15:07,Игрок,win,9999,,,,,fixed,\r\n"), std::string::npos);
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 10001);
 
     int calls = 0;
