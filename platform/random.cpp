@@ -1,7 +1,6 @@
 #include "platform/random.h"
 
 #include <chrono>
-#include <limits>
 #include <random>
 #include <utility>
 
@@ -21,14 +20,6 @@ std::function<std::uint64_t()>& bitsSource()
     return source;
 }
 
-// The standard distributions draw through this, whatever source stands behind it.
-struct RandomBits {
-    using result_type = std::uint64_t;
-    static constexpr result_type min() { return 0; }
-    static constexpr result_type max() { return std::numeric_limits<result_type>::max(); }
-    result_type operator()() const { return bitsSource()(); }
-};
-
 // 64 by 64 bits without loss; __extension__ keeps -Wpedantic quiet about it.
 __extension__ typedef unsigned __int128 WideProduct;
 
@@ -46,8 +37,7 @@ int randomBelow(int n)
 {
     if (n <= 0)
         return 0;
-    RandomBits bits;
-    return std::uniform_int_distribution<int>(0, n - 1)(bits);
+    return static_cast<int>(randomBetween(0, n - 1));
 }
 
 double randomFraction()
@@ -58,7 +48,7 @@ double randomFraction()
 
 std::int64_t randomBetween(std::int64_t low, std::int64_t high)
 {
-    if (high <= low)
+    if (high < low)
         return low;
     // The width in unsigned arithmetic, where it cannot overflow; 0 stands
     // for all 2^64 values.
@@ -68,7 +58,9 @@ std::int64_t randomBetween(std::int64_t low, std::int64_t high)
         offset = bitsSource()();
     } else {
         // Lemire's multiply-and-shift; the draws that would favour some
-        // values are thrown away, so each value is equally likely.
+        // values are thrown away, so each value is equally likely. It is what
+        // std::uniform_int_distribution does on this library, a single value
+        // taking a draw too, so the motion's numbers come as they always came.
         const std::uint64_t rejectBelow = (0 - span) % span;
         WideProduct product = 0;
         do

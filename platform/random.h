@@ -16,8 +16,8 @@ int randomBelow(int n);
 // A real in [0, 1).
 double randomFraction();
 
-// A whole number in low ... high, both included, each equally likely;
-// low when high is below it.
+// A whole number in low ... high, both included, each equally likely; low,
+// drawing nothing, when high is below it.
 std::int64_t randomBetween(std::int64_t low, std::int64_t high);
 
 // Puts another source of 64 random bits behind the functions above for its

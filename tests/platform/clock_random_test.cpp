@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -143,6 +144,18 @@ TEST(Random, AReplacedSourceDecidesTheDraws)
     }
     seedRandom(42);
     EXPECT_EQ(randomBetween(0, 1000000), seeded) << "the program's generator is back";
+}
+
+TEST(Random, WholeNumbersComeAsTheStandardDistributionGivesThem)
+{
+    // The motion drew through std::uniform_int_distribution before; a seed
+    // still gives the same runs, one value ranges included.
+    std::mt19937_64 standard(12345);
+    seedRandom(12345);
+    for (int i = 0; i < 100000; ++i) {
+        const int n = 1 + (i % 1000) * 37;
+        ASSERT_EQ(randomBelow(n), std::uniform_int_distribution<int>(0, n - 1)(standard)) << i;
+    }
 }
 
 }  // namespace
