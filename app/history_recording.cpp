@@ -10,11 +10,21 @@ namespace app {
 
 void recordRounds(const history::HistoryWriter& writer, ui::GameWindow& gameWindow)
 {
+    // Each name line says the random delay is on, so a session read alone
+    // still tells how its rounds were played. With the fixed delay nothing
+    // new is written.
     QObject::connect(&gameWindow, &ui::GameWindow::playerNamed, &gameWindow,
-                     [&writer](const std::string& name) { writer.appendName(name); });
-    QObject::connect(
-        &gameWindow, &ui::GameWindow::roundDecided, &gameWindow,
-        [&writer](const history::DecidedRound& round) { writer.appendResult(round.result, round.reactionMs); });
+                     [&writer, &gameWindow](const std::string& name) {
+                         writer.appendName(name);
+                         if (gameWindow.delayMode() == history::DelayMode::Random)
+                             writer.appendDelayMode(history::DelayMode::Random, gameWindow.parameters().recolorDelayMs);
+                     });
+    QObject::connect(&gameWindow, &ui::GameWindow::roundDecided, &gameWindow,
+                     [&writer](const history::DecidedRound& round) { writer.appendRound(round); });
+    QObject::connect(&gameWindow, &ui::GameWindow::delayModeSwitched, &gameWindow,
+                     [&writer, &gameWindow](history::DelayMode mode) {
+                         writer.appendDelayMode(mode, gameWindow.parameters().recolorDelayMs);
+                     });
 }
 
 void recordSettings(const history::HistoryWriter& writer, ui::SettingsDialog& settingsDialog)

@@ -1,6 +1,7 @@
 #pragma once
 // What goes to the history file, as the windows announce it: every given
-// name, every decided round and every applied change of the settings.
+// name, every decided round, every switch of the delay mode and every
+// applied change of the settings.
 
 namespace history {
 class HistoryWriter;

@@ -17,6 +17,7 @@
 #include "platform/problem_report.h"
 #include "storage/file_locations.h"
 #include "storage/settings.h"
+#include "storage/user_configuration.h"
 #include "ui/game_window.h"
 #include "ui/help_window.h"
 #include "ui/message_boxes.h"
@@ -65,6 +66,14 @@ int main(int, char* argv[])
     ui::SettingsDialog settingsDialog(settings);
     ui::HelpWindow help;
     gameWindow.setDialogs({&settingsDialog, &help, nullptr});
+    // The player's choice of delay from the last run; set before the history
+    // listens, so only a switch is written as one.
+    const storage::UserConfiguration configuration = storage::UserConfiguration::forThisUser();
+    gameWindow.setDelayMode(configuration.randomDelay() ? history::DelayMode::Random : history::DelayMode::Fixed);
+    QObject::connect(&gameWindow, &ui::GameWindow::delayModeSwitched, &gameWindow,
+                     [&configuration](history::DelayMode mode) {
+                         configuration.setRandomDelay(mode == history::DelayMode::Random);
+                     });
 
     app::recordRounds(historyWriter, gameWindow);
     app::recordSettings(historyWriter, settingsDialog);

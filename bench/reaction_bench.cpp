@@ -6,12 +6,16 @@
 // drawing reported before it, one each millisecond) and the grab that showed
 // it, and the click was taken between sending it and the server's answer to
 // the next request. How far the game's figure lies outside those bounds is
-// its error. Once on an idle machine, once with a busy loop on every core.
+// its error. Once on an idle machine, once with a busy loop on every core,
+// then on an idle machine again with the random delay, switched on by the
+// user's configuration as a player's earlier run would leave it.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -22,12 +26,17 @@
 #include "bench/player.h"
 #include "bench/stats.h"
 #include "bench/x_client.h"
+#include "platform/cp1251.h"
 
 namespace {
 
 using namespace bench;
 
 constexpr int LongestDelayMs = 400;
+// With the random delay a press less than 100 ms after the red square is a
+// false start. Still measured and written with its time, but our clicks keep
+// clear of that edge, so each round is an ordinary one.
+constexpr int ShortestRandomDelayClickMs = 150;
 
 struct Rounds {
     std::vector<double> lowest, highest, reported, outside;
@@ -39,9 +48,11 @@ double outside(double reported, double lowest, double highest)
     return std::max({0.0, lowest - 0.5 - reported, reported - highest - 0.5});
 }
 
-Rounds play(XClient& x, GameProcess& game, const GameScreen& screen, int rounds, std::mt19937& random)
+// linesPerRound: the random delay writes its drawn delay before the result.
+Rounds play(XClient& x, GameProcess& game, const GameScreen& screen, int rounds, std::mt19937& random,
+            double shortestClickMs = 0, std::size_t linesPerRound = 1)
 {
-    std::uniform_real_distribution<double> delayOf(0, LongestDelayMs);
+    std::uniform_real_distribution<double> delayOf(shortestClickMs, LongestDelayMs);
     Rounds result;
     for (int round = 0; round < rounds; ++round) {
         const auto deadline = Clock::now() + std::chrono::seconds(10);
@@ -58,7 +69,7 @@ Rounds play(XClient& x, GameProcess& game, const GameScreen& screen, int rounds,
         const Clock::time_point taken = Clock::now();
         x.button(false);
 
-        const std::string line = waitHistoryLine(game, known, deadline);
+        const std::string line = waitHistoryLine(game, known + linesPerRound - 1, deadline);
         const std::optional<int> ms = reactionOfLine(line);
         if (!ms)
             throw std::runtime_error("the history file's last line is no result");
@@ -104,13 +115,61 @@ void print(const std::string& title, const Rounds& r)
     table.print();
 }
 
+// The user's configuration of the games started while it lives, in a folder
+// of our own: never the real one's delay mode.
+class ConfigurationHome {
+public:
+    explicit ConfigurationHome(bool randomDelay)
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/config-XXXXXX";
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot make a configuration folder");
+        m_folder = pattern;
+        if (randomDelay) {
+            std::filesystem::create_directory(m_folder + "/org.tirzelya.Tirzelya");
+            std::ofstream(m_folder + "/org.tirzelya.Tirzelya/tirzelya.conf") << "[General]\nrandomDelay=true\n";
+        }
+        setenv("XDG_CONFIG_HOME", m_folder.c_str(), 1);
+    }
+    ~ConfigurationHome()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+    ConfigurationHome(const ConfigurationHome&) = delete;
+    ConfigurationHome& operator=(const ConfigurationHome&) = delete;
+
+private:
+    std::string m_folder;
+};
+
+// The random delay's rounds, idle, in a game of their own.
+Rounds playRandomDelay(XClient& x, const std::string& binary, int rounds, std::mt19937& random, int& fallbackCount)
+{
+    const ConfigurationHome configuration(true);
+    GameProcess game(binary, {{SettingsName, roundsSettingsFile()}});
+    game.start();
+    const GameScreen screen = enterGameForRounds(x);
+    Rounds result = play(x, game, screen, rounds, random, ShortestRandomDelayClickMs, 2);
+    fallbackCount = fallbacks(game);
+    const std::vector<std::string> lines = game.historyLines();
+    const std::string randomLine = "   Задержка случайная: от " + std::to_string(RoundsRecolorDelayMs) + " до "
+                                   + std::to_string(2 * RoundsRecolorDelayMs) + " миллисекунд";
+    if (lines.size() < 2 || lines[1] != platform::utf8ToCp1251(randomLine))
+        throw std::runtime_error("the game did not take the random delay from the configuration");
+    return result;
+}
+
 int run(const std::string& summaryPath, const std::string& binary, int rounds)
 {
     // The game says where each round's two moments came from.
     setenv("TIRZELYA_TIMING_REPORT", "1", 1);
     XClient x;
-    GameProcess game(binary, {{SettingsName, roundsSettingsFile()}});
-    game.start();
+    std::optional<ConfigurationHome> fixedDelay(std::in_place, false);
+    std::optional<GameProcess> game(
+        std::in_place, binary, std::vector<std::pair<std::string, std::string>>{{SettingsName, roundsSettingsFile()}});
+    game->start();
     const GameScreen screen = enterGameForRounds(x);
 
     // A fixed seed: the same delays on every run. Fractions of a
@@ -119,22 +178,32 @@ int run(const std::string& summaryPath, const std::string& binary, int rounds)
     std::mt19937 random(20240201);
     const std::string what = " (" + std::to_string(rounds) + " rounds, click 0-" + std::to_string(LongestDelayMs)
                              + " ms after red on screen)";
-    const Rounds idle = play(x, game, screen, rounds, random);
-    const int idleFallbacks = fallbacks(game);
+    const Rounds idle = play(x, *game, screen, rounds, random);
+    const int idleFallbacks = fallbacks(*game);
     print("Reaction measured by the game against the true one, idle" + what, idle);
 
     const int cores = coresOnline();
     Rounds loaded;
     {
         const Load load(cores);
-        loaded = play(x, game, screen, rounds, random);
+        loaded = play(x, *game, screen, rounds, random);
     }
-    const int loadedFallbacks = fallbacks(game) - idleFallbacks;
+    const int loadedFallbacks = fallbacks(*game) - idleFallbacks;
     print("The same with a busy loop on each of " + std::to_string(cores) + " cores" + what, loaded);
+    game.reset();
+    fixedDelay.reset();
+
+    int randomFallbacks = 0;
+    const Rounds randomDelay = playRandomDelay(x, binary, rounds, random, randomFallbacks);
+    print("The random delay (" + std::to_string(RoundsRecolorDelayMs) + "-" + std::to_string(2 * RoundsRecolorDelayMs)
+              + " ms), idle (" + std::to_string(rounds) + " rounds, click " + std::to_string(ShortestRandomDelayClickMs)
+              + "-" + std::to_string(LongestDelayMs) + " ms after red on screen)",
+          randomDelay);
 
     const Summary summary(summaryPath);
     report(summary, "reaction_error_", idle, "reaction_fallbacks", idleFallbacks);
     report(summary, "reaction_error_loaded_", loaded, "reaction_loaded_fallbacks", loadedFallbacks);
+    report(summary, "reaction_error_random_", randomDelay, "reaction_random_fallbacks", randomFallbacks);
     return 0;
 }
 

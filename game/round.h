@@ -25,6 +25,14 @@ inline const std::string DefaultPlayerName = "Игрок";
 
 enum class PressOutcome { NoRound, Won, Lost };
 
+// The recolour after the set delay D, or after a delay drawn afresh each
+// round between D and 2 D.
+enum class DelayMode { Fixed, Random };
+
+// With the random delay, a press this soon after the red square reached the
+// screen is a false start: no person answers a visual signal that fast.
+inline constexpr std::int32_t FalseStartBelowMs = 100;
+
 // What a press on the field decided.
 struct PressResult {
     PressOutcome outcome = PressOutcome::NoRound;
@@ -33,6 +41,9 @@ struct PressResult {
     std::int32_t reactionMs = 0;
     // The press came before the recolour.
     bool early = false;
+    // With the random delay: the press came less than FalseStartBelowMs
+    // after the red square was shown; a loss with its positive time.
+    bool falseStart = false;
 };
 
 class Round {
@@ -44,8 +55,14 @@ public:
 
     // A round starts at `now`: a new run and start position, a blue square,
     // the recolour planned after the delay. The field keeps the size it has
-    // now for the whole round. The caller clears the field.
-    void start(const storage::GameParameters& parameters, platform::SteadyTime now);
+    // now for the whole round. The caller clears the field. With the random
+    // delay the delay is drawn from the program's generator, in whole
+    // milliseconds from D to 2 D; a D of 0 or less is taken as it is.
+    void start(const storage::GameParameters& parameters, platform::SteadyTime now,
+               DelayMode delayMode = DelayMode::Fixed);
+    // The last round's mode and its own delay: the set one, or the drawn one.
+    DelayMode delayMode() const { return m_delayMode; }
+    std::int64_t delayMs() const { return m_delayMs; }
     // The moment the last round started; no moment of it lies earlier.
     platform::SteadyTime startedAt() const { return m_startedAt; }
 
@@ -55,11 +72,18 @@ public:
 
     // The red square has reached the screen at `shownAt`: the reaction is
     // measured from then.
-    void recolourShown(platform::SteadyTime shownAt) { m_recolourAt = shownAt; }
+    void recolourShown(platform::SteadyTime shownAt)
+    {
+        m_recolourAt = shownAt;
+        m_shown = true;
+    }
 
-    // A press on the field at `at`. A round is won when the press came after
-    // the recolour and within the limit, both in whole milliseconds; a press
-    // less than half a millisecond early counts as on time.
+    // A press on the field at `at`. With the fixed delay a round is won when
+    // the press came after the recolour and within the limit, both in whole
+    // milliseconds; a press less than half a millisecond early counts as on
+    // time. With the random delay only what was seen counts: a press before
+    // the red square was shown is early, however close; then a reaction of
+    // less than FalseStartBelowMs is a false start; then the limit decides.
     PressResult press(platform::SteadyTime at, std::int32_t reactionLimitMs);
 
     const MovingSquare& square() const { return m_square; }
@@ -78,6 +102,12 @@ private:
     platform::SteadyTime m_recolourAt{};
     platform::SteadyTime m_startedAt{};
     PressResult m_lastPress;
+    DelayMode m_delayMode = DelayMode::Fixed;
+    std::int64_t m_delayMs = 0;
+    // The random delay counts from the shown moment only; the planned one
+    // stays for a press that comes before any.
+    platform::SteadyTime m_plannedAt{};
+    bool m_shown = false;
 };
 
 // Status texts: the name and "!" over the given second line.

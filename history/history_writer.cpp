@@ -28,6 +28,21 @@ void HistoryWriter::appendResult(RoundResult result, std::int32_t reactionMs) co
     append(resultLine(result, reactionMs));
 }
 
+void HistoryWriter::appendRound(const DecidedRound& round) const
+{
+    if (round.delayMode == DelayMode::Fixed) {
+        appendResult(round.result, round.reactionMs);
+        return;
+    }
+    append(drawnDelayLine(round.delayMs));
+    appendResult(round.result, round.early ? -round.reactionMs : round.reactionMs);
+}
+
+void HistoryWriter::appendDelayMode(DelayMode mode, std::int32_t delayMs) const
+{
+    append(mode == DelayMode::Random ? randomDelayLine(delayMs) : fixedDelayLine(delayMs));
+}
+
 void HistoryWriter::appendSettings(const storage::GameParameters& parameters) const
 {
     append(settingsLine(

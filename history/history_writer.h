@@ -33,6 +33,13 @@ public:
     // The player's name with the local date and time at this moment.
     void appendName(std::string_view player) const;
     void appendResult(RoundResult result, std::int32_t reactionMs) const;
+    // A decided round. With the fixed delay its result line alone, as it
+    // always was; with the random delay the drawn delay's line first, and an
+    // early press's loss with the minus sign.
+    void appendRound(const DecidedRound& round) const;
+    // The mode switched, or in force after a name line: the random delay
+    // from delayMs to twice it, or the fixed delayMs.
+    void appendDelayMode(DelayMode mode, std::int32_t delayMs) const;
     void appendSettings(const storage::GameParameters& parameters) const;
 
 private:

@@ -79,6 +79,11 @@ GameWindow::GameWindow(storage::Settings& settings, std::string historyPath, QWi
     m_statisticsAction =
         menuAction(m_gameMenu, QStringLiteral("statisticsAction"), "Статистика...", QKeySequence(Qt::Key_F3));
     connect(m_statisticsAction, &QAction::triggered, this, &GameWindow::openStatistics);
+    m_randomDelayAction =
+        menuAction(m_gameMenu, QStringLiteral("randomDelayAction"), "Случайная задержка", QKeySequence(Qt::Key_F6));
+    m_randomDelayAction->setCheckable(true);
+    // Only the player's switch: the start-up's setDelayMode() announces nothing.
+    connect(m_randomDelayAction, &QAction::triggered, this, &GameWindow::switchDelayMode);
     m_gameMenu->addSeparator();
     m_exitAction = menuAction(m_gameMenu, QStringLiteral("exitAction"), "Выход", QKeySequence(Qt::ALT | Qt::Key_F4));
     connect(m_exitAction, &QAction::triggered, this, &QWidget::close);
@@ -110,6 +115,16 @@ GameWindow::GameWindow(storage::Settings& settings, std::string historyPath, QWi
 GameWindow::~GameWindow() = default;
 
 const storage::GameParameters& GameWindow::parameters() const { return m_settings.parameters(); }
+
+history::DelayMode GameWindow::delayMode() const
+{
+    return m_randomDelayAction->isChecked() ? history::DelayMode::Random : history::DelayMode::Fixed;
+}
+
+void GameWindow::setDelayMode(history::DelayMode mode)
+{
+    m_randomDelayAction->setChecked(mode == history::DelayMode::Random);
+}
 
 void GameWindow::applyLayout()
 {
@@ -168,7 +183,8 @@ void GameWindow::showEvent(QShowEvent* event)
 void GameWindow::startRound()
 {
     m_field->clear();
-    m_round.start(parameters(), platform::steadyNow());
+    m_round.start(parameters(), platform::steadyNow(),
+                  delayMode() == history::DelayMode::Random ? game::DelayMode::Random : game::DelayMode::Fixed);
     setStatus(m_nameLabel, statusText("Ждите красного квадрата!"));
     m_field->describe(QStringLiteral("Ждите красного квадрата!"));
     wake();
@@ -222,6 +238,13 @@ void GameWindow::openStatistics()
 }
 
 void GameWindow::openHelp() { openDroppingTheRound(m_dialogs.help); }
+
+void GameWindow::switchDelayMode()
+{
+    // The action has already taken its new check.
+    openDroppingTheRound(nullptr);
+    emit delayModeSwitched(delayMode());
+}
 
 void GameWindow::askName()
 {
@@ -309,7 +332,9 @@ void GameWindow::onFieldPressed(quint64 timestamp)
     decided.reactionMs = press.reactionMs;
     decided.early = press.early;
     decided.reactionLimitMs = limit;
-    decided.delayMs = parameters().recolorDelayMs;
+    decided.delayMode =
+        m_round.delayMode() == game::DelayMode::Random ? history::DelayMode::Random : history::DelayMode::Fixed;
+    decided.delayMs = m_round.delayMs();
     emit roundDecided(decided);
     wake();
 }

@@ -59,6 +59,13 @@ public:
     // A name given before the first welcome tick: it is asked no more.
     void setPlayerName(const std::string& name) { m_playerName = name; }
     const game::Round& round() const { return m_round; }
+    // The game parameters, read in this one place.
+    const storage::GameParameters& parameters() const;
+
+    // Whether the next rounds draw their delay. The start-up sets the kept
+    // choice without announcing it; F6 switches it.
+    history::DelayMode delayMode() const;
+    void setDelayMode(history::DelayMode mode);
 
     // Sizes the field and the window to the current game parameters.
     void applyLayout();
@@ -67,6 +74,8 @@ public:
     void openSettings();
     void openStatistics();
     void openHelp();
+    // F6: the other delay mode; a running round is dropped, writing nothing.
+    void switchDelayMode();
     void tick();
     // A press on the field or of Space; `timestamp` is its event's, zero
     // when it carries none.
@@ -78,6 +87,9 @@ signals:
     // A press decided the running round. The history writer and this run's
     // statistics listen.
     void roundDecided(const history::DecidedRound& round);
+    // The player switched the delay mode; the history and the user's
+    // configuration listen.
+    void delayModeSwitched(history::DelayMode mode);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -85,9 +97,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    // The game parameters, read in this one place.
-    const storage::GameParameters& parameters() const;
-
     void setStatus(QLabel* label, const std::string& text);
     std::string statusText(const std::string& secondLine) const;
     void drawScreenOnce(const std::vector<game::ScreenText>& texts);
@@ -116,6 +125,7 @@ private:
     QAction* m_newGameAction;
     QAction* m_settingsAction;
     QAction* m_statisticsAction;
+    QAction* m_randomDelayAction;  // checked: the random delay
     QAction* m_exitAction;
     QMenu* m_helpMenu;
     QAction* m_helpAction;

@@ -153,6 +153,9 @@ class Session:
         # user's data folder: the session's own, never the real home's.
         self.env["XDG_DATA_HOME"] = os.path.join(self.private, "data")
         self.data_folder = os.path.join(self.env["XDG_DATA_HOME"], "org.tirzelya.Tirzelya")
+        # The player's choices (the delay mode) likewise stay in the session.
+        self.env["XDG_CONFIG_HOME"] = os.path.join(self.private, "config")
+        self.configuration_file = os.path.join(self.env["XDG_CONFIG_HOME"], "org.tirzelya.Tirzelya", "tirzelya.conf")
         self._start_xvfb(screen)
         # The program's own variables; the tools run without them. The
         # system's error texts on standard error come in one language.

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <climits>
 #include <set>
+#include <vector>
 
 #include "game/colors.h"
 #include "game/round.h"
@@ -223,6 +224,156 @@ TEST_F(RoundTest, ARoundMovesTheSquareOnItsOwnField)
         ASSERT_LE(round.square().x, 40) << "the size it started with";
         ASSERT_LE(round.square().y, 20);
     }
+}
+
+TEST_F(RoundTest, TheRandomDelayIsDrawnFromTheSetDelayToTwiceIt)
+{
+    const struct {
+        const char* row;
+        std::int32_t delayMs;
+        std::int64_t least, most;
+    } cases[] = {
+        {"the least setting", 3000, 3000, 6000},
+        {"one millisecond", 1, 1, 2},
+        {"the largest a file holds: twice it needs 64 bits", INT32_MAX, INT32_MAX, 2 * std::int64_t{INT32_MAX}},
+        {"zero: nothing to draw", 0, 0, 0},
+        {"negative: nothing to draw", -5000, -5000, -5000},
+        {"the least a file holds", INT32_MIN, INT32_MIN, INT32_MIN},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        parameters.recolorDelayMs = c.delayMs;
+        std::int64_t least = INT64_MAX, most = INT64_MIN;
+        for (int i = 0; i < 2000; ++i) {
+            round.start(parameters, now, DelayMode::Random);
+            ASSERT_EQ(round.delayMode(), DelayMode::Random);
+            least = std::min(least, round.delayMs());
+            most = std::max(most, round.delayMs());
+        }
+        EXPECT_GE(least, c.least);
+        EXPECT_LE(most, c.most);
+        // 2000 draws reach within a hundredth of the range of either end, or both ends of a short one.
+        const std::int64_t near = (c.most - c.least) / 100;
+        EXPECT_LE(least, c.least + near);
+        EXPECT_GE(most, c.most - near);
+
+        // The square turns red after the drawn delay, not the set one.
+        round.start(parameters, now, DelayMode::Random);
+        const auto drawn = std::chrono::milliseconds(round.delayMs());
+        EXPECT_FALSE(round.tick(now + drawn)) << "strictly later than the drawn moment";
+        EXPECT_TRUE(round.tick(now + drawn + std::chrono::nanoseconds(1)));
+    }
+}
+
+TEST_F(RoundTest, TheDrawTakesTheProgramsGenerator)
+{
+    parameters.recolorDelayMs = 3000;
+    {
+        // Near the top, each draw another: a constant would be thrown away for ever.
+        const platform::ScopedRandomSource highest([i = std::uint64_t{0}]() mutable { return UINT64_MAX - i++; });
+        round.start(parameters, now, DelayMode::Random);
+        EXPECT_EQ(round.delayMs(), 6000);
+    }
+    {
+        const platform::ScopedRandomSource lowest([i = std::uint64_t{0}]() mutable { return i++; });
+        round.start(parameters, now, DelayMode::Fixed);
+        EXPECT_EQ(round.delayMs(), 3000) << "the fixed delay draws nothing";
+    }
+    // The same seed, the same delays and the same motion.
+    std::vector<std::int64_t> delays[2];
+    std::vector<double> positions[2];
+    for (auto run : {0, 1}) {
+        platform::seedRandom(99);
+        for (int i = 0; i < 20; ++i) {
+            round.start(parameters, now, DelayMode::Random);
+            delays[run].push_back(round.delayMs());
+            positions[run].push_back(round.square().x);
+        }
+    }
+    EXPECT_EQ(delays[0], delays[1]);
+    EXPECT_EQ(positions[0], positions[1]);
+}
+
+TEST_F(RoundTest, TheRandomDelayIsUniform)
+{
+    // 3000 ... 6000 in ten bins of 300 ms (the last one takes 6000 too):
+    // 20000 draws leave each bin 2000 +- 3.5 standard deviations.
+    parameters.recolorDelayMs = 3000;
+    int bins[10] = {};
+    for (int i = 0; i < 20000; ++i) {
+        round.start(parameters, now, DelayMode::Random);
+        ++bins[std::min<std::int64_t>((round.delayMs() - 3000) / 300, 9)];
+    }
+    for (int bin = 0; bin < 10; ++bin) {
+        SCOPED_TRACE(bin);
+        EXPECT_GT(bins[bin], 2000 - 150);
+        EXPECT_LT(bins[bin], 2000 + 150);
+    }
+}
+
+TEST_F(RoundTest, WithTheRandomDelayOnlyWhatWasSeenCounts)
+{
+    using std::chrono::nanoseconds;
+    const nanoseconds tick = platform::SteadyClock::duration(1);
+    const struct {
+        const char* row;
+        nanoseconds shownAfterDrawn;  // negative: never shown
+        nanoseconds pressAfterShown;  // from the drawn moment when never shown
+        PressOutcome outcome;
+        std::int32_t reactionMs;
+        bool early;
+        bool falseStart;
+    } cases[] = {
+        {"one tick before the shown moment is early", msSpan(16), -tick, PressOutcome::Lost, 0, true, false},
+        {"after the drawn moment but before the red square is early", msSpan(16), msSpan(-10), PressOutcome::Lost, 10,
+         true, false},
+        {"early by a whole second", msSpan(16), msSpan(-1000.4), PressOutcome::Lost, 1000, true, false},
+        {"at the shown moment is a false start", msSpan(16), nanoseconds(0), PressOutcome::Lost, 0, false, true},
+        {"99 ms after is a false start", msSpan(16), msSpan(99), PressOutcome::Lost, 99, false, true},
+        {"99.4 ms rounds to 99: a false start", msSpan(16), msSpan(99.4), PressOutcome::Lost, 99, false, true},
+        {"99.5 ms rounds to 100, ties to even: counted", msSpan(16), msSpan(99.5), PressOutcome::Won, 100, false,
+         false},
+        {"100 ms after is a reaction", msSpan(16), msSpan(100), PressOutcome::Won, 100, false, false},
+        {"100.5 ms rounds to 100, ties to even", msSpan(16), msSpan(100.5), PressOutcome::Won, 100, false, false},
+        {"equal to the limit wins", msSpan(16), msSpan(350), PressOutcome::Won, 350, false, false},
+        {"350.5 ms rounds to 350 and wins", msSpan(16), msSpan(350.5), PressOutcome::Won, 350, false, false},
+        {"351 ms is too slow", msSpan(16), msSpan(351), PressOutcome::Lost, 351, false, false},
+        {"never shown, before the drawn moment", nanoseconds(-1), msSpan(-523), PressOutcome::Lost, 523, true, false},
+        {"never shown, after the drawn moment: early by 0", nanoseconds(-1), msSpan(40), PressOutcome::Lost, 0, true,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        round.start(parameters, now, DelayMode::Random);
+        const platform::SteadyTime drawnAt = now + std::chrono::milliseconds(round.delayMs());
+        platform::SteadyTime from = drawnAt;
+        if (c.shownAfterDrawn >= nanoseconds(0)) {
+            ASSERT_TRUE(round.tick(drawnAt + msSpan(1)));
+            from = drawnAt + c.shownAfterDrawn;
+            round.recolourShown(from);
+        }
+        const PressResult press = round.press(from + c.pressAfterShown, 350);
+        EXPECT_EQ(press.outcome, c.outcome);
+        EXPECT_EQ(press.reactionMs, c.reactionMs);
+        EXPECT_EQ(press.early, c.early);
+        EXPECT_EQ(press.falseStart, c.falseStart);
+        EXPECT_EQ(round.state(), c.outcome == PressOutcome::Won ? RoundState::Won : RoundState::Lost);
+    }
+}
+
+TEST_F(RoundTest, TheFixedDelayKeepsItsRulesBesideTheRandomOne)
+{
+    // What the random delay calls early or a false start, the fixed delay
+    // decides as it always did.
+    round.start(parameters, now, DelayMode::Random);
+    round.start(parameters, now);
+    EXPECT_EQ(round.delayMode(), DelayMode::Fixed);
+    EXPECT_EQ(round.delayMs(), 7000);
+    const platform::SteadyTime planned = now + std::chrono::milliseconds(7000);
+    const PressResult press = round.press(planned + msSpan(40), 350);
+    EXPECT_EQ(press.outcome, PressOutcome::Won) << "before any red square, counted from the planned moment";
+    EXPECT_EQ(press.reactionMs, 40);
+    EXPECT_FALSE(press.falseStart);
 }
 
 TEST(StatusText, NameOverTheSecondLine) { EXPECT_EQ(statusText("Игрок", "Нажимайте!"), "Игрок!\nНажимайте!"); }

@@ -109,6 +109,70 @@ TEST_F(HistoryWriterTest, EveryLineKindAsCodePageBytes)
               "\xC2\xE0\xF1\xFF  \xCF\xEE\xE1\xE5\xE4\xE0! x :> 01.02.2024 10:16:00\r\n");
 }
 
+TEST_F(HistoryWriterTest, TheDelayModesLinesAsCodePageBytes)
+{
+    using history::DecidedRound;
+    using history::DelayMode;
+    using history::RoundResult;
+    const auto round = [](RoundResult result, std::int32_t ms, bool early, DelayMode mode, std::int64_t delayMs) {
+        DecidedRound decided;
+        decided.result = result;
+        decided.reactionMs = ms;
+        decided.early = early;
+        decided.reactionLimitMs = 350;
+        decided.delayMode = mode;
+        decided.delayMs = delayMs;
+        return decided;
+    };
+    const std::string ms = " \xEC\xE8\xEB\xEB\xE8\xF1\xE5\xEA\xF3\xED\xE4";  // " миллисекунд"
+    const std::string win = "   \xCF\xEE\xE1\xE5\xE4\xE0! ";                 // "   Победа! "
+    const std::string loss = "   \xCF\xEE\xF0\xE0\xE6\xE5\xED\xE8\xE5! ";    // "   Поражение! "
+    const std::string drawn =
+        "   \xCF\xE5\xF0\xE5\xEA\xF0\xE0\xF1\xEA\xE0 \xF7\xE5\xF0\xE5\xE7 ";  // "   Перекраска через "
+    const struct {
+        const char* row;
+        DecidedRound round;
+        std::string bytes;
+    } cases[] = {
+        {"fixed: a win as always", round(RoundResult::Win, 287, false, DelayMode::Fixed, 7000),
+         win + "287" + ms + "!\r\n"},
+        {"fixed: an early loss keeps no sign, as always", round(RoundResult::Loss, 2500, true, DelayMode::Fixed, 7000),
+         loss + "2500" + ms + "!\r\n"},
+        {"random: the drawn delay before a win", round(RoundResult::Win, 231, false, DelayMode::Random, 4821),
+         drawn + "4821" + ms + "\r\n" + win + "231" + ms + "!\r\n"},
+        {"random: an early loss with its minus sign", round(RoundResult::Loss, 523, true, DelayMode::Random, 3000),
+         drawn + "3000" + ms + "\r\n" + loss + "-523" + ms + "!\r\n"},
+        {"random: a false start with its positive time", round(RoundResult::Loss, 99, false, DelayMode::Random, 6000),
+         drawn + "6000" + ms + "\r\n" + loss + "99" + ms + "!\r\n"},
+        {"random: too slow", round(RoundResult::Loss, 351, false, DelayMode::Random, 5999),
+         drawn + "5999" + ms + "\r\n" + loss + "351" + ms + "!\r\n"},
+        {"random: a drawn delay beyond 32 bits", round(RoundResult::Win, 100, false, DelayMode::Random, 4294967294),
+         drawn + "4294967294" + ms + "\r\n" + win + "100" + ms + "!\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        ::unlink(historyPath().c_str());
+        makeWriter().appendRound(c.round);
+        EXPECT_EQ(bytesOf("История.txt"), c.bytes);
+    }
+
+    ::unlink(historyPath().c_str());
+    makeWriter().appendDelayMode(DelayMode::Random, 3000);
+    makeWriter().appendDelayMode(DelayMode::Fixed, 7000);
+    makeWriter().appendDelayMode(DelayMode::Random, 2147483647);
+    EXPECT_EQ(bytesOf("История.txt"),
+              // "   Задержка случайная: от 3000 до 6000 миллисекунд"
+              "   \xC7\xE0\xE4\xE5\xF0\xE6\xEA\xE0 \xF1\xEB\xF3\xF7\xE0\xE9\xED\xE0\xFF: \xEE\xF2 3000 \xE4\xEE 6000"
+                  + ms
+                  + "\r\n"
+                    // "   Задержка постоянная: 7000 миллисекунд"
+                    "   \xC7\xE0\xE4\xE5\xF0\xE6\xEA\xE0 \xEF\xEE\xF1\xF2\xEE\xFF\xED\xED\xE0\xFF: 7000"
+                  + ms + "\r\n"
+                  + "   \xC7\xE0\xE4\xE5\xF0\xE6\xEA\xE0 \xF1\xEB\xF3\xF7\xE0\xE9\xED\xE0\xFF: \xEE\xF2 2147483647 "
+                    "\xE4\xEE 4294967294"
+                  + ms + "\r\n");
+}
+
 TEST_F(HistoryWriterTest, TheNameLineHoldsTheLocalTimeOfTheMomentItIsWritten)
 {
     const struct {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <random>
 #include <set>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/random.h"
@@ -81,6 +84,78 @@ TEST(Random, SameSeedSameSequence)
     seedRandom(42);
     EXPECT_EQ(randomBelow(1000000), a);
     EXPECT_EQ(randomFraction(), b);
+}
+
+TEST(Random, WholeNumbersBetweenTwoBoundsTakeBoth)
+{
+    seedRandom(5);
+    const struct {
+        const char* row;
+        std::int64_t low, high;
+    } cases[] = {
+        {"a few values", 3, 6},       {"the random delay's least range", 3000, 6000},
+        {"negative bounds", -10, -7}, {"one value", 8, 8},
+        {"high below low", 9, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        std::set<std::int64_t> seen;
+        for (int i = 0; i < 40000; ++i) {
+            const std::int64_t v = randomBetween(c.low, c.high);
+            ASSERT_GE(v, c.low);
+            ASSERT_LE(v, std::max(c.low, c.high));
+            seen.insert(v);
+        }
+        EXPECT_EQ(seen.size(), static_cast<std::size_t>(std::max<std::int64_t>(c.high - c.low + 1, 1)));
+    }
+}
+
+TEST(Random, AReplacedSourceDecidesTheDraws)
+{
+    const struct {
+        const char* row;
+        std::vector<std::uint64_t> bits;
+        std::int64_t low, high;
+        std::int64_t want;
+    } cases[] = {
+        {"all bits low: the lower bound", {1ULL << 40}, 3000, 6000, 3000},
+        {"all bits high: the upper bound", {UINT64_MAX}, 3000, 6000, 6000},
+        {"the middle", {(1ULL << 63) + (1ULL << 40)}, 0, 9, 5},
+        {"a draw that would favour the lower bound is thrown away", {0, UINT64_MAX}, 3000, 6000, 6000},
+        {"the whole 64-bit range", {0}, INT64_MIN, INT64_MAX, INT64_MIN},
+        {"the whole 64-bit range, top", {UINT64_MAX}, INT64_MIN, INT64_MAX, INT64_MAX},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        std::size_t next = 0;
+        const ScopedRandomSource source([&] { return c.bits.at(next++); });
+        EXPECT_EQ(randomBetween(c.low, c.high), c.want);
+        EXPECT_EQ(next, c.bits.size()) << "draws taken";
+    }
+    seedRandom(42);
+    const std::int64_t seeded = randomBetween(0, 1000000);
+    {
+        const ScopedRandomSource outer([] { return std::uint64_t{0}; });
+        {
+            const ScopedRandomSource inner([] { return UINT64_MAX; });
+            EXPECT_EQ(randomBelow(10), 9);
+        }
+        EXPECT_EQ(randomFraction(), 0.0) << "the inner guard gives back the outer source";
+    }
+    seedRandom(42);
+    EXPECT_EQ(randomBetween(0, 1000000), seeded) << "the program's generator is back";
+}
+
+TEST(Random, WholeNumbersComeAsTheStandardDistributionGivesThem)
+{
+    // The motion drew through std::uniform_int_distribution before; a seed
+    // still gives the same runs, one value ranges included.
+    std::mt19937_64 standard(12345);
+    seedRandom(12345);
+    for (int i = 0; i < 100000; ++i) {
+        const int n = 1 + (i % 1000) * 37;
+        ASSERT_EQ(randomBelow(n), std::uniform_int_distribution<int>(0, n - 1)(standard)) << i;
+    }
 }
 
 }  // namespace

@@ -198,6 +198,7 @@ TEST_F(GameWindowTest, MenuCaptionsAndShortcuts)
         {action("newGameAction"), "Новая игра", QKeySequence(Qt::Key_F2)},
         {action("settingsAction"), "Параметры...", QKeySequence(Qt::Key_F5)},
         {action("statisticsAction"), "Статистика...", QKeySequence(Qt::Key_F3)},
+        {action("randomDelayAction"), "Случайная задержка", QKeySequence(Qt::Key_F6)},
         {action("exitAction"), "Выход", QKeySequence(Qt::ALT | Qt::Key_F4)},
         {action("helpAction"), "Вызов справки...", QKeySequence(Qt::Key_F1)},
     };
@@ -208,7 +209,10 @@ TEST_F(GameWindowTest, MenuCaptionsAndShortcuts)
     const QMenu* gameMenu = child<QMenu>(form.get(), "gameMenu");
     EXPECT_TRUE(gameMenu->actions().at(1)->isSeparator());
     EXPECT_EQ(gameMenu->actions().at(3), action("statisticsAction")) << "right after the settings";
-    EXPECT_TRUE(gameMenu->actions().at(4)->isSeparator());
+    EXPECT_EQ(gameMenu->actions().at(4), action("randomDelayAction")) << "right after the statistics";
+    EXPECT_TRUE(action("randomDelayAction")->isCheckable());
+    EXPECT_FALSE(action("randomDelayAction")->isChecked()) << "the fixed delay unless the start-up says otherwise";
+    EXPECT_TRUE(gameMenu->actions().at(5)->isSeparator());
     EXPECT_EQ(gameMenu->title(), QString::fromUtf8("Игра"));
     EXPECT_EQ(child<QMenu>(form.get(), "helpMenu")->title(), QString::fromUtf8("Справка"));
 }
@@ -599,6 +603,100 @@ TEST_F(GameWindowTest, AnEarlyClickWritesALossLineWithoutASign)
     form->tick();
     EXPECT_EQ(nameLabel()->text(), QString::fromUtf8("Игрок!\nВы проиграли!"));
     EXPECT_EQ(historyLines().back(), "   Поражение! 2500 миллисекунд!") << "no sign in the file";
+}
+
+// F6 drops a running round as F5 does, writes nothing for it, and the
+// history says which delay the next rounds have.
+TEST_F(GameWindowTest, SwitchingTheDelayDropsTheRoundAndIsWritten)
+{
+    std::vector<history::DelayMode> switched;
+    QObject::connect(form.get(), &ui::GameWindow::delayModeSwitched, form.get(),
+                     [&switched](history::DelayMode mode) { switched.push_back(mode); });
+    form->show();
+    firstWelcomeTick();
+    form->startRound();
+    now += ms(7001);
+    form->tick();
+    ASSERT_EQ(form->round().squareColour(), Red);
+    action("randomDelayAction")->trigger();
+    EXPECT_TRUE(action("randomDelayAction")->isChecked());
+    EXPECT_EQ(state(), RoundState::Welcome) << "the red round is dropped";
+    EXPECT_TRUE(tickTimer()->isActive()) << "the welcome screen comes back";
+    form->onFieldPressed();
+    EXPECT_EQ(state(), RoundState::Welcome);
+
+    form->startRound();
+    EXPECT_EQ(form->round().delayMode(), DelayMode::Random);
+    action("randomDelayAction")->trigger();
+    EXPECT_EQ(state(), RoundState::Welcome) << "a blue round too";
+    form->startRound();
+    EXPECT_EQ(form->round().delayMode(), DelayMode::Fixed);
+    EXPECT_EQ(switched, (std::vector<history::DelayMode>{history::DelayMode::Random, history::DelayMode::Fixed}));
+    EXPECT_EQ(historyLines(),
+              (std::vector<std::string>{historyLines().front(), "   Задержка случайная: от 7000 до 14000 миллисекунд",
+                                        "   Задержка постоянная: 7000 миллисекунд"}))
+        << "no result for either dropped round";
+
+    // The start-up's choice is no switch: nothing written, nothing announced.
+    form->setDelayMode(history::DelayMode::Random);
+    EXPECT_EQ(switched.size(), 2u);
+    EXPECT_EQ(historyLines().size(), 3u);
+}
+
+TEST_F(GameWindowTest, WithTheRandomDelayOnlyTheShownRedSquareCounts)
+{
+    storage::GameParameters p = settings->parameters();
+    p.recolorDelayMs = 3000;
+    settings->setParameters(p);
+    form->setDelayMode(history::DelayMode::Random);
+    form->show();
+    firstWelcomeTick();
+    std::vector<history::DecidedRound> decided;
+    QObject::connect(form.get(), &ui::GameWindow::roundDecided, form.get(),
+                     [&decided](const history::DecidedRound& round) { decided.push_back(round); });
+    std::vector<std::string> expected = {historyLines().front(), "   Задержка случайная: от 3000 до 6000 миллисекунд"};
+    ASSERT_EQ(historyLines(), expected) << "the name line says the delay is random";
+
+    const struct {
+        const char* row;
+        int pressAfterDrawnMs;  // negative: before the drawn moment, no tick
+        int reactionMs;         // after the recolour tick, whose reading is the shown moment
+        RoundState state;
+        const char* screen;
+        const char* resultLine;
+    } cases[] = {
+        {"early", -1000, 0, RoundState::Lost, "-1,000", "   Поражение! -1000 миллисекунд!"},
+        {"a false start", 1, 99, RoundState::Lost, "0,099", "   Поражение! 99 миллисекунд!"},
+        {"the least reaction", 1, 100, RoundState::Won, "0,100", "   Победа! 100 миллисекунд!"},
+        {"too slow", 1, 351, RoundState::Lost, "0,351", "   Поражение! 351 миллисекунд!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        form->startRound();
+        const std::int64_t delayMs = form->round().delayMs();
+        ASSERT_GE(delayMs, 3000);
+        ASSERT_LE(delayMs, 6000);
+        now += std::chrono::milliseconds(delayMs + c.pressAfterDrawnMs);
+        if (c.pressAfterDrawnMs > 0) {
+            form->tick();
+            ASSERT_EQ(form->round().squareColour(), Red);
+            now += ms(c.reactionMs);
+        }
+        form->onFieldPressed();
+        EXPECT_EQ(state(), c.state);
+        form->tick();
+        // The existing win and loss screens, an early press with its minus sign.
+        const std::string shown =
+            QAccessible::queryAccessibleInterface(field())->text(QAccessible::Description).toStdString();
+        EXPECT_NE(shown.find(std::string("\n") + c.screen + "\n"), std::string::npos) << shown;
+        expected.push_back("   Перекраска через " + std::to_string(delayMs) + " миллисекунд");
+        expected.push_back(c.resultLine);
+        EXPECT_EQ(historyLines(), expected);
+        ASSERT_FALSE(decided.empty());
+        EXPECT_EQ(decided.back().delayMode, history::DelayMode::Random);
+        EXPECT_EQ(decided.back().delayMs, delayMs) << "the round's own delay";
+        EXPECT_EQ(decided.back().early, c.pressAfterDrawnMs < 0);
+    }
 }
 
 TEST_F(GameWindowTest, SquareIsErasedAndRedrawnEachTick)
