@@ -18,6 +18,15 @@ std::string resultLine(RoundResult result, std::int32_t reactionMs)
     return line;
 }
 
+std::string earlyLossLine(std::int32_t reactionMs)
+{
+    std::string line(LossStart);
+    line += '-';
+    line += std::to_string(reactionMs);
+    line += ReactionEnd;
+    return line;
+}
+
 std::string settingsLine(const HistorySettings& settings)
 {
     std::string line(SettingsStart);

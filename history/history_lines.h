@@ -78,6 +78,9 @@ struct HistorySettings {
 
 std::string nameLine(std::string_view player, std::string_view dateTimeText);
 std::string resultLine(RoundResult result, std::int32_t reactionMs);
+// An early press with the random delay: its magnitude after a minus sign,
+// which stays on "-0" too, so it never reads as a false start.
+std::string earlyLossLine(std::int32_t reactionMs);
 std::string settingsLine(const HistorySettings& settings);
 // The random delay switched on, or in force after a name: from the set
 // delay to twice it.

@@ -35,7 +35,10 @@ void HistoryWriter::appendRound(const DecidedRound& round) const
         return;
     }
     append(drawnDelayLine(round.delayMs));
-    appendResult(round.result, round.early ? -round.reactionMs : round.reactionMs);
+    if (round.early)
+        append(earlyLossLine(round.reactionMs));
+    else
+        appendResult(round.result, round.reactionMs);
 }
 
 void HistoryWriter::appendDelayMode(DelayMode mode, std::int32_t delayMs) const
