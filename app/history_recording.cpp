@@ -16,13 +16,13 @@ void recordRounds(const history::HistoryWriter& writer, ui::GameWindow& gameWind
     QObject::connect(&gameWindow, &ui::GameWindow::playerNamed, &gameWindow,
                      [&writer, &gameWindow](const std::string& name) {
                          writer.appendName(name);
-                         if (gameWindow.delayMode() == history::DelayMode::Random)
-                             writer.appendDelayMode(history::DelayMode::Random, gameWindow.parameters().recolorDelayMs);
+                         if (gameWindow.delayMode() == storage::DelayMode::Random)
+                             writer.appendDelayMode(storage::DelayMode::Random, gameWindow.parameters().recolorDelayMs);
                      });
     QObject::connect(&gameWindow, &ui::GameWindow::roundDecided, &gameWindow,
                      [&writer](const history::DecidedRound& round) { writer.appendRound(round); });
     QObject::connect(&gameWindow, &ui::GameWindow::delayModeSwitched, &gameWindow,
-                     [&writer, &gameWindow](history::DelayMode mode) {
+                     [&writer, &gameWindow](storage::DelayMode mode) {
                          writer.appendDelayMode(mode, gameWindow.parameters().recolorDelayMs);
                      });
 }

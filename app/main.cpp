@@ -69,10 +69,10 @@ int main(int, char* argv[])
     // The player's choice of delay from the last run; set before the history
     // listens, so only a switch is written as one.
     const storage::UserConfiguration configuration = storage::UserConfiguration::forThisUser();
-    gameWindow.setDelayMode(configuration.randomDelay() ? history::DelayMode::Random : history::DelayMode::Fixed);
+    gameWindow.setDelayMode(configuration.randomDelay() ? storage::DelayMode::Random : storage::DelayMode::Fixed);
     QObject::connect(&gameWindow, &ui::GameWindow::delayModeSwitched, &gameWindow,
-                     [&configuration](history::DelayMode mode) {
-                         configuration.setRandomDelay(mode == history::DelayMode::Random);
+                     [&configuration](storage::DelayMode mode) {
+                         configuration.setRandomDelay(mode == storage::DelayMode::Random);
                      });
 
     app::recordRounds(historyWriter, gameWindow);

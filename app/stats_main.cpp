@@ -156,9 +156,9 @@ void addEntry(Rows& rows, const std::string& name, const history::PlayerRounds& 
     const history::ReactionFigures all = entry.figures();
     rows.figures.push_back({name, figureCells(all)});
     rows.losses.push_back({name, history::lossCells(all.lossKinds)});
-    if (entry.played(history::DelayMode::Random))
+    if (entry.played(storage::DelayMode::Random))
         rows.vigilance.push_back({name, history::vigilanceCells(entry.vigilance(), '.')});
-    for (const history::DelayMode mode : history::rowModes(entry, split)) {
+    for (const storage::DelayMode mode : history::rowModes(entry, split)) {
         const history::ReactionFigures figures = entry.figures(mode);
         const std::string title = "  " + std::string(history::delayModeTitle(mode));
         rows.figures.push_back({title, figureCells(figures)});

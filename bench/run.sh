@@ -38,6 +38,8 @@ display=$(head -n1 "$work/display")
 export DISPLAY=":$display"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 export XDG_RUNTIME_DIR="$work/runtime"
+# The user's own choices (the random delay) stay out of the figures.
+export XDG_CONFIG_HOME="$work/config"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 export TMPDIR="$work"
 summary="$work/summary.txt"

@@ -26,9 +26,9 @@ public:
     {
         events.push_back("p" + std::to_string(s.reactionLimitMs) + "," + std::to_string(s.fieldWidth));
     }
-    void onDelayMode(history::DelayMode mode, std::int32_t setDelayMs) override
+    void onDelayMode(storage::DelayMode mode, std::int32_t setDelayMs) override
     {
-        events.push_back((mode == history::DelayMode::Random ? "dr" : "df") + std::to_string(setDelayMs));
+        events.push_back((mode == storage::DelayMode::Random ? "dr" : "df") + std::to_string(setDelayMs));
     }
     void onDrawnDelay(std::int64_t delayMs) override { events.push_back("dd" + std::to_string(delayMs)); }
     void onRound(const history::HistorySession& s, const std::optional<history::HistorySettings>&,

@@ -25,9 +25,7 @@ inline const std::string DefaultPlayerName = "Игрок";
 
 enum class PressOutcome { NoRound, Won, Lost };
 
-// The recolour after the set delay D, or after a delay drawn afresh each
-// round between D and 2 D.
-enum class DelayMode { Fixed, Random };
+using storage::DelayMode;
 
 // With the random delay, a press this soon after the red square reached the
 // screen is a false start: no person answers a visual signal that fast.

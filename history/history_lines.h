@@ -24,6 +24,8 @@
 #include <string>
 #include <string_view>
 
+#include "storage/game_parameters.h"
+
 namespace history {
 
 // Between the player's name and the moment the name was given.
@@ -48,9 +50,7 @@ inline constexpr std::string_view DelayEnd = " миллисекунд";
 
 enum class RoundResult { Win, Loss };
 
-// Whether the recolour came after the set delay or after one drawn afresh
-// each round between the set delay and twice it.
-enum class DelayMode { Fixed, Random };
+using storage::DelayMode;
 
 // A round as the game decided it: what the history records and this run's
 // statistics count.

@@ -16,6 +16,11 @@ struct GameParameters {
 
 inline constexpr GameParameters DefaultParameters{600, 500, 7000, 350};
 
+// Whether the recolour comes after the set delay D or after one drawn afresh
+// each round between D and 2 D. Kept in the user's configuration, never in
+// the settings file.
+enum class DelayMode { Fixed, Random };
+
 // Only the settings dialog applies these; a value read from the file is
 // taken as it stands.
 struct Bounds {

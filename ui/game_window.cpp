@@ -116,14 +116,14 @@ GameWindow::~GameWindow() = default;
 
 const storage::GameParameters& GameWindow::parameters() const { return m_settings.parameters(); }
 
-history::DelayMode GameWindow::delayMode() const
+storage::DelayMode GameWindow::delayMode() const
 {
-    return m_randomDelayAction->isChecked() ? history::DelayMode::Random : history::DelayMode::Fixed;
+    return m_randomDelayAction->isChecked() ? storage::DelayMode::Random : storage::DelayMode::Fixed;
 }
 
-void GameWindow::setDelayMode(history::DelayMode mode)
+void GameWindow::setDelayMode(storage::DelayMode mode)
 {
-    m_randomDelayAction->setChecked(mode == history::DelayMode::Random);
+    m_randomDelayAction->setChecked(mode == storage::DelayMode::Random);
 }
 
 void GameWindow::applyLayout()
@@ -183,8 +183,7 @@ void GameWindow::showEvent(QShowEvent* event)
 void GameWindow::startRound()
 {
     m_field->clear();
-    m_round.start(parameters(), platform::steadyNow(),
-                  delayMode() == history::DelayMode::Random ? game::DelayMode::Random : game::DelayMode::Fixed);
+    m_round.start(parameters(), platform::steadyNow(), delayMode());
     setStatus(m_nameLabel, statusText("Ждите красного квадрата!"));
     m_field->describe(QStringLiteral("Ждите красного квадрата!"));
     wake();
@@ -332,8 +331,7 @@ void GameWindow::onFieldPressed(quint64 timestamp)
     decided.reactionMs = press.reactionMs;
     decided.early = press.early;
     decided.reactionLimitMs = limit;
-    decided.delayMode =
-        m_round.delayMode() == game::DelayMode::Random ? history::DelayMode::Random : history::DelayMode::Fixed;
+    decided.delayMode = m_round.delayMode();
     decided.delayMs = m_round.delayMs();
     emit roundDecided(decided);
     wake();

@@ -64,8 +64,8 @@ public:
 
     // Whether the next rounds draw their delay. The start-up sets the kept
     // choice without announcing it; F6 switches it.
-    history::DelayMode delayMode() const;
-    void setDelayMode(history::DelayMode mode);
+    storage::DelayMode delayMode() const;
+    void setDelayMode(storage::DelayMode mode);
 
     // Sizes the field and the window to the current game parameters.
     void applyLayout();
@@ -89,7 +89,7 @@ signals:
     void roundDecided(const history::DecidedRound& round);
     // The player switched the delay mode; the history and the user's
     // configuration listen.
-    void delayModeSwitched(history::DelayMode mode);
+    void delayModeSwitched(storage::DelayMode mode);
 
 protected:
     void showEvent(QShowEvent* event) override;

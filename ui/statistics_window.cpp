@@ -91,8 +91,8 @@ void addEntryRows(std::vector<TableRow>& rows, const QString& title, const QStri
 {
     const history::ReactionFigures all = entry.figures();
     rows.push_back({title, fullName, figureCells(all), toQStringList(history::lossCells(all.lossKinds)),
-                    entry.played(history::DelayMode::Random) ? vigilanceCells(entry.vigilance()) : QStringList()});
-    for (const history::DelayMode mode : history::rowModes(entry, split)) {
+                    entry.played(storage::DelayMode::Random) ? vigilanceCells(entry.vigilance()) : QStringList()});
+    for (const storage::DelayMode mode : history::rowModes(entry, split)) {
         const history::ReactionFigures figures = entry.figures(mode);
         rows.push_back({indent
                             + QString::fromUtf8(history::delayModeTitle(mode).data(),

@@ -91,14 +91,14 @@ TEST(ChartScales, HistogramCountsOnAWholeAxis)
 TEST(ChartScales, HistogramBarsTellTheRandomDelaysWinsApart)
 {
     history::PlayerRounds entry;
-    const auto add = [&](history::DelayMode mode, std::int32_t ms) { entry.add({RoundResult::Win, ms, mode, {}, {}}); };
+    const auto add = [&](storage::DelayMode mode, std::int32_t ms) { entry.add({RoundResult::Win, ms, mode, {}, {}}); };
     for (const std::int32_t ms : {200, 220})
-        add(history::DelayMode::Fixed, ms);
+        add(storage::DelayMode::Fixed, ms);
     EXPECT_TRUE(history::histogramChart(entry).randomCounts.empty()) << "nothing to tell apart";
     for (const std::int32_t ms : {150, 200, 250, 300, 500})
-        add(history::DelayMode::Random, ms);
+        add(storage::DelayMode::Random, ms);
     // A loss adds no bar.
-    entry.add({RoundResult::Loss, 600, history::DelayMode::Random, {}, history::LossKind::Slow});
+    entry.add({RoundResult::Loss, 600, storage::DelayMode::Random, {}, history::LossKind::Slow});
 
     const history::HistogramChart chart = history::histogramChart(entry);
     ASSERT_EQ(chart.bins.size(), 19u);

@@ -37,9 +37,9 @@ public:
         events.push_back("settings " + std::to_string(s.fieldWidth) + "x" + std::to_string(s.fieldHeight) + " "
                          + std::to_string(s.recolorDelayMs) + " " + std::to_string(s.reactionLimitMs));
     }
-    void onDelayMode(history::DelayMode mode, std::int32_t setDelayMs) override
+    void onDelayMode(storage::DelayMode mode, std::int32_t setDelayMs) override
     {
-        events.push_back(std::string(mode == history::DelayMode::Random ? "random " : "fixed ")
+        events.push_back(std::string(mode == storage::DelayMode::Random ? "random " : "fixed ")
                          + std::to_string(setDelayMs));
     }
     void onDrawnDelay(std::int64_t delayMs) override { events.push_back("drawn " + std::to_string(delayMs)); }
@@ -51,7 +51,7 @@ public:
         std::string event = std::string(r.result == history::RoundResult::Win ? "win " : "loss ")
                             + std::to_string(r.reactionMs) + " in " + std::to_string(s.number) + " [" + s.player
                             + "] limit " + (settings ? std::to_string(settings->reactionLimitMs) : "-");
-        if (r.delayMode == history::DelayMode::Random)
+        if (r.delayMode == storage::DelayMode::Random)
             event += " random " + (r.delayMs ? std::to_string(*r.delayMs) : "-") + kinds[static_cast<int>(r.lossKind)];
         events.push_back(event);
     }
@@ -293,8 +293,8 @@ TEST(HistoryParser, RecognisesEachCaseWhereverThePiecesAreCut)
 // Where the file leaves a loss's kind open, and where the game knows it.
 TEST(HistoryParser, LossKindsAtTheirEdges)
 {
-    using history::DelayMode;
     using history::LossKind;
+    using storage::DelayMode;
     const struct {
         DelayMode mode;
         std::int32_t ms;

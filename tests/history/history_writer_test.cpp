@@ -112,8 +112,8 @@ TEST_F(HistoryWriterTest, EveryLineKindAsCodePageBytes)
 TEST_F(HistoryWriterTest, TheDelayModesLinesAsCodePageBytes)
 {
     using history::DecidedRound;
-    using history::DelayMode;
     using history::RoundResult;
+    using storage::DelayMode;
     const auto round = [](RoundResult result, std::int32_t ms, bool early, DelayMode mode, std::int64_t delayMs) {
         DecidedRound decided;
         decided.result = result;

@@ -289,8 +289,8 @@ TEST(ReactionStatistics, FiguresOfEachDelayModeAndTheVigilanceMeasuresOfTheRando
     EXPECT_EQ(boris.player, "Борис");
     EXPECT_TRUE(statistics.anyRandom());
 
-    using Mode = std::optional<history::DelayMode>;
-    const Mode all, fixed = history::DelayMode::Fixed, random = history::DelayMode::Random;
+    using Mode = std::optional<storage::DelayMode>;
+    const Mode all, fixed = storage::DelayMode::Fixed, random = storage::DelayMode::Random;
     const struct {
         const char* what;
         const history::PlayerRounds& entry;
@@ -397,7 +397,7 @@ TEST(ReactionStatistics, VigilanceFiguresTakeATenthRoundedUp)
 // losses are told apart exactly, in either mode.
 TEST(ReactionStatistics, RoundsOfThisRunKeepTheirModeAndExactLossKinds)
 {
-    using history::DelayMode;
+    using storage::DelayMode;
     history::ReactionStatistics run;
     run.addRound({}, {RoundResult::Loss, 120, true, 300, DelayMode::Fixed, 3000});
     run.addRound({}, {RoundResult::Loss, 900, false, 300, DelayMode::Fixed, 3000});

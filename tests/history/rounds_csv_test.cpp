@@ -150,7 +150,7 @@ TEST(RoundsCsv, ASaveIsAllOrNothing)
             visitor.onSession({});
             visitor.onRound(
                 {}, std::nullopt,
-                {history::RoundResult::Win, 250, history::DelayMode::Fixed, std::nullopt, history::LossKind::None});
+                {history::RoundResult::Win, 250, storage::DelayMode::Fixed, std::nullopt, history::LossKind::None});
             history::HistoryReadStatus status;
             status.result = outcome;
             return status;

@@ -609,9 +609,9 @@ TEST_F(GameWindowTest, AnEarlyClickWritesALossLineWithoutASign)
 // history says which delay the next rounds have.
 TEST_F(GameWindowTest, SwitchingTheDelayDropsTheRoundAndIsWritten)
 {
-    std::vector<history::DelayMode> switched;
+    std::vector<storage::DelayMode> switched;
     QObject::connect(form.get(), &ui::GameWindow::delayModeSwitched, form.get(),
-                     [&switched](history::DelayMode mode) { switched.push_back(mode); });
+                     [&switched](storage::DelayMode mode) { switched.push_back(mode); });
     form->show();
     firstWelcomeTick();
     form->startRound();
@@ -631,14 +631,14 @@ TEST_F(GameWindowTest, SwitchingTheDelayDropsTheRoundAndIsWritten)
     EXPECT_EQ(state(), RoundState::Welcome) << "a blue round too";
     form->startRound();
     EXPECT_EQ(form->round().delayMode(), DelayMode::Fixed);
-    EXPECT_EQ(switched, (std::vector<history::DelayMode>{history::DelayMode::Random, history::DelayMode::Fixed}));
+    EXPECT_EQ(switched, (std::vector<storage::DelayMode>{storage::DelayMode::Random, storage::DelayMode::Fixed}));
     EXPECT_EQ(historyLines(),
               (std::vector<std::string>{historyLines().front(), "   Задержка случайная: от 7000 до 14000 миллисекунд",
                                         "   Задержка постоянная: 7000 миллисекунд"}))
         << "no result for either dropped round";
 
     // The start-up's choice is no switch: nothing written, nothing announced.
-    form->setDelayMode(history::DelayMode::Random);
+    form->setDelayMode(storage::DelayMode::Random);
     EXPECT_EQ(switched.size(), 2u);
     EXPECT_EQ(historyLines().size(), 3u);
 }
@@ -648,7 +648,7 @@ TEST_F(GameWindowTest, WithTheRandomDelayOnlyTheShownRedSquareCounts)
     storage::GameParameters p = settings->parameters();
     p.recolorDelayMs = 3000;
     settings->setParameters(p);
-    form->setDelayMode(history::DelayMode::Random);
+    form->setDelayMode(storage::DelayMode::Random);
     form->show();
     firstWelcomeTick();
     std::vector<history::DecidedRound> decided;
@@ -693,7 +693,7 @@ TEST_F(GameWindowTest, WithTheRandomDelayOnlyTheShownRedSquareCounts)
         expected.push_back(c.resultLine);
         EXPECT_EQ(historyLines(), expected);
         ASSERT_FALSE(decided.empty());
-        EXPECT_EQ(decided.back().delayMode, history::DelayMode::Random);
+        EXPECT_EQ(decided.back().delayMode, storage::DelayMode::Random);
         EXPECT_EQ(decided.back().delayMs, delayMs) << "the round's own delay";
         EXPECT_EQ(decided.back().early, c.pressAfterDrawnMs < 0);
     }

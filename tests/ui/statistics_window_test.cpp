@@ -53,7 +53,7 @@ const std::string FixtureCsv =
 // A round of this run with the fixed delay: a loss within the limit was early.
 history::DecidedRound runRound(history::RoundResult result, std::int32_t ms, std::int32_t limit)
 {
-    return {result, ms, result == history::RoundResult::Loss && ms <= limit, limit, history::DelayMode::Fixed, 7000};
+    return {result, ms, result == history::RoundResult::Loss && ms <= limit, limit, storage::DelayMode::Fixed, 7000};
 }
 
 std::string readFile(const QString& path)
@@ -213,8 +213,8 @@ TEST_F(StatisticsWindowTest, ShowsThisRunAndTheFiguresOfTheHistoryPerPlayer)
 // The figures of the fixture worked out by hand in reaction_statistics_test.cpp.
 TEST_F(StatisticsWindowTest, EachDelayModeHasItsRowsAndTheRandomOneItsVigilanceMeasures)
 {
-    using history::DelayMode;
     using history::RoundResult;
+    using storage::DelayMode;
     auto* tabs = window->findChild<QTabWidget*>("tables");
     ASSERT_NE(tabs, nullptr);
     // Without a round of the random delay, nothing is split.
