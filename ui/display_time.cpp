@@ -2,10 +2,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <utility>
 
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 #include <QtGlobal>
 
 #include "platform/event_time.h"
@@ -87,12 +90,46 @@ std::optional<std::uint32_t> systemCounterNamed(const std::uint8_t* entries, std
     return std::nullopt;
 }
 
+std::optional<platform::SteadyTime> steadyOfPresented(const PresentedTime& presented, std::uint32_t clockId,
+                                                      platform::SteadyTime notBefore, platform::SteadyTime now)
+{
+#ifdef __linux__
+    // std::chrono::steady_clock reads CLOCK_MONOTONIC here, from the same
+    // origin the compositor counts from.
+    if (clockId != CLOCK_MONOTONIC)
+        return std::nullopt;
+#else
+    Q_UNUSED(clockId);
+    return std::nullopt;
+#endif
+    // Later than any real presentation: nothing to unwrap, only to check.
+    constexpr std::uint64_t MaxSeconds = std::uint64_t{1} << 32;
+    if (presented.seconds >= MaxSeconds || presented.nanoseconds >= 1'000'000'000)
+        return std::nullopt;
+    const platform::SteadyTime at(std::chrono::duration_cast<platform::SteadyClock::duration>(
+        std::chrono::seconds(presented.seconds) + std::chrono::nanoseconds(presented.nanoseconds)));
+    if (at < notBefore || at > now)
+        return std::nullopt;
+    return at;
+}
+
+DisplayTime::DisplayTime(std::chrono::milliseconds presentationWait) : m_presentationWait(presentationWait)
+{
+    m_pressTimer.setSingleShot(true);
+    QObject::connect(&m_pressTimer, &QTimer::timeout, &m_pressTimer, [this] { releasePress(); });
+}
+
 DisplayTime::~DisplayTime() { stopWatching(); }
 
 void DisplayTime::paintComing(const QWidget& widget, const QRect& area, platform::SteadyTime roundStart)
 {
     m_roundStart = roundStart;
     m_drawn.reset();
+    m_presentationAwaited = false;
+    // A press held for an earlier round's red square no longer counts.
+    m_heldPress = nullptr;
+    m_pressTimer.stop();
+    askPresentation(widget, roundStart);
 #if TIRZELYA_XCB
     xcb_connection_t* connection = xcb::connection();
     if (!connection)
@@ -152,9 +189,9 @@ platform::SteadyTime DisplayTime::shown()
         }
     }
 #endif
-    // Wayland (and offscreen): the paint has been handed over; the nearest
-    // moment the platform's public interface gives, since the frame
-    // presentation feedback is not exposed through Qt.
+    // Wayland (and offscreen): the paint has been handed over. The
+    // compositor's presentation feedback, when it comes, tells the exact
+    // moment through drawnAt().
     m_shownSource = ShownSource::Handed;
     return platform::steadyNow();
 }
@@ -163,8 +200,80 @@ std::optional<platform::SteadyTime> DisplayTime::drawnAt(platform::SteadyTime ro
 {
     if (!m_drawn || m_drawnRoundStart != roundStart)
         return std::nullopt;
-    m_shownSource = ShownSource::Drawn;
+    m_shownSource = m_drawnSource;
     return m_drawn;
+}
+
+void DisplayTime::askPresentation(const QWidget& widget, platform::SteadyTime roundStart)
+{
+    if (!m_presentationLooked) {
+        // Once, at the first red square, as on X11.
+        m_presentationLooked = true;
+        m_presentation = WaylandPresentation::forThisDisplay();
+    }
+    QWindow* window = widget.window()->windowHandle();
+    if (!m_presentation || !window)
+        return;
+    const std::uint32_t clockId = m_presentation->clockId();
+    const bool asked =
+        m_presentation->askForNextCommit(*window, [this, roundStart, clockId](std::optional<PresentedTime> presented) {
+            presentationAnswered(roundStart, clockId, presented);
+        });
+    if (asked)
+        presentationAsked(roundStart);
+}
+
+void DisplayTime::presentationAsked(platform::SteadyTime roundStart)
+{
+    m_roundStart = roundStart;
+    m_drawn.reset();
+    m_presentationAwaited = true;
+}
+
+void DisplayTime::presentationAnswered(platform::SteadyTime roundStart, std::uint32_t clockId,
+                                       std::optional<PresentedTime> presented)
+{
+    m_presentationMute = false;
+    // An answer for an earlier round's red square, or one given up on.
+    if (!m_presentationAwaited || roundStart != m_roundStart)
+        return;
+    m_presentationAwaited = false;
+    // A discarded paint, or a moment we cannot place, leaves the moment
+    // taken once the paint was handed over.
+    const std::optional<platform::SteadyTime> at =
+        presented ? steadyOfPresented(*presented, clockId, roundStart, platform::steadyNow()) : std::nullopt;
+    if (at) {
+        m_drawn = at;
+        m_drawnRoundStart = roundStart;
+        m_drawnSource = ShownSource::Presented;
+    }
+    // Decided from the event loop, not from inside Qt's dispatch of the
+    // compositor's events.
+    if (m_heldPress)
+        m_pressTimer.start(0);
+}
+
+bool DisplayTime::holdPress(platform::SteadyTime roundStart, std::function<void()> decide)
+{
+    if (m_heldPress)
+        return true;
+    if (!m_presentationAwaited || roundStart != m_roundStart || m_presentationMute)
+        return false;
+    m_heldPress = std::move(decide);
+    m_pressTimer.start(m_presentationWait);
+    return true;
+}
+
+void DisplayTime::releasePress()
+{
+    // No word within the wait: the paint's own moment stands, and until the
+    // compositor is heard again no press waits for it (sway 1.7 on wlroots
+    // 0.15's headless backend never answers).
+    if (m_presentationAwaited)
+        m_presentationMute = true;
+    m_presentationAwaited = false;
+    if (std::function<void()> decide = std::exchange(m_heldPress, nullptr))
+        decide();
 }
 
 bool DisplayTime::nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result)
@@ -189,6 +298,7 @@ bool DisplayTime::nativeEventFilter(const QByteArray& eventType, void* message, 
     if (at.fromStamp) {
         m_drawn = at.at;
         m_drawnRoundStart = m_roundStart;
+        m_drawnSource = ShownSource::Drawn;
     }
     stopWatching();
     return true;
@@ -212,6 +322,9 @@ void DisplayTime::stopWatching()
 
 platform::SteadyTime DisplayTime::pressed(std::uint64_t stamp, platform::SteadyTime notBefore)
 {
+    // A press held already is the one the report tells of.
+    if (m_heldPress)
+        return platform::steadyNow();
     // Qt widens the 32-bit stamps of X11 and Wayland; the low bits are the stamp.
     const platform::StampedMoment at = platform::momentOfStamp(static_cast<std::uint32_t>(stamp), notBefore);
     m_pressStamped = at.fromStamp;
@@ -222,7 +335,7 @@ void DisplayTime::report(platform::SteadyTime roundStart) const
 {
     if (!reportWanted())
         return;
-    static constexpr const char* Shown[] = {"drawn", "server", "round trip", "handed"};
+    static constexpr const char* Shown[] = {"presented", "drawn", "server", "round trip", "handed"};
     // A press before the recolour decides a round whose red square never showed.
     const char* shown = m_roundStart == roundStart ? Shown[static_cast<int>(m_shownSource)] : "not shown";
     std::fprintf(stderr, "timing: press %s, red %s\n", m_pressStamped ? "stamp" : "handled", shown);

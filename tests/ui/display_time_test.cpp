@@ -2,13 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
+
+#include "platform/clock.h"
+
 namespace {
+
+using namespace std::chrono_literals;
+using platform::SteadyTime;
 
 // A ListSystemCounters reply's entries as the X server sends them: each one
 // padded as a whole to four bytes.
@@ -81,6 +90,160 @@ TEST(SystemCounterNamed, ANameLengthBeyondTheBytesIsNotRead)
     const std::uint16_t huge = 60000;
     std::memcpy(list.bytes.data() + 12, &huge, sizeof huge);
     EXPECT_EQ(ui::systemCounterNamed(list.bytes.data(), list.bytes.size(), list.count, "SERVERTIME"), std::nullopt);
+}
+
+// A steady moment as a compositor on CLOCK_MONOTONIC tells it.
+ui::PresentedTime presentedAt(SteadyTime at)
+{
+    const auto sinceOrigin = std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch());
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(sinceOrigin);
+    return {static_cast<std::uint64_t>(seconds.count()), static_cast<std::uint32_t>((sinceOrigin - seconds).count())};
+}
+
+TEST(SteadyOfPresented, TakesOnlyAMonotonicMomentBetweenTheRoundsStartAndNow)
+{
+    const SteadyTime start(1000s);
+    const SteadyTime now = start + 5s;
+    struct Row {
+        const char* what;
+        ui::PresentedTime presented;
+        clockid_t clock;
+        std::optional<SteadyTime> expected;
+    };
+    const Row rows[] = {
+        {"within the round", {1003, 250'000'000}, CLOCK_MONOTONIC, start + 3250ms},
+        {"at the round's start", {1000, 0}, CLOCK_MONOTONIC, start},
+        {"at the moment it is heard", {1005, 0}, CLOCK_MONOTONIC, now},
+        {"to the nanosecond", {1003, 1}, CLOCK_MONOTONIC, start + 3s + 1ns},
+        {"on the wall clock", {1003, 0}, CLOCK_REALTIME, std::nullopt},
+        {"on the raw monotonic clock", {1003, 0}, CLOCK_MONOTONIC_RAW, std::nullopt},
+        {"on the boot clock", {1003, 0}, CLOCK_BOOTTIME, std::nullopt},
+        {"before the round's start", {999, 999'999'999}, CLOCK_MONOTONIC, std::nullopt},
+        {"after it is heard", {1005, 1}, CLOCK_MONOTONIC, std::nullopt},
+        {"nanoseconds of a whole second", {1003, 1'000'000'000}, CLOCK_MONOTONIC, std::nullopt},
+        {"seconds past 32 bits", {std::uint64_t{1} << 40, 0}, CLOCK_MONOTONIC, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(ui::steadyOfPresented(row.presented, static_cast<std::uint32_t>(row.clock), start, now),
+                  row.expected);
+    }
+}
+
+// The compositor played by the test on a replaced clock: the red square of
+// the round that started at `start` is painted at `painted` and the press
+// comes at `now`.
+class PresentationFeedback : public testing::Test {
+protected:
+    static void SetUpTestSuite() { qputenv("TIRZELYA_TIMING_REPORT", "1"); }
+
+    // The event loop runs what is due now, with no waiting.
+    static void runDue() { QCoreApplication::processEvents(); }
+
+    // The report line of the round, as the game prints it.
+    std::string reportLine(ui::DisplayTime& display)
+    {
+        testing::internal::CaptureStderr();
+        display.report(start);
+        return testing::internal::GetCapturedStderr();
+    }
+
+    const SteadyTime start{1000s};
+    const SteadyTime painted = start + 3s;
+    SteadyTime now = painted + 2ms;
+    platform::ScopedSteadyClock clock{[this] { return now; }};
+    // Long enough that no wait ends within a test unless it asks for it.
+    ui::DisplayTime display{std::chrono::hours(1)};
+    int decided = 0;
+    std::function<void()> decide = [this] { ++decided; };
+};
+
+TEST_F(PresentationFeedback, AnAnswerBeforeThePressGivesTheMomentOrFallsBack)
+{
+    const std::uint32_t monotonic = CLOCK_MONOTONIC;
+    struct Row {
+        const char* what;
+        std::uint32_t clockId;
+        std::optional<ui::PresentedTime> presented;
+        std::optional<SteadyTime> expected;
+    };
+    const Row rows[] = {
+        {"presented", monotonic, presentedAt(painted + 16ms), painted + 16ms},
+        {"discarded", monotonic, std::nullopt, std::nullopt},
+        {"presented on another clock", CLOCK_REALTIME, presentedAt(painted + 16ms), std::nullopt},
+        {"presented before the round's start", monotonic, presentedAt(start - 1ms), std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ui::DisplayTime shownOnce;
+        now = painted;
+        shownOnce.presentationAsked(start);
+        EXPECT_EQ(shownOnce.shown(), painted);
+        now = painted + 40ms;
+        shownOnce.presentationAnswered(start, row.clockId, row.presented);
+        now = painted + 200ms;
+        EXPECT_FALSE(shownOnce.holdPress(start, decide)) << "nothing is awaited any more";
+        EXPECT_EQ(shownOnce.drawnAt(start), row.expected);
+        EXPECT_EQ(reportLine(shownOnce),
+                  row.expected ? "timing: press handled, red presented\n" : "timing: press handled, red handed\n");
+    }
+    EXPECT_EQ(decided, 0);
+}
+
+TEST_F(PresentationFeedback, APressBeforeTheAnswerWaitsForItAndIsEarly)
+{
+    display.presentationAsked(start);
+    display.shown();
+    now = painted + 5ms;
+    ASSERT_TRUE(display.holdPress(start, decide));
+    runDue();
+    EXPECT_EQ(decided, 0) << "decided before the compositor answered";
+    // A second press while the first waits changes nothing.
+    EXPECT_TRUE(display.holdPress(start, decide));
+
+    now = painted + 20ms;
+    display.presentationAnswered(start, CLOCK_MONOTONIC, presentedAt(painted + 16ms));
+    EXPECT_EQ(decided, 0) << "decided inside the compositor's events";
+    runDue();
+    EXPECT_EQ(decided, 1);
+    // The press at painted + 5 ms comes 11 ms before the presentation.
+    EXPECT_EQ(display.drawnAt(start), painted + 16ms);
+    EXPECT_EQ(reportLine(display), "timing: press handled, red presented\n");
+    runDue();
+    EXPECT_EQ(decided, 1);
+}
+
+TEST_F(PresentationFeedback, APressWaitsNoLongerThanTheWaitThenNotAgainUntilTheCompositorAnswers)
+{
+    ui::DisplayTime impatient{0ms};
+    impatient.presentationAsked(start);
+    impatient.shown();
+    ASSERT_TRUE(impatient.holdPress(start, decide));
+    runDue();
+    EXPECT_EQ(decided, 1);
+    EXPECT_EQ(impatient.drawnAt(start), std::nullopt);
+    EXPECT_EQ(reportLine(impatient), "timing: press handled, red handed\n");
+    // A compositor that let a press wait in vain keeps no press waiting
+    // until it answers again, however late.
+    const SteadyTime next = start + 10s;
+    now = next + 3s;
+    impatient.presentationAsked(next);
+    EXPECT_FALSE(impatient.holdPress(next, decide));
+    impatient.presentationAnswered(start, CLOCK_MONOTONIC, presentedAt(painted + 16ms));
+    EXPECT_EQ(impatient.drawnAt(start), std::nullopt) << "an answer after the round was decided";
+    EXPECT_TRUE(impatient.holdPress(next, decide));
+}
+
+TEST_F(PresentationFeedback, AnAnswerForAnEarlierRoundIsNotThisRounds)
+{
+    const SteadyTime next = start + 10s;
+    now = next + 3s;
+    display.presentationAsked(start);
+    display.presentationAsked(next);
+    display.presentationAnswered(start, CLOCK_MONOTONIC, presentedAt(painted + 16ms));
+    EXPECT_EQ(display.drawnAt(start), std::nullopt);
+    EXPECT_EQ(display.drawnAt(next), std::nullopt);
+    EXPECT_TRUE(display.holdPress(next, decide)) << "the answer for this round is still awaited";
 }
 
 }  // namespace
