@@ -100,7 +100,7 @@ ui::PresentedTime presentedAt(SteadyTime at)
     return {static_cast<std::uint64_t>(seconds.count()), static_cast<std::uint32_t>((sinceOrigin - seconds).count())};
 }
 
-TEST(SteadyOfPresented, TakesOnlyAMonotonicMomentBetweenTheRoundsStartAndNow)
+TEST(DisplayTime, APresentationCountsOnlyOnTheMonotonicClockBetweenTheRoundsStartAndNow)
 {
     const SteadyTime start(1000s);
     const SteadyTime now = start + 5s;
@@ -133,7 +133,7 @@ TEST(SteadyOfPresented, TakesOnlyAMonotonicMomentBetweenTheRoundsStartAndNow)
 // The compositor played by the test on a replaced clock: the red square of
 // the round that started at `start` is painted at `painted` and the press
 // comes at `now`.
-class PresentationFeedback : public testing::Test {
+class DisplayTimePresentation : public testing::Test {
 protected:
     static void SetUpTestSuite() { qputenv("TIRZELYA_TIMING_REPORT", "1"); }
 
@@ -158,7 +158,7 @@ protected:
     std::function<void()> decide = [this] { ++decided; };
 };
 
-TEST_F(PresentationFeedback, AnAnswerBeforeThePressGivesTheMomentOrFallsBack)
+TEST_F(DisplayTimePresentation, AnAnswerBeforeThePressGivesTheMomentOrFallsBack)
 {
     const std::uint32_t monotonic = CLOCK_MONOTONIC;
     struct Row {
@@ -190,7 +190,7 @@ TEST_F(PresentationFeedback, AnAnswerBeforeThePressGivesTheMomentOrFallsBack)
     EXPECT_EQ(decided, 0);
 }
 
-TEST_F(PresentationFeedback, APressBeforeTheAnswerWaitsForItAndIsEarly)
+TEST_F(DisplayTimePresentation, APressBeforeTheAnswerWaitsForItAndIsEarly)
 {
     display.presentationAsked(start);
     display.shown();
@@ -213,7 +213,7 @@ TEST_F(PresentationFeedback, APressBeforeTheAnswerWaitsForItAndIsEarly)
     EXPECT_EQ(decided, 1);
 }
 
-TEST_F(PresentationFeedback, APressWaitsNoLongerThanTheWaitThenNotAgainUntilTheCompositorAnswers)
+TEST_F(DisplayTimePresentation, APressWaitsNoLongerThanTheWaitThenNotAgainUntilTheCompositorAnswers)
 {
     ui::DisplayTime impatient{0ms};
     impatient.presentationAsked(start);
@@ -234,7 +234,7 @@ TEST_F(PresentationFeedback, APressWaitsNoLongerThanTheWaitThenNotAgainUntilTheC
     EXPECT_TRUE(impatient.holdPress(next, decide));
 }
 
-TEST_F(PresentationFeedback, AnAnswerForAnEarlierRoundIsNotThisRounds)
+TEST_F(DisplayTimePresentation, AnAnswerForAnEarlierRoundIsNotThisRounds)
 {
     const SteadyTime next = start + 10s;
     now = next + 3s;
