@@ -255,11 +255,15 @@ void DisplayTime::presentationAnswered(platform::SteadyTime roundStart, std::uin
 
 bool DisplayTime::holdPress(platform::SteadyTime roundStart, std::function<void()> decide)
 {
-    if (m_heldPress)
+    if (m_heldPress && roundStart == m_heldRoundStart)
         return true;
+    // A press held for a round since dropped or started anew decides nothing.
+    m_heldPress = nullptr;
+    m_pressTimer.stop();
     if (!m_presentationAwaited || roundStart != m_roundStart || m_presentationMute)
         return false;
     m_heldPress = std::move(decide);
+    m_heldRoundStart = roundStart;
     m_pressTimer.start(m_presentationWait);
     return true;
 }
@@ -323,7 +327,7 @@ void DisplayTime::stopWatching()
 platform::SteadyTime DisplayTime::pressed(std::uint64_t stamp, platform::SteadyTime notBefore)
 {
     // A press held already is the one the report tells of.
-    if (m_heldPress)
+    if (m_heldPress && notBefore == m_heldRoundStart)
         return platform::steadyNow();
     // Qt widens the 32-bit stamps of X11 and Wayland; the low bits are the stamp.
     const platform::StampedMoment at = platform::momentOfStamp(static_cast<std::uint32_t>(stamp), notBefore);

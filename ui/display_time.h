@@ -79,7 +79,8 @@ public:
     // wait is over), outside the handling of Wayland's events, so the early
     // interval is exact. False when nothing is awaited, or when the
     // compositor let the last press wait in vain and has not answered since:
-    // decide at once. A further press while one is held is dropped.
+    // decide at once. A further press in the round while one is held is
+    // dropped; a press held for another round is.
     bool holdPress(platform::SteadyTime roundStart, std::function<void()> decide);
 
     // What paintComing() asks on Wayland, and the compositor's answer on
@@ -127,6 +128,7 @@ private:
     // A press waiting for that answer, and the timer that ends its wait: at
     // once after the answer, at the latest after the longest wait.
     std::function<void()> m_heldPress;
+    platform::SteadyTime m_heldRoundStart{};
     std::chrono::milliseconds m_presentationWait;
     QTimer m_pressTimer;
 

@@ -246,4 +246,18 @@ TEST_F(DisplayTimePresentation, AnAnswerForAnEarlierRoundIsNotThisRounds)
     EXPECT_TRUE(display.holdPress(next, decide)) << "the answer for this round is still awaited";
 }
 
+TEST_F(DisplayTimePresentation, APressInARoundStartedAnewIsNotHeldBehindTheEarlierRoundsPress)
+{
+    display.presentationAsked(start);
+    ASSERT_TRUE(display.holdPress(start, decide));
+    // F2 before the compositor answered: the new round's square is not red yet.
+    const SteadyTime next = start + 1s;
+    int decidedNext = 0;
+    EXPECT_FALSE(display.holdPress(next, [&decidedNext] { ++decidedNext; }));
+    display.presentationAnswered(start, CLOCK_MONOTONIC, presentedAt(painted + 16ms));
+    runDue();
+    EXPECT_EQ(decided, 0) << "the dropped round's press was decided";
+    EXPECT_EQ(decidedNext, 0);
+}
+
 }  // namespace
