@@ -126,6 +126,8 @@ void DisplayTime::paintComing(const QWidget& widget, const QRect& area, platform
     m_roundStart = roundStart;
     m_drawn.reset();
     m_presentationAwaited = false;
+    m_frameAwaited = false;
+    m_frameShown.reset();
     // A press held for an earlier round's red square no longer counts.
     m_heldPress = nullptr;
     m_pressTimer.stop();
@@ -190,18 +192,23 @@ platform::SteadyTime DisplayTime::shown()
     }
 #endif
     // Wayland (and offscreen): the paint has been handed over. The
-    // compositor's presentation feedback, when it comes, tells the exact
-    // moment through drawnAt().
+    // compositor's presentation feedback, or its frame callback, when it
+    // comes, tells the moment through drawnAt().
     m_shownSource = ShownSource::Handed;
     return platform::steadyNow();
 }
 
 std::optional<platform::SteadyTime> DisplayTime::drawnAt(platform::SteadyTime roundStart)
 {
-    if (!m_drawn || m_drawnRoundStart != roundStart)
-        return std::nullopt;
-    m_shownSource = m_drawnSource;
-    return m_drawn;
+    if (m_drawn && m_drawnRoundStart == roundStart) {
+        m_shownSource = m_drawnSource;
+        return m_drawn;
+    }
+    if (m_frameShown && m_roundStart == roundStart) {
+        m_shownSource = ShownSource::Frame;
+        return m_frameShown;
+    }
+    return std::nullopt;
 }
 
 void DisplayTime::askPresentation(const QWidget& widget, platform::SteadyTime roundStart)
@@ -215,10 +222,12 @@ void DisplayTime::askPresentation(const QWidget& widget, platform::SteadyTime ro
     if (!m_presentation || !window)
         return;
     const std::uint32_t clockId = m_presentation->clockId();
-    const bool asked =
-        m_presentation->askForNextCommit(*window, [this, roundStart, clockId](std::optional<PresentedTime> presented) {
+    const bool asked = m_presentation->askForNextCommit(
+        *window,
+        [this, roundStart, clockId](std::optional<PresentedTime> presented) {
             presentationAnswered(roundStart, clockId, presented);
-        });
+        },
+        [this, roundStart](std::uint32_t timeMs) { frameCallbackDone(roundStart, timeMs); });
     if (asked)
         presentationAsked(roundStart);
 }
@@ -228,6 +237,8 @@ void DisplayTime::presentationAsked(platform::SteadyTime roundStart)
     m_roundStart = roundStart;
     m_drawn.reset();
     m_presentationAwaited = true;
+    m_frameAwaited = true;
+    m_frameShown.reset();
 }
 
 void DisplayTime::presentationAnswered(platform::SteadyTime roundStart, std::uint32_t clockId,
@@ -247,9 +258,35 @@ void DisplayTime::presentationAnswered(platform::SteadyTime roundStart, std::uin
         m_drawnRoundStart = roundStart;
         m_drawnSource = ShownSource::Presented;
     }
+    settleHeldPress();
+}
+
+void DisplayTime::frameCallbackDone(platform::SteadyTime roundStart, std::uint32_t timeMs)
+{
+    m_frameMute = false;
+    if (!m_frameAwaited || roundStart != m_roundStart)
+        return;
+    m_frameAwaited = false;
+    // The protocol names no clock: the time counts only where it passes the
+    // checks a press's stamp passes.
+    const platform::StampedMoment at = platform::momentOfStamp(timeMs, roundStart);
+    if (at.fromStamp)
+        m_frameShown = at.at;
+    settleHeldPress();
+}
+
+bool DisplayTime::wordAwaited() const
+{
+    if (m_drawn && m_drawnRoundStart == m_roundStart)
+        return false;
+    return (m_presentationAwaited && !m_presentationMute) || (m_frameAwaited && !m_frameMute);
+}
+
+void DisplayTime::settleHeldPress()
+{
     // Decided from the event loop, not from inside Qt's dispatch of the
     // compositor's events.
-    if (m_heldPress)
+    if (m_heldPress && !wordAwaited())
         m_pressTimer.start(0);
 }
 
@@ -260,7 +297,7 @@ bool DisplayTime::holdPress(platform::SteadyTime roundStart, std::function<void(
     // A press held for a round since dropped or started anew decides nothing.
     m_heldPress = nullptr;
     m_pressTimer.stop();
-    if (!m_presentationAwaited || roundStart != m_roundStart || m_presentationMute)
+    if (roundStart != m_roundStart || !wordAwaited())
         return false;
     m_heldPress = std::move(decide);
     m_heldRoundStart = roundStart;
@@ -270,12 +307,17 @@ bool DisplayTime::holdPress(platform::SteadyTime roundStart, std::function<void(
 
 void DisplayTime::releasePress()
 {
-    // No word within the wait: the paint's own moment stands, and until the
-    // compositor is heard again no press waits for it (sway 1.7 on wlroots
-    // 0.15's headless backend never answers).
-    if (m_presentationAwaited)
-        m_presentationMute = true;
+    // The wait is over with a word still awaited: what did not answer is
+    // not waited for again until it is heard (sway 1.7 on wlroots 0.15's
+    // headless backend never answers the feedback, but sends the frame
+    // callback). The frame callback's time, if in, stands; else the paint's
+    // own moment.
+    if (wordAwaited()) {
+        m_presentationMute = m_presentationMute || m_presentationAwaited;
+        m_frameMute = m_frameMute || m_frameAwaited;
+    }
     m_presentationAwaited = false;
+    m_frameAwaited = false;
     if (std::function<void()> decide = std::exchange(m_heldPress, nullptr))
         decide();
 }
@@ -339,7 +381,7 @@ void DisplayTime::report(platform::SteadyTime roundStart) const
 {
     if (!reportWanted())
         return;
-    static constexpr const char* Shown[] = {"presented", "drawn", "server", "round trip", "handed"};
+    static constexpr const char* Shown[] = {"presented", "frame", "drawn", "server", "round trip", "handed"};
     // A press before the recolour decides a round whose red square never showed.
     const char* shown = m_roundStart == roundStart ? Shown[static_cast<int>(m_shownSource)] : "not shown";
     std::fprintf(stderr, "timing: press %s, red %s\n", m_pressStamped ? "stamp" : "handled", shown);

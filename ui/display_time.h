@@ -1,8 +1,10 @@
 #pragma once
 // The two moments of a reaction as the display server saw them: the press
 // from its event's own stamp, the red square from the server's own record
-// of drawing it (X11) or the compositor's of presenting it (Wayland). Both
-// stay right when the program itself is kept waiting by a busy machine.
+// of drawing it (X11) or the compositor's of presenting it (Wayland), or
+// where the compositor does not tell that, the time of the frame callback it
+// sends once its output has taken the frame. Both stay right when the
+// program itself is kept waiting by a busy machine.
 
 #include <chrono>
 #include <cstdint>
@@ -25,6 +27,7 @@ namespace ui {
 // Where the red square's moment came from, best first.
 enum class ShownSource {
     Presented,   // the Wayland compositor's feedback on presenting the paint
+    Frame,       // the Wayland compositor's time on the paint's frame callback
     Drawn,       // the X server's stamp on its report of drawing the paint
     ServerTime,  // the X server's SERVERTIME counter, queried after the paint
     RoundTrip,   // the steady clock after a round trip to the X server
@@ -68,27 +71,32 @@ public:
     platform::SteadyTime shown();
     // The moment the X server drew, or the compositor presented, the red
     // square of the round that started at `roundStart`, once its report has
-    // been handled. Both send their events in order, so the report comes
-    // before any press made after the drawing; a press without it came
-    // before.
+    // been handled; else the time of the compositor's frame callback for
+    // the paint, once that is in. Both send their events in order, so the
+    // report comes before any press made after the drawing; a press without
+    // it came before.
     std::optional<platform::SteadyTime> drawnAt(platform::SteadyTime roundStart);
 
     // A press in the round that started at `roundStart` while the
     // compositor's word on its red square is still awaited came before the
     // presentation: true, and `decide` runs once the word is in (or the
     // wait is over), outside the handling of Wayland's events, so the early
-    // interval is exact. False when nothing is awaited, or when the
-    // compositor let the last press wait in vain and has not answered since:
-    // decide at once. A further press in the round while one is held is
-    // dropped; a press held for another round is.
+    // interval is exact. The word is the presentation feedback, or the frame
+    // callback when the feedback is not to be had: discarded, or silent
+    // since it let a press wait in vain. False when nothing is awaited that
+    // still answers: decide at once. A further press in the round while one
+    // is held is dropped; a press held for another round is.
     bool holdPress(platform::SteadyTime roundStart, std::function<void()> decide);
 
-    // What paintComing() asks on Wayland, and the compositor's answer on
-    // its clock `clockId`: the presentation, or nothing when the paint was
-    // discarded. Public so tests can play the compositor.
+    // What paintComing() asks on Wayland (the feedback and a frame callback
+    // for the paint's commit), the compositor's feedback on its clock
+    // `clockId` (the presentation, or nothing when the paint was
+    // discarded), and its frame callback's time in milliseconds. Public so
+    // tests can play the compositor.
     void presentationAsked(platform::SteadyTime roundStart);
     void presentationAnswered(platform::SteadyTime roundStart, std::uint32_t clockId,
                               std::optional<PresentedTime> presented);
+    void frameCallbackDone(platform::SteadyTime roundStart, std::uint32_t timeMs);
 
     // The moment of a press whose event carries `stamp` (QInputEvent's
     // milliseconds), or the moment of handling when the stamp fails the
@@ -104,6 +112,11 @@ private:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
     void stopWatching();
     void askPresentation(const QWidget& widget, platform::SteadyTime roundStart);
+    // Whether a word on m_roundStart's red square may still come that a
+    // press should wait for.
+    bool wordAwaited() const;
+    // The held press is decided at once when nothing is worth waiting for.
+    void settleHeldPress();
     // The held press is decided.
     void releasePress();
 
@@ -125,6 +138,10 @@ private:
     bool m_presentationAwaited = false;
     // It let a press wait in vain and has not answered since.
     bool m_presentationMute = false;
+    // The same for the frame callback, and the moment it gave, if plausible.
+    bool m_frameAwaited = false;
+    bool m_frameMute = false;
+    std::optional<platform::SteadyTime> m_frameShown;
     // A press waiting for that answer, and the timer that ends its wait: at
     // once after the answer, at the latest after the longest wait.
     std::function<void()> m_heldPress;

@@ -54,9 +54,24 @@ struct WaylandPresentation::Connection {
         }
     };
 
+    // Our own frame callback for the same commit; its address is its
+    // listener's data.
+    struct Frame {
+        Connection* connection = nullptr;
+        wl_callback* proxy = nullptr;
+        FrameDone done;
+
+        ~Frame()
+        {
+            if (proxy)
+                wl_callback_destroy(proxy);
+        }
+    };
+
     ~Connection()
     {
         pending.reset();
+        frame.reset();
         if (presentation)
             wp_presentation_destroy(presentation);
     }
@@ -89,12 +104,24 @@ struct WaylandPresentation::Connection {
 
     static void discarded(void* data, struct wp_presentation_feedback* /*feedback*/) { answer(data, std::nullopt); }
 
+    static void frameDone(void* data, wl_callback* /*callback*/, std::uint32_t timeMs)
+    {
+        Connection* connection = static_cast<Frame*>(data)->connection;
+        if (connection->frame.get() != data)
+            return;
+        const std::unique_ptr<Frame> frame = std::move(connection->frame);
+        if (frame->done)
+            frame->done(timeMs);
+    }
+
     static constexpr wp_presentation_listener PresentationListener = {clockIdEvent};
     static constexpr wp_presentation_feedback_listener FeedbackListener = {syncOutput, presented, discarded};
+    static constexpr wl_callback_listener FrameListener = {frameDone};
 
     wp_presentation* presentation = nullptr;
     std::optional<std::uint32_t> clockId;
     std::unique_ptr<Feedback> pending;
+    std::unique_ptr<Frame> frame;
 };
 
 std::unique_ptr<WaylandPresentation> WaylandPresentation::forThisDisplay()
@@ -143,7 +170,7 @@ WaylandPresentation::~WaylandPresentation() = default;
 
 std::uint32_t WaylandPresentation::clockId() const { return *m_connection->clockId; }
 
-bool WaylandPresentation::askForNextCommit(QWindow& window, Answer answered)
+bool WaylandPresentation::askForNextCommit(QWindow& window, Answer answered, FrameDone frameDone)
 {
     QPlatformNativeInterface* native = nativeInterface();
     auto* surface = native ? static_cast<wl_surface*>(native->nativeResourceForWindow("surface", &window)) : nullptr;
@@ -159,6 +186,19 @@ bool WaylandPresentation::askForNextCommit(QWindow& window, Answer answered)
     // which this request precedes on the connection.
     feedback.proxy = wp_presentation_feedback(m_connection->presentation, surface);
     wp_presentation_feedback_add_listener(feedback.proxy, &Connection::FeedbackListener, &feedback);
+
+    m_connection->frame = std::make_unique<Connection::Frame>();
+    Connection::Frame& frame = *m_connection->frame;
+    frame.connection = m_connection.get();
+    frame.done = std::move(frameDone);
+    // Qt keeps its own frame callbacks on a queue of their own; ours is made
+    // on the default queue, in order with input, through a wrapper, so that
+    // it is on no other queue for a moment.
+    auto* wrapped = static_cast<wl_surface*>(wl_proxy_create_wrapper(surface));
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapped), nullptr);
+    frame.proxy = wl_surface_frame(wrapped);
+    wl_proxy_wrapper_destroy(wrapped);
+    wl_callback_add_listener(frame.proxy, &Connection::FrameListener, &frame);
     return true;
 }
 
@@ -176,7 +216,10 @@ WaylandPresentation::~WaylandPresentation() = default;
 
 std::uint32_t WaylandPresentation::clockId() const { return 0; }
 
-bool WaylandPresentation::askForNextCommit(QWindow& /*window*/, Answer /*answered*/) { return false; }
+bool WaylandPresentation::askForNextCommit(QWindow& /*window*/, Answer /*answered*/, FrameDone /*frameDone*/)
+{
+    return false;
+}
 
 #endif
 

@@ -130,6 +130,12 @@ TEST(DisplayTime, APresentationCountsOnlyOnTheMonotonicClockBetweenTheRoundsStar
     }
 }
 
+// A frame callback's time: the milliseconds of the monotonic clock, in 32 bits.
+std::uint32_t frameTimeAt(SteadyTime at)
+{
+    return static_cast<std::uint32_t>(std::chrono::floor<std::chrono::milliseconds>(at.time_since_epoch()).count());
+}
+
 // The compositor played by the test on a replaced clock: the red square of
 // the round that started at `start` is painted at `painted` and the press
 // comes at `now`.
@@ -158,20 +164,31 @@ protected:
     std::function<void()> decide = [this] { ++decided; };
 };
 
-TEST_F(DisplayTimePresentation, AnAnswerBeforeThePressGivesTheMomentOrFallsBack)
+TEST_F(DisplayTimePresentation, AnswersBeforeThePressGiveThePresentationElseTheFrameElseFallBack)
 {
     const std::uint32_t monotonic = CLOCK_MONOTONIC;
+    const std::uint32_t frameDone = frameTimeAt(painted + 17ms);
     struct Row {
         const char* what;
         std::uint32_t clockId;
         std::optional<ui::PresentedTime> presented;
+        std::uint32_t frameTime;
         std::optional<SteadyTime> expected;
+        const char* source;
     };
     const Row rows[] = {
-        {"presented", monotonic, presentedAt(painted + 16ms), painted + 16ms},
-        {"discarded", monotonic, std::nullopt, std::nullopt},
-        {"presented on another clock", CLOCK_REALTIME, presentedAt(painted + 16ms), std::nullopt},
-        {"presented before the round's start", monotonic, presentedAt(start - 1ms), std::nullopt},
+        {"presented, and the frame done", monotonic, presentedAt(painted + 16ms), frameDone, painted + 16ms,
+         "presented"},
+        {"presented, the frame time implausible", monotonic, presentedAt(painted + 16ms), 0, painted + 16ms,
+         "presented"},
+        {"discarded, the frame done", monotonic, std::nullopt, frameDone, painted + 17ms, "frame"},
+        {"presented on another clock", CLOCK_REALTIME, presentedAt(painted + 16ms), frameDone, painted + 17ms, "frame"},
+        {"presented before the round's start", monotonic, presentedAt(start - 1ms), frameDone, painted + 17ms, "frame"},
+        {"discarded, no frame time", monotonic, std::nullopt, 0, std::nullopt, "handed"},
+        {"discarded, a frame time ahead of now", monotonic, std::nullopt, frameTimeAt(painted + 50ms), std::nullopt,
+         "handed"},
+        {"discarded, a frame time before the round's start", monotonic, std::nullopt, frameTimeAt(start - 1ms),
+         std::nullopt, "handed"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -181,11 +198,11 @@ TEST_F(DisplayTimePresentation, AnAnswerBeforeThePressGivesTheMomentOrFallsBack)
         EXPECT_EQ(shownOnce.shown(), painted);
         now = painted + 40ms;
         shownOnce.presentationAnswered(start, row.clockId, row.presented);
+        shownOnce.frameCallbackDone(start, row.frameTime);
         now = painted + 200ms;
         EXPECT_FALSE(shownOnce.holdPress(start, decide)) << "nothing is awaited any more";
         EXPECT_EQ(shownOnce.drawnAt(start), row.expected);
-        EXPECT_EQ(reportLine(shownOnce),
-                  row.expected ? "timing: press handled, red presented\n" : "timing: press handled, red handed\n");
+        EXPECT_EQ(reportLine(shownOnce), std::string("timing: press handled, red ") + row.source + "\n");
     }
     EXPECT_EQ(decided, 0);
 }
@@ -195,6 +212,8 @@ TEST_F(DisplayTimePresentation, APressBeforeTheAnswerWaitsForItAndIsEarly)
     display.presentationAsked(start);
     display.shown();
     now = painted + 5ms;
+    // The frame callback is in, but the feedback may still tell better.
+    display.frameCallbackDone(start, frameTimeAt(painted + 3ms));
     ASSERT_TRUE(display.holdPress(start, decide));
     runDue();
     EXPECT_EQ(decided, 0) << "decided before the compositor answered";
@@ -207,7 +226,7 @@ TEST_F(DisplayTimePresentation, APressBeforeTheAnswerWaitsForItAndIsEarly)
     runDue();
     EXPECT_EQ(decided, 1);
     // The press at painted + 5 ms comes 11 ms before the presentation.
-    EXPECT_EQ(display.drawnAt(start), painted + 16ms);
+    EXPECT_EQ(display.drawnAt(start), painted + 16ms) << "the frame's time won over the presentation";
     EXPECT_EQ(reportLine(display), "timing: press handled, red presented\n");
     runDue();
     EXPECT_EQ(decided, 1);
@@ -232,6 +251,64 @@ TEST_F(DisplayTimePresentation, APressWaitsNoLongerThanTheWaitThenNotAgainUntilT
     impatient.presentationAnswered(start, CLOCK_MONOTONIC, presentedAt(painted + 16ms));
     EXPECT_EQ(impatient.drawnAt(start), std::nullopt) << "an answer after the round was decided";
     EXPECT_TRUE(impatient.holdPress(next, decide));
+}
+
+TEST_F(DisplayTimePresentation, APressWaitsForTheFrameCallbackWhenTheFeedbackIsDiscarded)
+{
+    display.presentationAsked(start);
+    display.shown();
+    display.presentationAnswered(start, CLOCK_MONOTONIC, std::nullopt);
+    now = painted + 5ms;
+    ASSERT_TRUE(display.holdPress(start, decide));
+    runDue();
+    EXPECT_EQ(decided, 0) << "decided before the frame callback";
+    now = painted + 20ms;
+    display.frameCallbackDone(start, frameTimeAt(painted + 17ms));
+    runDue();
+    EXPECT_EQ(decided, 1);
+    EXPECT_EQ(display.drawnAt(start), painted + 17ms);
+    EXPECT_EQ(reportLine(display), "timing: press handled, red frame\n");
+}
+
+TEST_F(DisplayTimePresentation, ACompositorThatNeverAnswersTheFeedbackGivesTheFrameTime)
+{
+    // sway 1.7 on wlroots 0.15's headless backend: frame callbacks, but no
+    // word on the feedback.
+    ui::DisplayTime silent{0ms};
+    silent.presentationAsked(start);
+    silent.shown();
+    now = painted + 20ms;
+    silent.frameCallbackDone(start, frameTimeAt(painted + 17ms));
+    now = painted + 200ms;
+    ASSERT_TRUE(silent.holdPress(start, decide)) << "the feedback may still come";
+    runDue();
+    EXPECT_EQ(decided, 1);
+    EXPECT_EQ(silent.drawnAt(start), painted + 17ms);
+    EXPECT_EQ(reportLine(silent), "timing: press handled, red frame\n");
+
+    // From now on a press waits for the frame callback alone.
+    const SteadyTime next = start + 10s;
+    const SteadyTime nextPainted = next + 3s;
+    now = nextPainted;
+    silent.presentationAsked(next);
+    now = nextPainted + 5ms;
+    ASSERT_TRUE(silent.holdPress(next, decide));
+    EXPECT_EQ(decided, 1);
+    now = nextPainted + 20ms;
+    silent.frameCallbackDone(next, frameTimeAt(nextPainted + 17ms));
+    runDue();
+    EXPECT_EQ(decided, 2);
+    // The press at nextPainted + 5 ms comes 12 ms before the frame.
+    EXPECT_EQ(silent.drawnAt(next), nextPainted + 17ms);
+
+    // Once the frame callback is in, a press is decided at once.
+    const SteadyTime third = next + 10s;
+    now = third + 3s;
+    silent.presentationAsked(third);
+    now = third + 3s + 20ms;
+    silent.frameCallbackDone(third, frameTimeAt(third + 3s + 17ms));
+    EXPECT_FALSE(silent.holdPress(third, decide));
+    EXPECT_EQ(silent.drawnAt(third), third + 3s + 17ms);
 }
 
 TEST_F(DisplayTimePresentation, AnAnswerForAnEarlierRoundIsNotThisRounds)
