@@ -9,9 +9,10 @@ through the fade, which the program paints itself, and the program prints
 nothing but the round's timing line: no warning about what Wayland cannot
 do. The timing line names the red square's moment as the compositor gave
 it: the presentation feedback asked for the commit that carries the red
-square, or the fallback when the compositor never answered it (sway 1.7 on
-wlroots 0.15's headless backend sends the feedback neither presented nor
-discarded)."""
+square, or the frame callback asked with it when the compositor never
+answered the feedback (sway 1.7 on wlroots 0.15's headless backend sends it
+neither presented nor discarded), never the moment the paint was handed
+over."""
 
 import json
 import os
@@ -232,6 +233,7 @@ class WaylandSession:
 # What WAYLAND_DEBUG prints for each request and event: "[1234.567]  -> ...".
 PROTOCOL_LINE = re.compile(r"\[\s*\d+\.\d+\] ")
 FEEDBACK = re.compile(r"-> wp_presentation@\d+\.feedback\(wl_surface@(\d+), new id wp_presentation_feedback@(\d+)\)$")
+FRAME = re.compile(r"-> wl_surface@(\d+)\.frame\(new id wl_callback@(\d+)\)$")
 TIMING = "timing: "
 SET_TITLE = re.compile(r'-> xdg_toplevel@(\d+)\.set_title\("(.*)"\)$')
 SET_PARENT = re.compile(r"-> xdg_toplevel@(\d+)\.set_parent\(xdg_toplevel@(\d+)\)$")
@@ -264,7 +266,7 @@ def transient_parents(protocol):
 def red_square_timing(lines):
     """The round's timing line, and the source of the red square's moment
     it must name: the presentation, when the compositor told it before the
-    round was decided, else the moment the paint was handed over."""
+    round was decided, else the frame callback asked with the feedback."""
     timing = [i for i, line in enumerate(lines) if line.startswith(TIMING)]
     check(len(timing) == 1, f"not one timing line: {[lines[i] for i in timing]!r}")
     asked = [i for i in range(timing[0]) if FEEDBACK.search(lines[i])]
@@ -276,7 +278,17 @@ def red_square_timing(lines):
                                      for line in lines[asked[-1]:commit]),
           "the feedback's commit carries no paint")
     presented = any(f"wp_presentation_feedback@{feedback}.presented(" in line for line in lines[asked[-1]:timing[0]])
-    return lines[timing[0]], "presented" if presented else "handed"
+    if presented:
+        return lines[timing[0]], "presented"
+    # The game's own frame callback is asked right after the feedback; Qt's
+    # follows it. The first done of that callback's id is its answer.
+    frames = [m for line in lines[asked[-1]:commit] if (m := FRAME.search(line)) and m[1] == surface]
+    check(frames, "no frame callback asked with the feedback")
+    callback = frames[0][2]
+    done = next((i for i in range(asked[-1], len(lines)) if f"wl_callback@{callback}.done(" in lines[i]), None)
+    check(done is not None and done < timing[0],
+          "the compositor answered neither the feedback nor the frame callback before the round was decided")
+    return lines[timing[0]], "frame"
 
 
 def floating_order(tree):
