@@ -2,10 +2,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <utility>
 
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 #include <QtGlobal>
 
 #include "platform/event_time.h"
@@ -87,12 +90,48 @@ std::optional<std::uint32_t> systemCounterNamed(const std::uint8_t* entries, std
     return std::nullopt;
 }
 
+std::optional<platform::SteadyTime> steadyOfPresented(const PresentedTime& presented, std::uint32_t clockId,
+                                                      platform::SteadyTime notBefore, platform::SteadyTime now)
+{
+#ifdef __linux__
+    // std::chrono::steady_clock reads CLOCK_MONOTONIC here, from the same
+    // origin the compositor counts from.
+    if (clockId != CLOCK_MONOTONIC)
+        return std::nullopt;
+#else
+    Q_UNUSED(clockId);
+    return std::nullopt;
+#endif
+    // Later than any real presentation: nothing to unwrap, only to check.
+    constexpr std::uint64_t MaxSeconds = std::uint64_t{1} << 32;
+    if (presented.seconds >= MaxSeconds || presented.nanoseconds >= 1'000'000'000)
+        return std::nullopt;
+    const platform::SteadyTime at(std::chrono::duration_cast<platform::SteadyClock::duration>(
+        std::chrono::seconds(presented.seconds) + std::chrono::nanoseconds(presented.nanoseconds)));
+    if (at < notBefore || at > now)
+        return std::nullopt;
+    return at;
+}
+
+DisplayTime::DisplayTime(std::chrono::milliseconds presentationWait) : m_presentationWait(presentationWait)
+{
+    m_pressTimer.setSingleShot(true);
+    QObject::connect(&m_pressTimer, &QTimer::timeout, &m_pressTimer, [this] { releasePress(); });
+}
+
 DisplayTime::~DisplayTime() { stopWatching(); }
 
 void DisplayTime::paintComing(const QWidget& widget, const QRect& area, platform::SteadyTime roundStart)
 {
     m_roundStart = roundStart;
     m_drawn.reset();
+    m_presentationAwaited = false;
+    m_frameAwaited = false;
+    m_frameShown.reset();
+    // A press held for an earlier round's red square no longer counts.
+    m_heldPress = nullptr;
+    m_pressTimer.stop();
+    askPresentation(widget, roundStart);
 #if TIRZELYA_XCB
     xcb_connection_t* connection = xcb::connection();
     if (!connection)
@@ -152,19 +191,135 @@ platform::SteadyTime DisplayTime::shown()
         }
     }
 #endif
-    // Wayland (and offscreen): the paint has been handed over; the nearest
-    // moment the platform's public interface gives, since the frame
-    // presentation feedback is not exposed through Qt.
+    // Wayland (and offscreen): the paint has been handed over. The
+    // compositor's presentation feedback, or its frame callback, when it
+    // comes, tells the moment through drawnAt().
     m_shownSource = ShownSource::Handed;
     return platform::steadyNow();
 }
 
 std::optional<platform::SteadyTime> DisplayTime::drawnAt(platform::SteadyTime roundStart)
 {
-    if (!m_drawn || m_drawnRoundStart != roundStart)
-        return std::nullopt;
-    m_shownSource = ShownSource::Drawn;
-    return m_drawn;
+    if (m_drawn && m_drawnRoundStart == roundStart) {
+        m_shownSource = m_drawnSource;
+        return m_drawn;
+    }
+    if (m_frameShown && m_roundStart == roundStart) {
+        m_shownSource = ShownSource::Frame;
+        return m_frameShown;
+    }
+    return std::nullopt;
+}
+
+void DisplayTime::askPresentation(const QWidget& widget, platform::SteadyTime roundStart)
+{
+    if (!m_presentationLooked) {
+        // Once, at the first red square, as on X11.
+        m_presentationLooked = true;
+        m_presentation = WaylandPresentation::forThisDisplay();
+    }
+    QWindow* window = widget.window()->windowHandle();
+    if (!m_presentation || !window)
+        return;
+    const std::uint32_t clockId = m_presentation->clockId();
+    const bool asked = m_presentation->askForNextCommit(
+        *window,
+        [this, roundStart, clockId](std::optional<PresentedTime> presented) {
+            presentationAnswered(roundStart, clockId, presented);
+        },
+        [this, roundStart](std::uint32_t timeMs) { frameCallbackDone(roundStart, timeMs); });
+    if (asked)
+        presentationAsked(roundStart);
+}
+
+void DisplayTime::presentationAsked(platform::SteadyTime roundStart)
+{
+    m_roundStart = roundStart;
+    m_drawn.reset();
+    m_presentationAwaited = true;
+    m_frameAwaited = true;
+    m_frameShown.reset();
+}
+
+void DisplayTime::presentationAnswered(platform::SteadyTime roundStart, std::uint32_t clockId,
+                                       std::optional<PresentedTime> presented)
+{
+    m_presentationMute = false;
+    // An answer for an earlier round's red square, or one given up on.
+    if (!m_presentationAwaited || roundStart != m_roundStart)
+        return;
+    m_presentationAwaited = false;
+    // A discarded paint, or a moment we cannot place, leaves the moment
+    // taken once the paint was handed over.
+    const std::optional<platform::SteadyTime> at =
+        presented ? steadyOfPresented(*presented, clockId, roundStart, platform::steadyNow()) : std::nullopt;
+    if (at) {
+        m_drawn = at;
+        m_drawnRoundStart = roundStart;
+        m_drawnSource = ShownSource::Presented;
+    }
+    settleHeldPress();
+}
+
+void DisplayTime::frameCallbackDone(platform::SteadyTime roundStart, std::uint32_t timeMs)
+{
+    m_frameMute = false;
+    if (!m_frameAwaited || roundStart != m_roundStart)
+        return;
+    m_frameAwaited = false;
+    // The protocol names no clock: the time counts only where it passes the
+    // checks a press's stamp passes.
+    const platform::StampedMoment at = platform::momentOfStamp(timeMs, roundStart);
+    if (at.fromStamp)
+        m_frameShown = at.at;
+    settleHeldPress();
+}
+
+bool DisplayTime::wordAwaited() const
+{
+    if (m_drawn && m_drawnRoundStart == m_roundStart)
+        return false;
+    return (m_presentationAwaited && !m_presentationMute) || (m_frameAwaited && !m_frameMute);
+}
+
+void DisplayTime::settleHeldPress()
+{
+    // Decided from the event loop, not from inside Qt's dispatch of the
+    // compositor's events.
+    if (m_heldPress && !wordAwaited())
+        m_pressTimer.start(0);
+}
+
+bool DisplayTime::holdPress(platform::SteadyTime roundStart, std::function<void()> decide)
+{
+    if (m_heldPress && roundStart == m_heldRoundStart)
+        return true;
+    // A press held for a round since dropped or started anew decides nothing.
+    m_heldPress = nullptr;
+    m_pressTimer.stop();
+    if (roundStart != m_roundStart || !wordAwaited())
+        return false;
+    m_heldPress = std::move(decide);
+    m_heldRoundStart = roundStart;
+    m_pressTimer.start(m_presentationWait);
+    return true;
+}
+
+void DisplayTime::releasePress()
+{
+    // The wait is over with a word still awaited: what did not answer is
+    // not waited for again until it is heard (sway 1.7 on wlroots 0.15's
+    // headless backend never answers the feedback, but sends the frame
+    // callback). The frame callback's time, if in, stands; else the paint's
+    // own moment.
+    if (wordAwaited()) {
+        m_presentationMute = m_presentationMute || m_presentationAwaited;
+        m_frameMute = m_frameMute || m_frameAwaited;
+    }
+    m_presentationAwaited = false;
+    m_frameAwaited = false;
+    if (std::function<void()> decide = std::exchange(m_heldPress, nullptr))
+        decide();
 }
 
 bool DisplayTime::nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result)
@@ -189,6 +344,7 @@ bool DisplayTime::nativeEventFilter(const QByteArray& eventType, void* message, 
     if (at.fromStamp) {
         m_drawn = at.at;
         m_drawnRoundStart = m_roundStart;
+        m_drawnSource = ShownSource::Drawn;
     }
     stopWatching();
     return true;
@@ -212,6 +368,9 @@ void DisplayTime::stopWatching()
 
 platform::SteadyTime DisplayTime::pressed(std::uint64_t stamp, platform::SteadyTime notBefore)
 {
+    // A press held already is the one the report tells of.
+    if (m_heldPress && notBefore == m_heldRoundStart)
+        return platform::steadyNow();
     // Qt widens the 32-bit stamps of X11 and Wayland; the low bits are the stamp.
     const platform::StampedMoment at = platform::momentOfStamp(static_cast<std::uint32_t>(stamp), notBefore);
     m_pressStamped = at.fromStamp;
@@ -222,7 +381,7 @@ void DisplayTime::report(platform::SteadyTime roundStart) const
 {
     if (!reportWanted())
         return;
-    static constexpr const char* Shown[] = {"drawn", "server", "round trip", "handed"};
+    static constexpr const char* Shown[] = {"presented", "frame", "drawn", "server", "round trip", "handed"};
     // A press before the recolour decides a round whose red square never showed.
     const char* shown = m_roundStart == roundStart ? Shown[static_cast<int>(m_shownSource)] : "not shown";
     std::fprintf(stderr, "timing: press %s, red %s\n", m_pressStamped ? "stamp" : "handled", shown);

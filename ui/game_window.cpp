@@ -315,8 +315,23 @@ void GameWindow::onFieldPressed(quint64 timestamp)
 {
     // The press counts from when it happened, however long it waited here.
     const platform::SteadyTime at = m_displayTime.pressed(timestamp, m_round.startedAt());
-    // The server's record of drawing the red square, when it has come, is
-    // exact where the moment taken after the paint may be late.
+    const platform::SteadyTime roundStart = m_round.startedAt();
+    const auto decide = [this, at, roundStart] {
+        // A round started anew meanwhile takes no earlier press.
+        if (m_round.startedAt() == roundStart)
+            decidePress(at);
+    };
+    // Before the compositor's word on the red square the press came before
+    // it was presented: the round is decided once the word is in.
+    if (m_round.state() != game::RoundState::Playing || !m_displayTime.holdPress(roundStart, decide))
+        decide();
+}
+
+void GameWindow::decidePress(platform::SteadyTime at)
+{
+    // The server's record of drawing the red square, or the compositor's of
+    // presenting it, when it has come, is exact where the moment taken after
+    // the paint may be late.
     if (const std::optional<platform::SteadyTime> drawn = m_displayTime.drawnAt(m_round.startedAt()))
         m_round.recolourShown(*drawn);
     const std::int32_t limit = parameters().reactionLimitMs;

@@ -112,6 +112,9 @@ private:
     // After the settings dialog: a new field size takes effect.
     void settingsClosed();
 
+    // A press at `at` decides the running round, if any.
+    void decidePress(platform::SteadyTime at);
+
     // A decided round into this run's figures and the statistics window.
     void countRunRound(const history::DecidedRound& round);
 

@@ -6,7 +6,13 @@ them back when Esc closes it, a round is played with Space
 once the square is red, the hidden key sequence opens the maker window by
 the keys' places, Qt's Russian texts are loaded, Alt+F4 ends the run
 through the fade, which the program paints itself, and the program prints
-nothing: no warning about what Wayland cannot do."""
+nothing but the round's timing line: no warning about what Wayland cannot
+do. The timing line names the red square's moment as the compositor gave
+it: the presentation feedback asked for the commit that carries the red
+square, or the frame callback asked with it when the compositor never
+answered the feedback (sway 1.7 on wlroots 0.15's headless backend sends it
+neither presented nor discarded), never the moment the paint was handed
+over."""
 
 import json
 import os
@@ -152,7 +158,8 @@ class WaylandSession:
     def start(self):
         log = open(os.path.join(self.root, "output.txt"), "w+b")
         self.process = subprocess.Popen(self.user + [self.binary], cwd=self.folder,
-                                        env=dict(self.env, QT_QPA_PLATFORM="wayland", WAYLAND_DEBUG="client"),
+                                        env=dict(self.env, QT_QPA_PLATFORM="wayland", WAYLAND_DEBUG="client",
+                                                 TIRZELYA_TIMING_REPORT="1"),
                                         stdout=log, stderr=subprocess.STDOUT)
         self.process.log = log
 
@@ -225,6 +232,9 @@ class WaylandSession:
 
 # What WAYLAND_DEBUG prints for each request and event: "[1234.567]  -> ...".
 PROTOCOL_LINE = re.compile(r"\[\s*\d+\.\d+\] ")
+FEEDBACK = re.compile(r"-> wp_presentation@\d+\.feedback\(wl_surface@(\d+), new id wp_presentation_feedback@(\d+)\)$")
+FRAME = re.compile(r"-> wl_surface@(\d+)\.frame\(new id wl_callback@(\d+)\)$")
+TIMING = "timing: "
 SET_TITLE = re.compile(r'-> xdg_toplevel@(\d+)\.set_title\("(.*)"\)$')
 SET_PARENT = re.compile(r"-> xdg_toplevel@(\d+)\.set_parent\(xdg_toplevel@(\d+)\)$")
 DESTROY = re.compile(r"-> xdg_toplevel@(\d+)\.destroy\(\)$")
@@ -251,6 +261,34 @@ def transient_parents(protocol):
             titles.pop(m[1], None)
             pending.pop(m[1], None)
     return parents
+
+
+def red_square_timing(lines):
+    """The round's timing line, and the source of the red square's moment
+    it must name: the presentation, when the compositor told it before the
+    round was decided, else the frame callback asked with the feedback."""
+    timing = [i for i, line in enumerate(lines) if line.startswith(TIMING)]
+    check(len(timing) == 1, f"not one timing line: {[lines[i] for i in timing]!r}")
+    asked = [i for i in range(timing[0]) if FEEDBACK.search(lines[i])]
+    check(asked, "no presentation feedback asked for before the round was decided")
+    surface, feedback = FEEDBACK.search(lines[asked[-1]]).groups()
+    # The feedback goes with the surface's next commit: the one with the paint.
+    commit = next((i for i in range(asked[-1], len(lines)) if f"-> wl_surface@{surface}.commit()" in lines[i]), None)
+    check(commit is not None and any(f"-> wl_surface@{surface}.damage_buffer(" in line
+                                     for line in lines[asked[-1]:commit]),
+          "the feedback's commit carries no paint")
+    presented = any(f"wp_presentation_feedback@{feedback}.presented(" in line for line in lines[asked[-1]:timing[0]])
+    if presented:
+        return lines[timing[0]], "presented"
+    # The game's own frame callback is asked right after the feedback; Qt's
+    # follows it. The first done of that callback's id is its answer.
+    frames = [m for line in lines[asked[-1]:commit] if (m := FRAME.search(line)) and m[1] == surface]
+    check(frames, "no frame callback asked with the feedback")
+    callback = frames[0][2]
+    done = next((i for i in range(asked[-1], len(lines)) if f"wl_callback@{callback}.done(" in lines[i]), None)
+    check(done is not None and done < timing[0],
+          "the compositor answered neither the feedback nor the frame callback before the round was decided")
+    return lines[timing[0]], "frame"
 
 
 def floating_order(tree):
@@ -361,7 +399,11 @@ def test(binary):
             status = None
         check(status == 0, f"exit status {status}")
         protocol, printed = s.protocol_and_output()
-        check(printed == [], f"the program printed: {printed!r}")
+        others = [line for line in printed if not line.startswith(TIMING)]
+        check(others == [], f"the program printed: {others!r}")
+        line, source = red_square_timing(s.output().splitlines())
+        check(re.fullmatch(rf"timing: press (stamp|handled), red {source}", line),
+              f"the red square's moment should come from {source}: {line!r}")
         # Each dialog is a transient child of the window it belongs to.
         parents = transient_parents(protocol)
         for dialog, owner in ((NAME_PROMPT_TITLE, GAME_TITLE), (SETTINGS_DIALOG_TITLE, GAME_TITLE),
