@@ -55,10 +55,13 @@ namespace {
 
 using namespace bench;
 
-// The game's word for a red square timed by the compositor's presentation
-// feedback, in its TIRZELYA_TIMING_REPORT lines ("timing: press stamp, red
-// presented"); any other source is a fallback.
+// The game's words, in its TIRZELYA_TIMING_REPORT lines ("timing: press
+// stamp, red presented"), for a red square timed by the compositor: by its
+// presentation feedback, or by the frame callback where the feedback stays
+// silent (wlroots 0.15's headless backend). Any other source, the game's
+// own clock, is a fallback.
 const std::string PresentedSource = "presented";
+const std::string FrameSource = "frame";
 const std::string StampedPress = "stamp";
 
 constexpr int FieldWidth = 600;
@@ -306,15 +309,21 @@ std::vector<std::string> timingLines(const GameProcess& game)
     return lines;
 }
 
-// Rounds whose red square was not timed by the compositor's presentation or
-// whose press not by its event time.
-int fallbacks(const std::vector<std::string>& lines, std::size_t from)
+// Rounds whose red square was timed by `source` with the press by its event time.
+int timedBy(const std::vector<std::string>& lines, std::size_t from, const std::string& source)
 {
     int count = 0;
     for (std::size_t i = from; i < lines.size(); ++i)
-        if (lines[i] != "timing: press " + StampedPress + ", red " + PresentedSource)
+        if (lines[i] == "timing: press " + StampedPress + ", red " + source)
             ++count;
     return count;
+}
+
+// Rounds whose red square the compositor did not time or whose press not its event.
+int fallbacks(const std::vector<std::string>& lines, std::size_t from)
+{
+    const int total = static_cast<int>(lines.size() - from);
+    return total - timedBy(lines, from, PresentedSource) - timedBy(lines, from, FrameSource);
 }
 
 struct Run {
@@ -348,6 +357,8 @@ void print(const Run& run, const std::vector<Round>& rounds, const std::vector<s
     table.add("red frame shown -> its copy with us", latency, "ms");
     table.add("frame before the red one -> red frame", gap, "ms");
     table.add("rounds a red frame may have gone unseen", maybeMissed, "rounds");
+    table.add("rounds timed by the presentation feedback", timedBy(lines, from, PresentedSource), "rounds");
+    table.add("rounds timed by the frame callback", timedBy(lines, from, FrameSource), "rounds");
     table.add("rounds timed otherwise (fallbacks)", fallbackCount, "rounds");
     table.print();
     for (std::size_t i = from; i < lines.size(); ++i)
