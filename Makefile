@@ -52,10 +52,10 @@ SANITIZER_OPTIONS = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 # The build, then its unit, window and end-to-end tests; meanwhile, at a low
-# priority on the processor time those leave idle, the sanitizer build, whose
-# unit and window tests run last, and at the lowest the checks that need
+# priority on the processor time those leave idle, the sanitizer build and
+# then its unit and window tests, and at the lowest the checks that need
 # neither a window nor a clock and only the build configured
-# (tests/checks: the layout, the names, the packagers' build); these report
+# (tests/checks: the layout, the names, the packagers' build); both report
 # last. The end-to-end tests mostly wait on their X servers, and their
 # moments come from the display server, so work at a low priority beside
 # them changes nothing they measure.
@@ -66,14 +66,14 @@ test: configure sanitize-configure
 	trap 'kill -- -$$checks $${sanitize:+-$$sanitize} 2>/dev/null; exit 130' INT TERM HUP; \
 	status=0; \
 	if cmake --build $(BUILD_DIR) -j $(JOBS); then \
-	  setsid nice -n 15 cmake --build $(SANITIZE_DIR) -j $(JOBS) --target test_programs \
-		>$(SANITIZE_DIR)/build.log 2>&1 & sanitize=$$!; \
+	  setsid nice -n 15 sh -c 'if cmake --build $(SANITIZE_DIR) -j $(JOBS) --target test_programs \
+		>$(SANITIZE_DIR)/build.log 2>&1; then \
+	    $(SANITIZER_OPTIONS) ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS) -LE "e2e|checks"; \
+	  else tail -n 40 $(SANITIZE_DIR)/build.log; exit 1; fi' >$(SANITIZE_DIR)/tests.log 2>&1 & sanitize=$$!; \
 	  ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) -LE checks || status=1; \
-	  echo "sanitizer build ($(SANITIZE_DIR)/build.log):"; \
-	  if wait $$sanitize; then \
-	    $(SANITIZER_OPTIONS) ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS) -LE 'e2e|checks' \
-		|| status=1; \
-	  else tail -n 40 $(SANITIZE_DIR)/build.log; status=1; fi; \
+	  echo "sanitizer build and tests ($(SANITIZE_DIR)/tests.log):"; \
+	  wait $$sanitize || status=1; \
+	  cat $(SANITIZE_DIR)/tests.log; \
 	else status=1; fi; \
 	echo "tests/checks:"; wait $$checks || status=1; \
 	cat $(BUILD_DIR)/checks.log; exit $$status
