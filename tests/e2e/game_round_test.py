@@ -7,7 +7,7 @@ import time
 
 from harness import (BLUE, DEFAULT_SETTINGS, GAME_TITLE, HISTORY_NAME, LABEL_COLUMN_WIDTH, LIME, RED,
                      SETTINGS_NAME, SPLASH_SIZE, SPLASH_TITLE, START_TIMEOUT, Session, answer_name_prompt, check,
-                     exactly, field_origin, on_screen, result_box, round_on_screen, run, wait_until)
+                     exactly, field_origin, on_screen, result_box, result_on_screen, round_on_screen, run, wait_until)
 
 SPLASH = exactly(SPLASH_TITLE)
 # The default recolour delay, and how long past it a busy machine may show the red square.
@@ -54,9 +54,7 @@ def test(binary):
               "the square never turned red")
         check(time.monotonic() - started > RECOLOR_DELAY - 0.2, "the square turned red before its delay")
         s.click(fx + 300, fy + 400)
-        check(on_screen(s, lambda i: i.count(LIME, *result_box(fx, fy)) > 1000
-                        or i.count(RED, *result_box(fx, fy)) > 1000),
-              "no result screen after the click")
+        result_on_screen(s, fx, fy, "the click")
 
         # Alt+F4: the splash comes back and fades; the program ends with 0.
         closed_at = time.monotonic()

@@ -393,6 +393,13 @@ def result_box(fx, fy):
     return fx + 5, fy + 35, fx + 60, fy + 100
 
 
+def result_on_screen(session, fx, fy, after):
+    """Waits until a result screen shows, a win's or a loss's, after `after`."""
+    check(on_screen(session, lambda i: i.count(LIME, *result_box(fx, fy)) > 1000
+                    or i.count(RED, *result_box(fx, fy)) > 1000),
+          f"no result screen after {after}")
+
+
 def round_on_screen(session, game):
     """Waits until a running round shows: a blue square, no result screen."""
     fx, fy = field_origin(session, game)

@@ -5,8 +5,8 @@ configuration, and F6 again switches it off."""
 
 import re
 
-from harness import (FILE_TIMEOUT, LIME, RED, SETTINGS_NAME, Session, check, enter_game, history_lines, on_screen,
-                     result_box, round_on_screen, run, settings_file, wait_red_square, wait_until)
+from harness import (FILE_TIMEOUT, SETTINGS_NAME, Session, check, enter_game, history_lines, result_on_screen,
+                     round_on_screen, run, settings_file, wait_red_square, wait_until)
 
 RANDOM_LINE = "   Задержка случайная: от 3000 до 6000 миллисекунд"
 FIXED_LINE = "   Задержка постоянная: 3000 миллисекунд"
@@ -45,9 +45,7 @@ def test(binary):
         s.key("F2")
         wait_red_square(s, game, 2)
         s.key("space")
-        check(on_screen(s, lambda i: i.count(LIME, *result_box(fx, fy)) > 1000
-                        or i.count(RED, *result_box(fx, fy)) > 1000),
-              "no result screen after Space")
+        result_on_screen(s, fx, fy, "Space")
         lines = history_grows_to(s, 4)
         drawn_delay(lines[2])
         check(re.fullmatch(r"   (Победа|Поражение)! \d+ миллисекунд!", lines[3]), f"result line {lines[3]!r}")

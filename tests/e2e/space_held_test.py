@@ -5,8 +5,8 @@ fresh press after the key has been let go does."""
 
 import re
 
-from harness import (FILE_TIMEOUT, LIME, RED, SETTINGS_NAME, WINDOW_TIMEOUT, Session, check, enter_game,
-                     history_lines, on_screen, result_box, run, settings_file, wait_red_square, wait_until)
+from harness import (FILE_TIMEOUT, SETTINGS_NAME, WINDOW_TIMEOUT, Session, check, enter_game, history_lines,
+                     result_on_screen, run, settings_file, wait_red_square, wait_until)
 
 
 def popup_menus(s, game):
@@ -38,9 +38,7 @@ def test(binary):
             s.xdotool("keyup", "space")
 
         s.key("space")
-        check(on_screen(s, lambda i: i.count(LIME, *result_box(fx, fy)) > 1000
-                        or i.count(RED, *result_box(fx, fy)) > 1000),
-              "no result screen after a fresh Space")
+        result_on_screen(s, fx, fy, "a fresh Space")
         check(wait_until(lambda: len(history_lines(s)) == 2, FILE_TIMEOUT), f"history holds {history_lines(s)}")
         line = history_lines(s)[1]
         check(re.fullmatch(r"   (Победа|Поражение)! \d+ миллисекунд!", line), f"result line {line!r}")

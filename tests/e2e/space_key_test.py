@@ -8,8 +8,8 @@ after F2 is taken on a busy machine."""
 
 import re
 
-from harness import (FILE_TIMEOUT, LIME, RED, SETTINGS_NAME, Session, check, enter_game, history_lines, on_screen,
-                     result_box, run, settings_file, wait_red_square, wait_until)
+from harness import (FILE_TIMEOUT, SETTINGS_NAME, Session, check, enter_game, history_lines, result_on_screen, run,
+                     settings_file, wait_red_square, wait_until)
 
 
 def test(binary):
@@ -21,9 +21,7 @@ def test(binary):
         s.key("F2")
         wait_red_square(s, game, 1)
         s.key("space")
-        check(on_screen(s, lambda i: i.count(LIME, *result_box(fx, fy)) > 1000
-                        or i.count(RED, *result_box(fx, fy)) > 1000),
-              "no result screen after Space")
+        result_on_screen(s, fx, fy, "Space")
         check(wait_until(lambda: len(history_lines(s)) == 2, FILE_TIMEOUT), f"history holds {history_lines(s)}")
         lines = history_lines(s)
         check(re.fullmatch(r"   (Победа|Поражение)! \d+ миллисекунд!", lines[1]), f"result line {lines[1]!r}")
