@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace bench {
 namespace {
@@ -130,6 +131,22 @@ std::vector<std::string> GameProcess::historyLines() const
     for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
         lines.push_back(text.substr(start, end - start));
     return lines;
+}
+
+std::string GameProcess::waitHistoryLine(std::size_t known, Clock::time_point deadline,
+                                         const std::function<void()>& meanwhile) const
+{
+    for (;;) {
+        const std::vector<std::string> lines = historyLines();
+        if (lines.size() > known)
+            return lines.back();
+        if (Clock::now() > deadline)
+            throw std::runtime_error("no new line in the history file");
+        if (meanwhile)
+            meanwhile();
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 std::uint64_t GameProcess::cpuTicks() const

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -46,6 +47,11 @@ public:
 
     // Complete lines of the history file (cp1251, without CR LF).
     std::vector<std::string> historyLines() const;
+    // The last line once the file holds more than `known` of them;
+    // `meanwhile` runs between looks (by default a 2 ms sleep). Throws
+    // std::runtime_error at the deadline.
+    std::string waitHistoryLine(std::size_t known, Clock::time_point deadline,
+                                const std::function<void()>& meanwhile = nullptr) const;
     // What the program has written to its standard output and error so far.
     std::string output() const;
 

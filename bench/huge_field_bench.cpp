@@ -44,7 +44,7 @@ Run playOneRound(bench::XClient& x, const std::string& binary, int fieldWidth, i
     std::this_thread::sleep_for(std::chrono::milliseconds(RoundsRecolorDelayMs + 2 * RoundsReactionLimitMs));
     x.button(true);
     x.button(false);
-    waitHistoryLine(game, known, deadline);
+    game.waitHistoryLine(known, deadline);
     std::this_thread::sleep_for(std::chrono::seconds(1));
     return {mb(game.peakRssKb()), x.geometry(screen.window)};
 }

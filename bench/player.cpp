@@ -220,16 +220,4 @@ Clock::time_point waitRedSquare(XClient& x, const GameScreen& game, Clock::time_
     }
 }
 
-std::string waitHistoryLine(const GameProcess& game, std::size_t known, Clock::time_point deadline)
-{
-    for (;;) {
-        const std::vector<std::string> lines = game.historyLines();
-        if (lines.size() > known)
-            return lines.back();
-        if (Clock::now() > deadline)
-            fail("no new line in the history file");
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-}
-
 }  // namespace bench

@@ -60,7 +60,4 @@ void startRound(XClient& x, const GameScreen& game, Clock::time_point deadline);
 Clock::time_point waitRedSquare(XClient& x, const GameScreen& game, Clock::time_point deadline,
                                 Clock::time_point* notYet = nullptr);
 
-// Waits until the history file holds more than `known` lines; the last one.
-std::string waitHistoryLine(const GameProcess& game, std::size_t known, Clock::time_point deadline);
-
 }  // namespace bench

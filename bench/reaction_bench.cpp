@@ -69,7 +69,7 @@ Rounds play(XClient& x, GameProcess& game, const GameScreen& screen, int rounds,
         const Clock::time_point taken = Clock::now();
         x.button(false);
 
-        const std::string line = waitHistoryLine(game, known + linesPerRound - 1, deadline);
+        const std::string line = game.waitHistoryLine(known + linesPerRound - 1, deadline);
         const std::optional<int> ms = reactionOfLine(line);
         if (!ms)
             throw std::runtime_error("the history file's last line is no result");

@@ -70,7 +70,7 @@ int run(const std::string& summaryPath, const std::string& binary, int rounds)
         waitRedSquare(x, screen, deadline);
         x.button(true);
         x.button(false);
-        waitHistoryLine(game, known, deadline);
+        game.waitHistoryLine(known, deadline);
         if (round == 1 || round == 20 || round % 50 == 0)
             rssAt.emplace_back(round, game.rssKb());
     }

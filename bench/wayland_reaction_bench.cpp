@@ -48,6 +48,7 @@
 
 #include "bench/game_process.h"
 #include "bench/load.h"
+#include "bench/screen.h"
 #include "bench/stats.h"
 #include "bench/wayland_client.h"
 
@@ -79,24 +80,6 @@ constexpr int SquarePixels = 1500;
 // The headless output's frame clock: commits come no closer on it.
 constexpr auto RefreshPeriod = std::chrono::milliseconds(16);
 
-constexpr std::uint32_t Red = 0xFF0000;
-constexpr std::uint32_t Blue = 0x0000FF;
-constexpr std::uint32_t Lime = 0x00FF00;
-constexpr std::uint32_t White = 0xFFFFFF;
-
-struct Rect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-};
-
-struct Counts {
-    int red = 0;
-    int blue = 0;
-    int lime = 0;
-};
-
 struct Round {
     double trueMs = 0;
     int reportedMs = 0;
@@ -112,22 +95,12 @@ struct Round {
 
 [[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what); }
 
-double msBetween(Clock::time_point from, Clock::time_point to)
+ColorCounts count(const OutputFrame& f, const Rect& r)
 {
-    return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-Counts count(const OutputFrame& f, const Rect& r)
-{
-    Counts c;
-    for (int y = r.y; y < r.y + r.height; ++y) {
-        for (int x = r.x; x < r.x + r.width; ++x) {
-            const std::uint32_t p = f.rgb(x, y);
-            c.red += p == Red;
-            c.blue += p == Blue;
-            c.lime += p == Lime;
-        }
-    }
+    ColorCounts c;
+    for (int y = r.y; y < r.y + r.height; ++y)
+        for (int x = r.x; x < r.x + r.width; ++x)
+            c.add(f.rgb(x, y));
     return c;
 }
 
@@ -190,7 +163,7 @@ void startRound(WaylandClient& wl, const Rect& field, Clock::time_point deadline
     for (int attempt = 0; attempt < 3; ++attempt) {
         wl.tap(KeyF2);
         const auto blueSquare = [&field](const OutputFrame& f) {
-            const Counts c = count(f, field);
+            const ColorCounts c = count(f, field);
             return c.lime == 0 && c.red == 0 && c.blue >= SquarePixels;
         };
         if (wl.watchUntil(std::min(deadline, Clock::now() + std::chrono::seconds(2)), blueSquare))
@@ -224,18 +197,6 @@ RedFrame waitRedFrame(WaylandClient& wl, const Rect& field, Clock::time_point de
     if (!wl.watchUntil(deadline, isRed))
         fail("the square did not turn red");
     return red;
-}
-
-std::string waitHistoryLine(WaylandClient& wl, const GameProcess& game, std::size_t known, Clock::time_point deadline)
-{
-    for (;;) {
-        const std::vector<std::string> lines = game.historyLines();
-        if (lines.size() > known)
-            return lines.back();
-        if (Clock::now() > deadline)
-            fail("no new line in the history file after the press");
-        wl.keepWatching(Clock::now() + std::chrono::milliseconds(2));
-    }
 }
 
 // Sleeps to the start of the millisecond `at` lies in or after, so the
@@ -283,7 +244,8 @@ std::vector<Round> play(WaylandClient& wl, GameProcess& game, const Rect& field,
             + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(delayMs));
         const Clock::time_point pressed = press(wl, round, std::max(pressAt, Clock::now()));
 
-        const std::optional<int> reported = reactionOfLine(waitHistoryLine(wl, game, known, deadline));
+        const std::optional<int> reported = reactionOfLine(game.waitHistoryLine(
+            known, deadline, [&wl] { wl.keepWatching(Clock::now() + std::chrono::milliseconds(2)); }));
         if (!reported)
             fail("the history file's last line is no result");
         Round r;

@@ -28,33 +28,7 @@ int countErrors(Display*, XErrorEvent*)
 
 constexpr std::size_t MaxDrawn = 1024;
 
-constexpr std::uint32_t Red = 0xFF0000;
-constexpr std::uint32_t Blue = 0x0000FF;
-constexpr std::uint32_t Lime = 0x00FF00;
-constexpr std::uint32_t White = 0xFFFFFF;
-
 }  // namespace
-
-double msBetween(Clock::time_point from, Clock::time_point to)
-{
-    return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-Rect Rect::intersected(const Rect& o) const
-{
-    const int x0 = std::max(x, o.x);
-    const int y0 = std::max(y, o.y);
-    const int x1 = std::min(x + width, o.x + o.width);
-    const int y1 = std::min(y + height, o.y + o.height);
-    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-}
-
-Rect Rect::united(const Rect& o) const
-{
-    const int x0 = std::min(x, o.x);
-    const int y0 = std::min(y, o.y);
-    return {x0, y0, std::max(x + width, o.x + o.width) - x0, std::max(y + height, o.y + o.height) - y0};
-}
 
 XClient::XClient()
 {
@@ -224,12 +198,8 @@ const std::vector<std::uint32_t>& XClient::grab(const Rect& wanted)
 ColorCounts XClient::count(const Rect& r)
 {
     ColorCounts c;
-    for (std::uint32_t p : grab(r)) {
-        c.red += p == Red;
-        c.blue += p == Blue;
-        c.lime += p == Lime;
-        c.white += p == White;
-    }
+    for (std::uint32_t p : grab(r))
+        c.add(p);
     return c;
 }
 

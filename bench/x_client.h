@@ -15,31 +15,9 @@
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xdamage.h>
 
+#include "bench/screen.h"
+
 namespace bench {
-
-using Clock = std::chrono::steady_clock;
-
-double msBetween(Clock::time_point from, Clock::time_point to);
-
-struct Rect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-
-    bool empty() const { return width <= 0 || height <= 0; }
-    Rect intersected(const Rect& o) const;
-    // The smallest rectangle holding both.
-    Rect united(const Rect& o) const;
-};
-
-// Pixels of the pure colours the program draws with.
-struct ColorCounts {
-    int red = 0;
-    int blue = 0;
-    int lime = 0;
-    int white = 0;
-};
 
 class XClient {
 public:
