@@ -26,10 +26,7 @@ inline const std::string DefaultPlayerName = "Игрок";
 enum class PressOutcome { NoRound, Won, Lost };
 
 using storage::DelayMode;
-
-// With the random delay, a press this soon after the red square reached the
-// screen is a false start: no person answers a visual signal that fast.
-inline constexpr std::int32_t FalseStartBelowMs = 100;
+using storage::FalseStartBelowMs;
 
 // What a press on the field decided.
 struct PressResult {

@@ -137,7 +137,7 @@ LossKind lossKindOf(DelayMode mode, std::int32_t reactionMs, bool minus, std::op
     if (mode == DelayMode::Random) {
         if (minus)
             return LossKind::Early;
-        if (reactionMs < FalseStartMs)
+        if (reactionMs < FalseStartBelowMs)
             return LossKind::FalseStart;
         // A later press loses only past the limit, so it was slow unless
         // the limit the file names says otherwise.
@@ -154,7 +154,7 @@ LossKind lossKindOf(const DecidedRound& round)
         return LossKind::None;
     if (round.early)
         return LossKind::Early;
-    if (round.delayMode == DelayMode::Random && round.reactionMs < FalseStartMs)
+    if (round.delayMode == DelayMode::Random && round.reactionMs < FalseStartBelowMs)
         return LossKind::FalseStart;
     return LossKind::Slow;
 }

@@ -70,15 +70,13 @@ struct HistorySession {
     std::optional<HistoryDateTime> started;
 };
 
-// No person answers a visual signal faster: with the random delay a press
-// this soon after the red square is a false start.
-inline constexpr std::int32_t FalseStartMs = 100;
+using storage::FalseStartBelowMs;
 
 // What a loss was, as far as the file can tell.
 enum class LossKind {
     None,        // a win
     Early,       // the press came before the red square
-    FalseStart,  // random delay: less than FalseStartMs after it
+    FalseStart,  // random delay: less than FalseStartBelowMs after it
     Slow,        // past the reaction limit
     // Fixed delay: longer than the limit, or under a limit not known, so
     // either early or slow; random delay: a loss the limit in force says

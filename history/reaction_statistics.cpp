@@ -255,7 +255,7 @@ VigilanceFigures vigilanceFigures(const ReactionCounts& responseMs, std::uint64_
     VigilanceFigures figures;
     figures.falseStarts = falseStarts;
     responseMs.forEach([&](std::int32_t ms, std::uint64_t count) {
-        if (ms < FalseStartMs)
+        if (ms < FalseStartBelowMs)
             return;
         figures.responses += count;
         if (ms >= LapseMs)
@@ -270,7 +270,7 @@ VigilanceFigures vigilanceFigures(const ReactionCounts& responseMs, std::uint64_
     double slowest = 0;
     std::uint64_t seen = 0;
     responseMs.forEach([&](std::int32_t ms, std::uint64_t count) {
-        if (ms < FalseStartMs)
+        if (ms < FalseStartBelowMs)
             return;
         const double speed = 1000.0 / ms;
         speeds += speed * static_cast<double>(count);
@@ -296,7 +296,8 @@ void PlayerRounds::add(const HistoryRound& round, std::size_t* blocksLeft)
         return;
     }
     rounds.losses.add(round.lossKind);
-    if (round.delayMode == DelayMode::Random && round.lossKind != LossKind::Early && round.reactionMs >= FalseStartMs)
+    if (round.delayMode == DelayMode::Random && round.lossKind != LossKind::Early
+        && round.reactionMs >= FalseStartBelowMs)
         rounds.lateLossMs.add(round.reactionMs, 1, blocksLeft);
 }
 

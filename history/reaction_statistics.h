@@ -161,7 +161,7 @@ struct ReactionFigures {
 inline constexpr std::int32_t LapseMs = 500;
 
 // The psychomotor vigilance test's measures (Basner and Dinges, 2011) of
-// the random-delay rounds. A response is a press at least FalseStartMs
+// the random-delay rounds. A response is a press at least FalseStartBelowMs
 // after the red square, a win or a loss: the test times every response,
 // so a loss past the limit is a response too, and one of 500 ms a lapse.
 // A tenth of n responses is ceil(n / 10) of them, rounded up so that a run
@@ -171,7 +171,7 @@ struct VigilanceFigures {
     std::uint64_t responses = 0;
     // Responses of LapseMs and more.
     std::uint64_t lapses = 0;
-    // Presses less than FalseStartMs after the red square; those before
+    // Presses less than FalseStartBelowMs after the red square; those before
     // it are the early losses.
     std::uint64_t falseStarts = 0;
     // The mean of 1000 / RT over the responses, per second.
@@ -184,14 +184,14 @@ struct VigilanceFigures {
 
 // ceil(n / 10), as the vigilance figures take a tenth.
 std::uint64_t tenthOf(std::uint64_t count);
-// The measures of the responses' times; those under FalseStartMs are left out.
+// The measures of the responses' times; those under FalseStartBelowMs are left out.
 VigilanceFigures vigilanceFigures(const ReactionCounts& responseMs, std::uint64_t falseStarts);
 
 // The rounds of one delay mode.
 struct ModeRounds {
     ReactionCounts winningMs;
     LossCounts losses;
-    // With the random delay: the losses at least FalseStartMs after the red
+    // With the random delay: the losses at least FalseStartBelowMs after the red
     // square, the responses besides the wins.
     ReactionCounts lateLossMs;
 

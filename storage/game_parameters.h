@@ -21,6 +21,10 @@ inline constexpr GameParameters DefaultParameters{600, 500, 7000, 350};
 // the settings file.
 enum class DelayMode { Fixed, Random };
 
+// With the random delay, a press this soon after the red square reached the
+// screen is a false start: no person answers a visual signal that fast.
+inline constexpr std::int32_t FalseStartBelowMs = 100;
+
 // Only the settings dialog applies these; a value read from the file is
 // taken as it stands.
 struct Bounds {
