@@ -20,8 +20,13 @@ std::function<std::uint64_t()>& bitsSource()
     return source;
 }
 
-// 64 by 64 bits without loss; __extension__ keeps -Wpedantic quiet about it.
-__extension__ typedef unsigned __int128 WideProduct;
+// The replaceable source as the standard distributions take one.
+struct Bits {
+    using result_type = std::uint64_t;
+    static constexpr result_type min() { return 0; }
+    static constexpr result_type max() { return ~result_type{0}; }
+    result_type operator()() const { return bitsSource()(); }
+};
 
 }  // namespace
 
@@ -50,25 +55,8 @@ std::int64_t randomBetween(std::int64_t low, std::int64_t high)
 {
     if (high < low)
         return low;
-    // The width in unsigned arithmetic, where it cannot overflow; 0 stands
-    // for all 2^64 values.
-    const std::uint64_t span = static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(low) + 1;
-    std::uint64_t offset = 0;
-    if (span == 0) {
-        offset = bitsSource()();
-    } else {
-        // Lemire's multiply-and-shift; the draws that would favour some
-        // values are thrown away, so each value is equally likely. It is what
-        // std::uniform_int_distribution does on this library, a single value
-        // taking a draw too, so the motion's numbers come as they always came.
-        const std::uint64_t rejectBelow = (0 - span) % span;
-        WideProduct product = 0;
-        do
-            product = static_cast<WideProduct>(bitsSource()()) * span;
-        while (static_cast<std::uint64_t>(product) < rejectBelow);
-        offset = static_cast<std::uint64_t>(product >> 64);
-    }
-    return static_cast<std::int64_t>(static_cast<std::uint64_t>(low) + offset);
+    Bits bits;
+    return std::uniform_int_distribution<std::int64_t>(low, high)(bits);
 }
 
 ScopedRandomSource::ScopedRandomSource(std::function<std::uint64_t()> source)
