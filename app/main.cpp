@@ -70,6 +70,8 @@ int main(int argc, char* argv[])
     ui::SettingsDialog settingsDialog(settings);
     ui::HelpWindow help;
     gameWindow.setDialogs({&settingsDialog, &help, nullptr});
+    settingsDialog.setFieldFits(
+        [&gameWindow](int fieldWidth, int fieldHeight) { return gameWindow.fieldFitsScreen(fieldWidth, fieldHeight); });
     // The player's choice of delay from the last run; set before the history
     // listens, so only a switch is written as one.
     const storage::UserConfiguration configuration = storage::UserConfiguration::forThisUser();

@@ -53,6 +53,13 @@ QAction* menuAction(QMenu* menu, const QString& name, const char* text, const QK
 
 int windowExtent(long long v) { return static_cast<int>(std::clamp<long long>(v, 0, platform::MaxWindowExtent)); }
 
+// The field, and the 300-pixel column of status texts beside it.
+QSize clientSizeFor(long long fieldWidth, long long fieldHeight)
+{
+    return {windowExtent(std::max<long long>(250, fieldWidth) + 300),
+            windowExtent(std::max<long long>(120, fieldHeight))};
+}
+
 }  // namespace
 
 GameWindow::GameWindow(storage::Settings& settings, std::string historyPath, QWidget* parent)
@@ -144,7 +151,13 @@ void GameWindow::applyLayout()
     m_nameLabel->move(left, m_nameLabel->y());
     m_hintLabel->move(m_nameLabel->x(), m_hintLabel->y());
     m_delayModeLabel->move(m_nameLabel->x(), m_delayModeLabel->y());
-    setClientSize(std::max<long long>(250, p.fieldWidth) + 300, std::max<long long>(120, p.fieldHeight));
+    const QSize client = clientSizeFor(p.fieldWidth, p.fieldHeight);
+    setClientSize(client.width(), client.height());
+}
+
+bool GameWindow::fieldFitsScreen(int fieldWidth, int fieldHeight) const
+{
+    return fitsScreen(clientSizeFor(fieldWidth, fieldHeight));
 }
 
 void GameWindow::setStatus(QLabel* label, const std::string& text)

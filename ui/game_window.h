@@ -69,6 +69,9 @@ public:
 
     // Sizes the field and the window to the current game parameters.
     void applyLayout();
+    // Whether the window, laid out for a field of that size, would stand
+    // whole on the screen it is on now.
+    bool fieldFitsScreen(int fieldWidth, int fieldHeight) const;
 
     void startRound();
     void openSettings();

@@ -284,6 +284,34 @@ TEST_F(GameWindowTest, AWindowGrownPastTheScreenComesBackOntoIt)
     EXPECT_EQ(form->clientWidth(), area.width() + 400) << "the layout keeps its size";
 }
 
+// The settings dialog asks whether a field would fit the game window's
+// screen: the field, the side column, the menu bar and the frame together.
+TEST_F(GameWindowTest, AFieldFitsTheScreenWithTheColumnTheMenuAndTheFrame)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    form->show();
+    const QSize around = form->frameGeometry().size() - QSize(form->clientWidth(), form->clientHeight());
+    ASSERT_GT(around.height(), 0) << "the menu bar";
+    const int widest = area.width() - 300 - around.width();
+    const int tallest = area.height() - around.height();
+    const struct {
+        const char* row;
+        int width, height;
+        bool fits;
+    } cases[] = {
+        {"just fits", widest, tallest, true},
+        {"a pixel too wide", widest + 1, tallest, false},
+        {"a pixel too tall", widest, tallest + 1, false},
+        {"small", 250, 120, true},
+        {"the largest field", 1200, 1200,
+         area.width() >= 1500 + around.width() && area.height() >= 1200 + around.height()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(form->fieldFitsScreen(c.width, c.height), c.fits);
+    }
+}
+
 TEST_F(GameWindowTest, TicksDoNothingWhileHidden)
 {
     form->tick();
