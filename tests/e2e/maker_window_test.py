@@ -64,11 +64,9 @@ def check_over_the_splash(binary):
     with Session(binary) as s:
         s.start()
         s.wait_window(exactly(SPLASH_TITLE), START_TIMEOUT)
-        # Quick keys: the splash stands for three seconds.
-        hold(s, "shift", ARMING["us"])
-        for k in LETTERS["us"] + DIGITS:
-            for step in ("keydown", "keyup"):
-                s.xdotool(step, k)
+        # Quick keys, in one call: the splash stands for three seconds.
+        s.xdotool("keydown", "shift", "keydown", ARMING["us"], "keyup", ARMING["us"], "keyup", "shift",
+                  *[word for k in LETTERS["us"] + DIGITS for word in ("keydown", k, "keyup", k)])
         maker = s.wait_window(MAKER_TITLE)
         check(not s.visible_windows(exactly(GAME_TITLE)), "the splash ended before the maker window opened")
         game = s.wait_game_window()
