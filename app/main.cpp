@@ -1,6 +1,7 @@
 // The start-up sequence: name the application, create the windows in their
 // order, run the message loop.
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QIcon>
 
+#include "app/command_line.h"
 #include "app/history_recording.h"
 #include "app/startup.h"
 #include "history/history_writer.h"
@@ -24,11 +26,13 @@
 #include "ui/settings_dialog.h"
 #include "ui/splash_window.h"
 
-int main(int, char* argv[])
+int main(int argc, char* argv[])
 {
     platform::guardStandardStreams();
-    // The command line is ignored: Qt's own options (-style, -reverse ...)
-    // would change the windows.
+    // --help and --version need no display; Qt never sees the command line,
+    // since its own options (-style, -reverse ...) would change the windows.
+    if (const std::optional<int> status = app::answerCommandLine(argc, argv))
+        return *status;
     int qtArgc = 1;
     app::DisplayCheck displayCheck;
     QApplication application(qtArgc, argv);
@@ -66,6 +70,8 @@ int main(int, char* argv[])
     ui::SettingsDialog settingsDialog(settings);
     ui::HelpWindow help;
     gameWindow.setDialogs({&settingsDialog, &help, nullptr});
+    settingsDialog.setFieldFits(
+        [&gameWindow](int fieldWidth, int fieldHeight) { return gameWindow.fieldFitsScreen(fieldWidth, fieldHeight); });
     // The player's choice of delay from the last run; set before the history
     // listens, so only a switch is written as one.
     const storage::UserConfiguration configuration = storage::UserConfiguration::forThisUser();

@@ -105,6 +105,19 @@ std::vector<ScreenText> lossScreen(const std::string& playerName, std::int32_t r
     };
 }
 
+std::vector<ScreenText> randomDelayLossScreen(const std::string& playerName, const PressResult& press,
+                                              std::int32_t reactionLimitMs)
+{
+    std::vector<ScreenText> screen = lossScreen(playerName, press.reactionMs, press.early, reactionLimitMs);
+    if (press.early)
+        screen.back().text = "рано: до красного квадрата";
+    else if (press.falseStart)
+        screen.back().text = "фальстарт: быстрее " + msToText(FalseStartBelowMs);
+    else
+        screen.back().text = "поздно: вне диапазона " + msToText(reactionLimitMs);
+    return screen;
+}
+
 QRect drawScreen(QImage& image, const std::vector<ScreenText>& texts)
 {
     QRect changed;

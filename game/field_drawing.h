@@ -20,6 +20,8 @@
 
 namespace game {
 
+struct PressResult;
+
 inline constexpr QColor FieldColor = colors::White;
 
 // A rectangle from (x1, y1) to (x2, y2), the right and bottom edges
@@ -57,6 +59,10 @@ std::vector<ScreenText> welcomeScreen(int fieldWidth, int fieldHeight);
 std::vector<ScreenText> winScreen(const std::string& playerName, std::int32_t reactionMs, std::int32_t reactionLimitMs);
 std::vector<ScreenText> lossScreen(const std::string& playerName, std::int32_t reactionMs, bool pressedEarly,
                                    std::int32_t reactionLimitMs);
+// The random delay's loss, its last line naming the kind: too early, a false
+// start or too slow. The fixed delay's screens stay as they always were.
+std::vector<ScreenText> randomDelayLossScreen(const std::string& playerName, const PressResult& press,
+                                              std::int32_t reactionLimitMs);
 
 QRect drawScreen(QImage& image, const std::vector<ScreenText>& texts);
 

@@ -22,6 +22,9 @@ std::int32_t wholeMs(platform::SteadyClock::duration span)
         std::min<std::uint64_t>(magnitude, static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())));
 }
 
+// An early press's least magnitude.
+constexpr std::int32_t MinEarlyMs = 1;
+
 }  // namespace
 
 void Round::start(const storage::GameParameters& parameters, platform::SteadyTime now, DelayMode delayMode)
@@ -36,8 +39,11 @@ void Round::start(const storage::GameParameters& parameters, platform::SteadyTim
     m_delayMode = delayMode;
     m_delayMs = parameters.recolorDelayMs;
     // Drawn after the square is placed, so the motion takes the same numbers in both modes.
-    if (delayMode == DelayMode::Random && m_delayMs > 0)
-        m_delayMs = platform::randomBetween(m_delayMs, 2 * m_delayMs);
+    if (delayMode == DelayMode::Random) {
+        m_delayMs = storage::playedDelayMs(parameters.recolorDelayMs);
+        if (m_delayMs > 0)
+            m_delayMs = platform::randomBetween(m_delayMs, 2 * m_delayMs);
+    }
     m_recolourAt = now + std::chrono::milliseconds(m_delayMs);
     m_plannedAt = m_recolourAt;
     m_shown = false;
@@ -72,10 +78,12 @@ PressResult Round::press(platform::SteadyTime at, std::int32_t reactionLimitMs)
         result.early = true;
         result.outcome = PressOutcome::Lost;
         // Before the red square was painted there is no shown moment to count
-        // to: the planned one stands in, and a press after it, while the
-        // square was still on its way to the screen, is early by 0.
+        // to: the planned one stands in. A press after it, while the square
+        // was still on its way to the screen, or less than half a millisecond
+        // before the shown moment, was early all the same: it keeps the least
+        // whole magnitude, 1, so no screen, line or cell says "-0".
         const platform::SteadyTime until = m_shown ? m_recolourAt : m_plannedAt;
-        result.reactionMs = at < until ? wholeMs(until - at) : 0;
+        result.reactionMs = std::max(at < until ? wholeMs(until - at) : 0, MinEarlyMs);
     } else {
         // The false start's edge is decided on the same whole milliseconds as the limit.
         result.reactionMs = wholeMs(at - m_recolourAt);

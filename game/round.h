@@ -52,7 +52,7 @@ public:
     // the recolour planned after the delay. The field keeps the size it has
     // now for the whole round. The caller clears the field. With the random
     // delay the delay is drawn from the program's generator, in whole
-    // milliseconds from D to 2 D; a D of 0 or less is taken as it is.
+    // milliseconds from D to 2 D; a D of 0 or less is 0, as it plays.
     void start(const storage::GameParameters& parameters, platform::SteadyTime now,
                DelayMode delayMode = DelayMode::Fixed);
     // The last round's mode and its own delay: the set one, or the drawn one.
@@ -77,8 +77,9 @@ public:
     // the press came after the recolour and within the limit, both in whole
     // milliseconds; a press less than half a millisecond early counts as on
     // time. With the random delay only what was seen counts: a press before
-    // the red square was shown is early, however close; then a reaction of
-    // less than FalseStartBelowMs is a false start; then the limit decides.
+    // the red square was shown is early, however close, and early by at
+    // least 1 ms; then a reaction of less than FalseStartBelowMs is a false
+    // start; then the limit decides.
     PressResult press(platform::SteadyTime at, std::int32_t reactionLimitMs);
 
     const MovingSquare& square() const { return m_square; }

@@ -1,5 +1,7 @@
 #include "history/history_lines.h"
 
+#include <algorithm>
+
 namespace history {
 
 std::string nameLine(std::string_view player, std::string_view dateTimeText)
@@ -22,7 +24,7 @@ std::string earlyLossLine(std::int32_t reactionMs)
 {
     std::string line(LossStart);
     line += '-';
-    line += std::to_string(reactionMs);
+    line += std::to_string(std::max(reactionMs, std::int32_t{1}));
     line += ReactionEnd;
     return line;
 }
@@ -42,10 +44,11 @@ std::string settingsLine(const HistorySettings& settings)
 
 std::string randomDelayLine(std::int32_t delayMs)
 {
+    const std::int32_t played = storage::playedDelayMs(delayMs);
     std::string line(RandomDelayStart);
-    line += std::to_string(delayMs);
+    line += std::to_string(played);
     line += RandomDelayMiddle;
-    line += std::to_string(std::int64_t{delayMs} * 2);
+    line += std::to_string(std::int64_t{played} * 2);
     line += DelayEnd;
     return line;
 }
@@ -53,7 +56,7 @@ std::string randomDelayLine(std::int32_t delayMs)
 std::string fixedDelayLine(std::int32_t delayMs)
 {
     std::string line(FixedDelayStart);
-    line += std::to_string(delayMs);
+    line += std::to_string(storage::playedDelayMs(delayMs));
     line += DelayEnd;
     return line;
 }

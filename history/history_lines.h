@@ -78,12 +78,13 @@ struct HistorySettings {
 
 std::string nameLine(std::string_view player, std::string_view dateTimeText);
 std::string resultLine(RoundResult result, std::int32_t reactionMs);
-// An early press with the random delay: its magnitude after a minus sign,
-// which stays on "-0" too, so it never reads as a false start.
+// An early press with the random delay: its magnitude, at least 1, after a
+// minus sign, so it never reads as a false start.
 std::string earlyLossLine(std::int32_t reactionMs);
 std::string settingsLine(const HistorySettings& settings);
 // The random delay switched on, or in force after a name: from the set
-// delay to twice it.
+// delay to twice it. Both mode lines state the delay as it plays
+// (storage::playedDelayMs): a hand-edited delay below 0 as 0.
 std::string randomDelayLine(std::int32_t delayMs);
 std::string fixedDelayLine(std::int32_t delayMs);
 std::string drawnDelayLine(std::int64_t delayMs);

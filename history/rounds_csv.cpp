@@ -99,7 +99,8 @@ void RoundsCsvWriter::onRound(const HistorySession& /*session*/, const std::opti
 {
     m_block += m_sessionFields;
     m_block += round.result == RoundResult::Win ? "win," : "loss,";
-    if (writtenWithMinus(round))
+    // An older file's "-0" is written 0: the kind's column says it was early.
+    if (writtenWithMinus(round) && round.reactionMs != 0)
         m_block += '-';
     appendNumber(m_block, std::int64_t{round.reactionMs});
     m_block += ',';

@@ -21,6 +21,11 @@ inline constexpr GameParameters DefaultParameters{600, 500, 7000, 350};
 // the settings file.
 enum class DelayMode { Fixed, Random };
 
+// The delay a round waits: a hand-edited delay below 0 recolours at the first
+// tick, as 0 does. The random delay draws from it, and the history's delay
+// lines state it, so they stay lines the history's reader takes.
+inline constexpr std::int32_t playedDelayMs(std::int32_t setDelayMs) { return setDelayMs < 0 ? 0 : setDelayMs; }
+
 // With the random delay, a press this soon after the red square reached the
 // screen is a false start: no person answers a visual signal that fast.
 inline constexpr std::int32_t FalseStartBelowMs = 100;

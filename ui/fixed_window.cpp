@@ -117,15 +117,32 @@ void FixedWindow::setClientSize(long long width, long long height)
 {
     const QSize largest = largestClient();
     const auto limit = [](long long v, int most) { return static_cast<int>(std::clamp<long long>(v, 1, most)); };
+    const QSize before = m_client->size();
     m_client->setFixedSize(limit(width, largest.width()), limit(height, largest.height()));
     adjustSize();
+    if (!isVisible())
+        return;
+    // A Wayland window cannot move itself, and sway grows a floating window
+    // in place, past the output's edge: mapped anew, it is placed anew.
+    if (windowSystemPlacesWindows()) {
+        if (m_client->size() != before && windowModality() == Qt::NonModal) {
+            hide();
+            show();
+        }
+        return;
+    }
     // Grown in place, the window could reach past the screen's edge.
-    if (isVisible())
-        keepOnScreen();
+    keepOnScreen();
 }
 
 int FixedWindow::clientWidth() const { return m_client->width(); }
 int FixedWindow::clientHeight() const { return m_client->height(); }
+
+bool FixedWindow::fitsScreen(QSize client) const
+{
+    const QRect area = availableArea();
+    return area.isEmpty() || fitsIn(area, client + (outerSize() - m_client->size()));
+}
 
 void FixedWindow::centreOnScreen()
 {

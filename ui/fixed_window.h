@@ -34,10 +34,16 @@ public:
     void setClientHeight(long long height) { setClientSize(clientWidth(), height); }
     int clientWidth() const;
     int clientHeight() const;
+    // Whether the window with a client of that size, frame and menu bar as
+    // they are now, would stand whole on the screen it is on.
+    bool fitsScreen(QSize client) const;
 
     // Centres the outer frame in the screen's available area; a window
     // larger than that area keeps its top-left corner inside it. A window
-    // resized while shown is moved back onto the screen as it grows. Under a
+    // resized while shown is moved back onto the screen as it grows; where
+    // the compositor places windows (Wayland), it is shown anew, so that the
+    // compositor places it as at its first showing (sway centres what fits,
+    // and keeps the top of what does not at the output's top). Under a
     // window manager the frame is known only once the window is framed, so
     // the window is centred once more then.
     void centreOnScreen();

@@ -53,6 +53,13 @@ QAction* menuAction(QMenu* menu, const QString& name, const char* text, const QK
 
 int windowExtent(long long v) { return static_cast<int>(std::clamp<long long>(v, 0, platform::MaxWindowExtent)); }
 
+// The field, and the 300-pixel column of status texts beside it.
+QSize clientSizeFor(long long fieldWidth, long long fieldHeight)
+{
+    return {windowExtent(std::max<long long>(250, fieldWidth) + 300),
+            windowExtent(std::max<long long>(120, fieldHeight))};
+}
+
 }  // namespace
 
 GameWindow::GameWindow(storage::Settings& settings, std::string historyPath, QWidget* parent)
@@ -105,6 +112,10 @@ GameWindow::GameWindow(storage::Settings& settings, std::string historyPath, QWi
     clientArea()->setAutoFillBackground(true);
     m_hintLabel = statusLabel(clientArea(), QStringLiteral("hintLabel"), 64, game::colors::Red);
     m_nameLabel = statusLabel(clientArea(), QStringLiteral("nameLabel"), 8, game::colors::Green);
+    // Below the keys, one line while the random delay is on; the menu's tick alone is easily missed.
+    m_delayModeLabel = statusLabel(clientArea(), QStringLiteral("delayModeLabel"), 124, game::colors::Blue);
+    m_delayModeLabel->hide();
+    connect(m_randomDelayAction, &QAction::toggled, this, &GameWindow::showDelayMode);
 
     setWindowTitle(platform::toQt(platform::ApplicationTitle));
     setStatus(m_nameLabel, "Нет имени игрока!");
@@ -126,6 +137,12 @@ void GameWindow::setDelayMode(storage::DelayMode mode)
     m_randomDelayAction->setChecked(mode == storage::DelayMode::Random);
 }
 
+void GameWindow::showDelayMode(bool random)
+{
+    setStatus(m_delayModeLabel, random ? "Случайная задержка (F6)" : "");
+    m_delayModeLabel->setVisible(random);
+}
+
 void GameWindow::applyLayout()
 {
     const storage::GameParameters& p = parameters();
@@ -133,7 +150,14 @@ void GameWindow::applyLayout()
     const int left = windowExtent(static_cast<long long>(p.fieldWidth) + 4);
     m_nameLabel->move(left, m_nameLabel->y());
     m_hintLabel->move(m_nameLabel->x(), m_hintLabel->y());
-    setClientSize(std::max<long long>(250, p.fieldWidth) + 300, std::max<long long>(120, p.fieldHeight));
+    m_delayModeLabel->move(m_nameLabel->x(), m_delayModeLabel->y());
+    const QSize client = clientSizeFor(p.fieldWidth, p.fieldHeight);
+    setClientSize(client.width(), client.height());
+}
+
+bool GameWindow::fieldFitsScreen(int fieldWidth, int fieldHeight) const
+{
+    return fitsScreen(clientSizeFor(fieldWidth, fieldHeight));
 }
 
 void GameWindow::setStatus(QLabel* label, const std::string& text)
@@ -165,6 +189,8 @@ std::vector<game::ScreenText> GameWindow::resultScreen() const
     const std::int32_t limit = parameters().reactionLimitMs;
     if (m_round.state() == game::RoundState::Won)
         return game::winScreen(m_playerName, press.reactionMs, limit);
+    if (m_round.delayMode() == storage::DelayMode::Random)
+        return game::randomDelayLossScreen(m_playerName, press, limit);
     return game::lossScreen(m_playerName, press.reactionMs, press.early, limit);
 }
 

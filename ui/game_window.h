@@ -69,6 +69,9 @@ public:
 
     // Sizes the field and the window to the current game parameters.
     void applyLayout();
+    // Whether the window, laid out for a field of that size, would stand
+    // whole on the screen it is on now.
+    bool fieldFitsScreen(int fieldWidth, int fieldHeight) const;
 
     void startRound();
     void openSettings();
@@ -98,6 +101,8 @@ protected:
 
 private:
     void setStatus(QLabel* label, const std::string& text);
+    // The side column's line that says the random delay is on.
+    void showDelayMode(bool random);
     std::string statusText(const std::string& secondLine) const;
     void drawScreenOnce(const std::vector<game::ScreenText>& texts);
     // The win or loss screen of the decided round.
@@ -135,8 +140,9 @@ private:
     // Ticks only while a tick can change something: during a round, until
     // the name is asked, and once after anything that changes the screen.
     QTimer* m_tickTimer;
-    QLabel* m_nameLabel;  // green: the player's name and what to do
-    QLabel* m_hintLabel;  // red: the keys
+    QLabel* m_nameLabel;       // green: the player's name and what to do
+    QLabel* m_hintLabel;       // red: the keys
+    QLabel* m_delayModeLabel;  // blue: shown while the random delay is on
     // Space held down since before a round does not press in it.
     HeldKey* m_space;
 

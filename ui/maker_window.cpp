@@ -1,12 +1,15 @@
 #include "ui/maker_window.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTimer>
 
 #include "platform/qt_text.h"
 #include "ui/maker_portrait.h"
+#include "ui/window_system.h"
 
 namespace ui {
 
@@ -62,28 +65,73 @@ void MakerWindow::layOut()
 
 void MakerWindow::frameKnown() { layOut(); }
 
-void MakerWindow::keyPressEvent(QKeyEvent* event)
+void MakerWindow::showEvent(QShowEvent* event)
 {
-    if (event->key() == Qt::Key_Escape) {
-        m_escapeHeld = true;
-        // The modifiers tell a Shift that went down before the window opened.
-        if (event->modifiers().testFlag(Qt::ShiftModifier)) {
-            close();
-            return;
-        }
-    } else if (event->key() == Qt::Key_Shift && m_escapeHeld) {
-        close();
-        return;
-    }
-    FixedWindow::keyPressEvent(event);
+    FixedWindow::showEvent(event);
+    qApp->installEventFilter(this);
 }
 
-void MakerWindow::keyReleaseEvent(QKeyEvent* event)
+void MakerWindow::hideEvent(QHideEvent* event)
 {
-    // An auto-repeated release is followed at once by a press: the key stays held.
-    if (event->key() == Qt::Key_Escape && !event->isAutoRepeat())
-        m_escapeHeld = false;
-    FixedWindow::keyReleaseEvent(event);
+    qApp->removeEventFilter(this);
+    m_escapeHeld = false;
+    FixedWindow::hideEvent(event);
+}
+
+bool MakerWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        // A key event travels up from the focused widget and is seen at each
+        // step: what it does here is the same each time.
+        return closingKey(*static_cast<QKeyEvent*>(event));
+    case QEvent::Show:
+        if (watched != this && watched->isWidgetType())
+            staysOnTop(*static_cast<QWidget*>(watched));
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+bool MakerWindow::closingKey(const QKeyEvent& key)
+{
+    if (key.type() == QEvent::KeyRelease) {
+        // An auto-repeated release is followed at once by a press: the key stays held.
+        if (key.key() == Qt::Key_Escape && !key.isAutoRepeat())
+            m_escapeHeld = false;
+        return false;
+    }
+    // The modifiers tell a Shift that went down before the window opened.
+    const bool closes = key.key() == Qt::Key_Escape ? key.modifiers().testFlag(Qt::ShiftModifier)
+                                                    : key.key() == Qt::Key_Shift && m_escapeHeld;
+    if (key.key() == Qt::Key_Escape)
+        m_escapeHeld = true;
+    if (closes)
+        close();
+    // Escape is half of the chord: taken here, so that the name prompt, were
+    // it the window with the keyboard, does not take it as its cancel.
+    return key.key() == Qt::Key_Escape;
+}
+
+void MakerWindow::staysOnTop(QWidget& shown)
+{
+    const Qt::WindowType type = shown.windowType();
+    if (!shown.isWindow() || (type != Qt::Window && type != Qt::Dialog && type != Qt::SplashScreen)
+        || windowSystemPlacesWindows())
+        return;
+    // The Show event comes before the window is mapped and before its opener
+    // raises it: raised once all that is done. A window shown modal after it
+    // keeps the keyboard; any other is one this window blocks.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible())
+            return;
+        raise();
+        if (QApplication::activeModalWidget() == this)
+            activateWindow();
+    });
 }
 
 void showMakerWindow(std::function<void()> closed)

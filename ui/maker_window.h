@@ -1,7 +1,10 @@
 #pragma once
 // The maker window: who made the program, beside the maker's portrait.
 // Opened by the hidden key sequence, built anew for each showing, shown
-// modally and freed when it closes. Shift+Escape or its button close it.
+// modally and freed when it closes. Shift+Escape, typed in any of the
+// program's windows, or its button close it. While it is up it stays above
+// the program's windows that appear after it (the game window and the name
+// prompt after the splash), where the program stacks its windows itself.
 
 #include <functional>
 
@@ -27,12 +30,22 @@ public:
 
 protected:
     void frameKnown() override;
-    // Shift and Escape held together close it, whichever went down first;
-    // Escape alone does nothing.
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
+    // The keys and the showings of all the program's windows are watched
+    // while it is shown.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    // Shift and Escape held together close it, whichever went down first
+    // and whichever window has the keyboard; Escape alone does nothing, in
+    // that window either.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // True when the key is taken here: Escape, the chord's half.
+    bool closingKey(const QKeyEvent& key);
+    // Back on top once another window has been shown; the keyboard too when
+    // that window is one this modal window blocks.
+    void staysOnTop(QWidget& shown);
+
     // The outer width is MakerWindowWidth: the client is that less the
     // frame, which is 0 until a window manager has framed the window.
     void layOut();

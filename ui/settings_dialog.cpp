@@ -20,6 +20,10 @@
 namespace ui {
 namespace {
 
+constexpr int DesignedHeight = 114;
+// Under the buttons.
+constexpr int FitNoteTop = 112;
+
 QPushButton* button(QWidget* parent, const char* name, const char* caption, int left)
 {
     auto* button = new QPushButton(QString::fromUtf8(caption), parent);
@@ -81,7 +85,7 @@ SettingsDialog::SettingsDialog(storage::Settings& settings, QWidget* parent) : F
 {
     setFrame(WindowFrame::Fixed);
     setWindowTitle(QStringLiteral("Параметры игры (настройки игры)"));
-    setClientSize(348, 114);
+    setClientSize(348, DesignedHeight);
 
     QWidget* client = clientArea();
     m_okButton = button(client, "okButton", "OK", 48);
@@ -101,6 +105,13 @@ SettingsDialog::SettingsDialog(storage::Settings& settings, QWidget* parent) : F
         caption(client, "limitCaption", "Время реакции в диапазоне               миллисекунд (100-500)", 56, 304);
     m_limitEdit = edit(m_limitCaption, "limitEdit", nullptr, 160, 56, 33);
 
+    m_fitNote = new QLabel(QStringLiteral("Окно с таким полем не поместится на этом экране"), client);
+    m_fitNote->setObjectName(QStringLiteral("fitNote"));
+    m_fitNote->setGeometry(8, FitNoteTop, 348 - 16, std::max(13, m_fitNote->sizeHint().height()));
+    m_fitNote->hide();
+    connect(m_widthEdit, &QLineEdit::textChanged, this, &SettingsDialog::showFitNote);
+    connect(m_heightEdit, &QLineEdit::textChanged, this, &SettingsDialog::showFitNote);
+
     QWidget* const order[] = {m_okButton,   m_cancelButton, m_applyButton, m_widthEdit,
                               m_heightEdit, m_delayEdit,    m_limitEdit};
     for (std::size_t i = 1; i < std::size(order); ++i)
@@ -119,6 +130,26 @@ void SettingsDialog::showEvent(QShowEvent* event)
     FixedWindow::showEvent(event);
 }
 
+void SettingsDialog::showFitNote()
+{
+    bool fits = true;
+    if (m_fieldFits) {
+        try {
+            storage::GameParameters p = m_settings.parameters();
+            p.fieldWidth = parsed(m_widthEdit);
+            p.fieldHeight = parsed(m_heightEdit);
+            p = storage::bounded(p);
+            fits = m_fieldFits(p.fieldWidth, p.fieldHeight);
+        } catch (const platform::InvalidInteger&) {
+            // Said by the error box when it is applied.
+        }
+    }
+    if (m_fitNote->isHidden() != fits) {
+        m_fitNote->setVisible(!fits);
+        setClientHeight(fits ? DesignedHeight : FitNoteTop + m_fitNote->height() + 4);
+    }
+}
+
 void SettingsDialog::showParameters()
 {
     const storage::GameParameters& p = m_settings.parameters();
@@ -126,6 +157,7 @@ void SettingsDialog::showParameters()
     m_heightEdit->setText(QString::number(p.fieldHeight));
     m_delayEdit->setText(QString::number(p.recolorDelayMs));
     m_limitEdit->setText(QString::number(p.reactionLimitMs));
+    showFitNote();
 }
 
 bool SettingsDialog::apply()

@@ -6,7 +6,11 @@
 //
 // Its widgets, by objectName: okButton, cancelButton, applyButton,
 // sizeCaption, widthEdit, heightEdit, delayCaption, delayEdit, limitCaption,
-// limitEdit.
+// limitEdit, and fitNote: one line under the buttons, shown (the dialog a
+// line taller) while the typed field would not fit the game window's screen.
+
+#include <functional>
+#include <utility>
 
 #include "storage/game_parameters.h"
 #include "ui/fixed_window.h"
@@ -27,6 +31,10 @@ public:
     // The dialog shows and changes settings, which must outlive it.
     explicit SettingsDialog(storage::Settings& settings, QWidget* parent = nullptr);
 
+    // Whether a game window with a field of that size fits its screen; without
+    // one the dialog never says that a field will not fit.
+    void setFieldFits(std::function<bool(int fieldWidth, int fieldHeight)> fits) { m_fieldFits = std::move(fits); }
+
 signals:
     // New parameters were stored in the settings file; the history writer
     // records them.
@@ -41,6 +49,8 @@ private:
     // False when a typed number could not be converted; the step stopped there.
     bool apply();
     void applyAndClose();
+    // The note under the fields, for the field size typed now, as it would be taken over.
+    void showFitNote();
 
     storage::Settings& m_settings;
 
@@ -54,6 +64,8 @@ private:
     QLineEdit* m_delayEdit;
     QLabel* m_limitCaption;
     QLineEdit* m_limitEdit;
+    QLabel* m_fitNote;
+    std::function<bool(int, int)> m_fieldFits;
 };
 
 }  // namespace ui

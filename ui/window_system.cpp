@@ -327,6 +327,8 @@ QPoint fittedIn(const QRect& area, const QRect& frame)
             fit(frame.y(), frame.height(), area.y(), area.height())};
 }
 
+bool fitsIn(const QRect& area, QSize outer) { return outer.width() <= area.width() && outer.height() <= area.height(); }
+
 void keepOver(QWidget& window, QWidget& owner)
 {
     setTransientParent(window, owner);

@@ -118,6 +118,8 @@ QPoint centredIn(const QRect& area, QSize outer);
 // The top-left corner that brings the frame within the area, moving it the
 // least; where it cannot fit, its top-left corner stays inside the area.
 QPoint fittedIn(const QRect& area, const QRect& frame);
+// Whether an outer frame of that size can stand whole in the area.
+bool fitsIn(const QRect& area, QSize outer);
 
 // Keeps a window of the program's own over the window it belongs to on
 // every platform: a transient child of it, so the window manager or the

@@ -2,12 +2,16 @@
 the game window opens it; Escape alone leaves it open, Shift+Escape closes
 it; on a Russian layout the same physical keys open it again, the keypad's
 digits counting with NumLock on only, and its button closes it; then the
-game goes on and ends normally."""
+game goes on and ends normally. Opened during the splash, with no window
+manager, it stays above the game window and the name prompt that appear
+after it, and Shift+Escape typed while the prompt has the keyboard closes
+it and leaves the prompt open."""
 
 import subprocess
 import time
 
-from harness import (BLUE, LIME, Session, answer_name_prompt, check, end_run, field_origin, on_screen, run)
+from harness import (BLUE, GAME_TITLE, LIME, NAME_PROMPT_TITLE, SPLASH_TITLE, START_TIMEOUT, WINDOW_TIMEOUT, Session,
+                     answer_name_prompt, check, end_run, exactly, field_origin, on_screen, run, wait_until)
 
 MAKER_TITLE = "Ярослав Кварлонов"
 
@@ -44,11 +48,51 @@ def type_sequence(session, layout, digits):
         hold(session, k)
 
 
+def root_stacking(session):
+    """The top-level windows from the lowest to the highest, as the X server
+    stacks them with no window manager (XQueryTree's order, which xwininfo
+    prints highest first)."""
+    out = subprocess.run(["xwininfo", "-root", "-children"], env=session.env, capture_output=True,
+                         text=True).stdout
+    ids = [int(line.split()[0], 16) for line in out.splitlines() if line.strip().startswith("0x")]
+    return list(reversed(ids))
+
+
+def check_over_the_splash(binary):
+    """The sequence typed into the splash: the maker window opens before the
+    game window and the prompt, and stays above both."""
+    with Session(binary) as s:
+        s.start()
+        s.wait_window(exactly(SPLASH_TITLE), START_TIMEOUT)
+        # Quick keys, in one call: the splash stands for three seconds.
+        s.xdotool("keydown", "shift", "keydown", ARMING["us"], "keyup", ARMING["us"], "keyup", "shift",
+                  *[word for k in LETTERS["us"] + DIGITS for word in ("keydown", k, "keyup", k)])
+        maker = s.wait_window(MAKER_TITLE)
+        check(not s.visible_windows(exactly(GAME_TITLE)), "the splash ended before the maker window opened")
+        game = s.wait_game_window()
+        prompt = s.wait_window(exactly(NAME_PROMPT_TITLE), START_TIMEOUT)
+
+        def on_top():
+            order = root_stacking(s)
+            return all(w in order for w in (maker, game, prompt)) and order.index(maker) > max(
+                order.index(game), order.index(prompt))
+        check(wait_until(on_top, WINDOW_TIMEOUT),
+              f"the maker window is not above the game window and the prompt: {root_stacking(s)}, "
+              f"maker {maker}, game {game}, prompt {prompt}")
+        check(wait_until(lambda: s.focused_window() == prompt, WINDOW_TIMEOUT), "the prompt has not the keyboard")
+        hold(s, "shift", "Escape")
+        check(s.wait_gone(maker, MAKER_TITLE), "Shift+Escape in the prompt did not close the maker window")
+        check(s.visible_windows(exactly(NAME_PROMPT_TITLE)), "Shift+Escape closed the prompt too")
+        answer_name_prompt(s, "")
+        end_run(s, game)
+
+
 def set_layout(session, layout):
     subprocess.run(["setxkbmap", "-layout", layout], env=session.env, check=True)
 
 
 def test(binary):
+    check_over_the_splash(binary)
     with Session(binary) as s:
         s.start()
         game = s.wait_game_window()

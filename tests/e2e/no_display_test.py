@@ -1,9 +1,12 @@
 """Without a display to show windows on, the game says so in one line on
 standard error and exits with status 1, with no abort and no core dump:
 when neither DISPLAY nor WAYLAND_DISPLAY is set, and when DISPLAY names an
-X server nobody answers. tirzelya-stats needs no display at all."""
+X server nobody answers. --help and --version answer on the terminal with
+status 0 and no display; an unknown option or a stray argument says so and
+ends with status 2. tirzelya-stats needs no display at all."""
 
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -44,6 +47,33 @@ def test(binary):
             check(err == f"tirzelya: нет графического сеанса: {missing}\n", f"{what}: standard error {err!r}")
             check(done.stdout == b"", f"{what}: standard output {done.stdout!r}")
             check(sorted(os.listdir(folder)) == ["tirzelya"], f"{what}: left {sorted(os.listdir(folder))}")
+
+        version = os.environ.get("TIRZELYA_VERSION", "")
+        calls = [
+            (["--help"], 0, lambda out: out.startswith("Использование: tirzelya [--help | --version]\n")
+             and "F2 — новая игра" in out and "tirzelya-stats" in out, ""),
+            (["-h"], 0, lambda out: out.startswith("Использование: tirzelya "), ""),
+            (["--version"], 0, lambda out: re.fullmatch(r"tirzelya \d+\.\d+\.\d+\n", out)
+             and (not version or out == f"tirzelya {version}\n"), ""),
+            (["--bogus"], 2, lambda out: out == "",
+             "tirzelya: неизвестный ключ «--bogus»\nПодробнее: tirzelya --help\n"),
+            (["-style", "fusion"], 2, lambda out: out == "",
+             "tirzelya: неизвестный ключ «-style»\nПодробнее: tirzelya --help\n"),
+            (["file.txt"], 2, lambda out: out == "",
+             "tirzelya: лишний аргумент «file.txt»\nПодробнее: tirzelya --help\n"),
+            (["--help", "--bogus"], 2, lambda out: out == "",
+             "tirzelya: неизвестный ключ «--bogus»\nПодробнее: tirzelya --help\n"),
+            (["--help", "--version"], 2, lambda out: out == "",
+             "tirzelya: ключи --help и --version даются по одному\nПодробнее: tirzelya --help\n"),
+        ]
+        for args, status, good_out, err_wanted in calls:
+            # A display nobody answers: were a window tried, the run would end with status 1.
+            done = subprocess.run([copy] + args, cwd=folder, env={**base, "DISPLAY": display},
+                                  stdin=subprocess.DEVNULL, capture_output=True, timeout=EXIT_TIMEOUT)
+            out, err = done.stdout.decode(errors="replace"), done.stderr.decode(errors="replace")
+            check(done.returncode == status and good_out(out) and err == err_wanted,
+                  f"tirzelya {' '.join(args)}: status {done.returncode}, output {out!r}, standard error {err!r}")
+            check(sorted(os.listdir(folder)) == ["tirzelya"], f"{args}: left {sorted(os.listdir(folder))}")
 
         stats = os.path.join(os.path.dirname(binary), "tirzelya-stats")
         done = subprocess.run([stats, FIXTURE], env=base, stdin=subprocess.DEVNULL, capture_output=True,

@@ -73,7 +73,7 @@ class WaylandSession:
     """A headless sway of the test's own, run as SESSION_USER when the test
     runs as root, with a copy of the program in a folder that user owns."""
 
-    def __init__(self, binary):
+    def __init__(self, binary, output_size=OUTPUT_SIZE):
         if not shutil.which("sway") or not shutil.which("wtype") or not shutil.which("grim"):
             raise TestFailure("sway, wtype and grim are needed (scripts/debian-packages-tests.txt)")
         # As root the session's user must reach the folder: /tmp, whatever TMPDIR says.
@@ -88,7 +88,7 @@ class WaylandSession:
             f.write(SETTINGS)
         config = os.path.join(self.root, "sway.conf")
         with open(config, "w") as f:
-            f.write(f"output HEADLESS-1 resolution {OUTPUT_SIZE[0]}x{OUTPUT_SIZE[1]}\n"
+            f.write(f"output HEADLESS-1 resolution {output_size[0]}x{output_size[1]}\n"
                     "xwayland disable\n"
                     "default_border none\n")
         self.user = []

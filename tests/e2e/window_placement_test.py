@@ -3,8 +3,9 @@ the settings dialog and the maker window are centred by their outer frame,
 title bar included, and the maker window is 400 pixels wide outside. The
 statistics window opens centred over the game window, wherever that was
 moved, stays above it, takes the keys and gives them back when Esc closes
-it. A 1200 x 1200 field set with F5 moves the grown window back onto the
-screen. A game window larger than the screen (QT_SCALE_FACTOR=2 on a
+it. A 1200 x 1200 field typed in the settings dialog makes it say, in a line
+of its own, that the window will not fit; set with F5 it moves the grown
+window back onto the screen. A game window larger than the screen (QT_SCALE_FACTOR=2 on a
 1280x1024 screen) has its top-left corner on the screen, so the result
 text at the field's left edge can be seen."""
 
@@ -77,10 +78,14 @@ def check_big_field_fits(s, game):
     s.key("F5")
     dialog = s.wait_window(DIALOG)
     s.focus(dialog)
+    plain = outer_frame(s, dialog)[3]
     s.key("Tab", "Tab", "Tab")
     s.type_text("1200")
     s.key("Tab")
     s.type_text("1200")
+    # One line under the fields says the window will not fit: the dialog grows by it.
+    check(wait_until(lambda: outer_frame(s, dialog)[3] > plain + 10, WINDOW_TIMEOUT),
+          f"the settings dialog says nothing of the field not fitting: {outer_frame(s, dialog)}, {plain} high before")
     s.key("Return")
     check(s.wait_gone(dialog, DIALOG), "Enter did not close the settings dialog")
     check(wait_until(lambda: outer_frame(s, game)[2] > SCREEN[0] and outer_frame(s, game)[:2] == (0, 0),

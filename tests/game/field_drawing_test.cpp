@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include "game/colors.h"
+#include "game/round.h"
 
 namespace {
 
@@ -198,6 +199,47 @@ TEST(Screens, ResultTextsAndColours)
     drawScreen(image, lossScreen("Вася", 351, false, limit));
     EXPECT_EQ(image.pixel(5, 35), rgb(Red));
     EXPECT_EQ(image.pixel(5, 135), rgb(Red));
+}
+
+// The random delay's loss names its kind in the last line, short enough for
+// the narrowest field; the rest is the fixed delay's loss screen.
+TEST(Screens, TheRandomDelaysLossNamesItsKind)
+{
+    const std::int32_t limit = 350;
+    const auto press = [](std::int32_t ms, bool early, bool falseStart) {
+        PressResult p;
+        p.outcome = PressOutcome::Lost;
+        p.reactionMs = ms;
+        p.early = early;
+        p.falseStart = falseStart;
+        return p;
+    };
+    const struct {
+        const char* row;
+        PressResult press;
+        const char* time;
+        const char* kind;
+    } cases[] = {
+        {"too early", press(3977, true, false), "-3,977", "рано: до красного квадрата"},
+        {"early by the least", press(1, true, false), "-0,001", "рано: до красного квадрата"},
+        {"a false start", press(67, false, true), "0,067", "фальстарт: быстрее 0,100"},
+        {"at the shown moment", press(0, false, true), "0,000", "фальстарт: быстрее 0,100"},
+        {"too slow", press(351, false, false), "0,351", "поздно: вне диапазона 0,350"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        const auto screen = randomDelayLossScreen("Вася", c.press, limit);
+        const auto fixed = lossScreen("Вася", c.press.reactionMs, c.press.early, limit);
+        ASSERT_EQ(screen.size(), 3u);
+        EXPECT_EQ(screen[0], fixed[0]);
+        EXPECT_EQ(screen[1], fixed[1]);
+        EXPECT_EQ(screen[1].text, c.time);
+        EXPECT_EQ(screen[2].text, c.kind);
+        EXPECT_EQ(QPoint(screen[2].x, screen[2].y), QPoint(fixed[2].x, fixed[2].y));
+        EXPECT_EQ(screen[2].brush, Red);
+        // Within the narrowest field the settings dialog allows.
+        EXPECT_LE(textArea(screen[2]).right(), 400) << textArea(screen[2]).right();
+    }
 }
 
 }  // namespace

@@ -237,8 +237,10 @@ TEST_F(RoundTest, TheRandomDelayIsDrawnFromTheSetDelayToTwiceIt)
         {"one millisecond", 1, 1, 2},
         {"the largest a file holds: twice it needs 64 bits", INT32_MAX, INT32_MAX, 2 * std::int64_t{INT32_MAX}},
         {"zero: nothing to draw", 0, 0, 0},
-        {"negative: nothing to draw", -5000, -5000, -5000},
-        {"the least a file holds", INT32_MIN, INT32_MIN, INT32_MIN},
+        // A delay below 0 plays as 0 does with the fixed delay: red at the first tick.
+        {"negative: drawn as 0", -5000, 0, 0},
+        {"minus one: drawn as 0", -1, 0, 0},
+        {"the least a file holds: drawn as 0", INT32_MIN, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
@@ -324,7 +326,12 @@ TEST_F(RoundTest, WithTheRandomDelayOnlyWhatWasSeenCounts)
         bool early;
         bool falseStart;
     } cases[] = {
-        {"one tick before the shown moment is early", msSpan(16), -tick, PressOutcome::Lost, 0, true, false},
+        // Early, but less than half a millisecond: never "-0".
+        {"one tick before the shown moment is early by 1", msSpan(16), -tick, PressOutcome::Lost, 1, true, false},
+        {"0.5 ms before rounds to 0, ties to even: early by 1", msSpan(16), msSpan(-0.5), PressOutcome::Lost, 1, true,
+         false},
+        {"0.6 ms before rounds to 1", msSpan(16), msSpan(-0.6), PressOutcome::Lost, 1, true, false},
+        {"1.5 ms before rounds to 2", msSpan(16), msSpan(-1.5), PressOutcome::Lost, 2, true, false},
         {"after the drawn moment but before the red square is early", msSpan(16), msSpan(-10), PressOutcome::Lost, 10,
          true, false},
         {"early by a whole second", msSpan(16), msSpan(-1000.4), PressOutcome::Lost, 1000, true, false},
@@ -339,7 +346,9 @@ TEST_F(RoundTest, WithTheRandomDelayOnlyWhatWasSeenCounts)
         {"350.5 ms rounds to 350 and wins", msSpan(16), msSpan(350.5), PressOutcome::Won, 350, false, false},
         {"351 ms is too slow", msSpan(16), msSpan(351), PressOutcome::Lost, 351, false, false},
         {"never shown, before the drawn moment", nanoseconds(-1), msSpan(-523), PressOutcome::Lost, 523, true, false},
-        {"never shown, after the drawn moment: early by 0", nanoseconds(-1), msSpan(40), PressOutcome::Lost, 0, true,
+        {"never shown, after the drawn moment: early by the least, 1", nanoseconds(-1), msSpan(40), PressOutcome::Lost,
+         1, true, false},
+        {"never shown, at the drawn moment: early by 1", nanoseconds(-1), nanoseconds(0), PressOutcome::Lost, 1, true,
          false},
     };
     for (const auto& c : cases) {

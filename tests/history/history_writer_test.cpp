@@ -142,9 +142,11 @@ TEST_F(HistoryWriterTest, TheDelayModesLinesAsCodePageBytes)
          drawn + "4821" + ms + "\r\n" + win + "231" + ms + "!\r\n"},
         {"random: an early loss with its minus sign", round(RoundResult::Loss, 523, true, DelayMode::Random, 3000),
          drawn + "3000" + ms + "\r\n" + loss + "-523" + ms + "!\r\n"},
-        {"random: an early loss under half a millisecond keeps its sign",
+        {"random: an early loss is early by 1 at least, never -0",
          round(RoundResult::Loss, 0, true, DelayMode::Random, 3000),
-         drawn + "3000" + ms + "\r\n" + loss + "-0" + ms + "!\r\n"},
+         drawn + "3000" + ms + "\r\n" + loss + "-1" + ms + "!\r\n"},
+        {"random: a delay of 0 drawn", round(RoundResult::Win, 200, false, DelayMode::Random, 0),
+         drawn + "0" + ms + "\r\n" + win + "200" + ms + "!\r\n"},
         {"random: a false start with its positive time", round(RoundResult::Loss, 99, false, DelayMode::Random, 6000),
          drawn + "6000" + ms + "\r\n" + loss + "99" + ms + "!\r\n"},
         {"random: too slow", round(RoundResult::Loss, 351, false, DelayMode::Random, 5999),
@@ -163,17 +165,22 @@ TEST_F(HistoryWriterTest, TheDelayModesLinesAsCodePageBytes)
     makeWriter().appendDelayMode(DelayMode::Random, 3000);
     makeWriter().appendDelayMode(DelayMode::Fixed, 7000);
     makeWriter().appendDelayMode(DelayMode::Random, 2147483647);
-    EXPECT_EQ(bytesOf("История.txt"),
-              // "   Задержка случайная: от 3000 до 6000 миллисекунд"
-              "   \xC7\xE0\xE4\xE5\xF0\xE6\xEA\xE0 \xF1\xEB\xF3\xF7\xE0\xE9\xED\xE0\xFF: \xEE\xF2 3000 \xE4\xEE 6000"
-                  + ms
-                  + "\r\n"
-                    // "   Задержка постоянная: 7000 миллисекунд"
-                    "   \xC7\xE0\xE4\xE5\xF0\xE6\xEA\xE0 \xEF\xEE\xF1\xF2\xEE\xFF\xED\xED\xE0\xFF: 7000"
-                  + ms + "\r\n"
-                  + "   \xC7\xE0\xE4\xE5\xF0\xE6\xEA\xE0 \xF1\xEB\xF3\xF7\xE0\xE9\xED\xE0\xFF: \xEE\xF2 2147483647 "
-                    "\xE4\xEE 4294967294"
-                  + ms + "\r\n");
+    // A hand-edited delay below 0 plays as 0, and is written so.
+    makeWriter().appendDelayMode(DelayMode::Random, -5);
+    makeWriter().appendDelayMode(DelayMode::Fixed, -2147483647 - 1);
+    EXPECT_EQ(
+        bytesOf("История.txt"),
+        // "   Задержка случайная: от 3000 до 6000 миллисекунд"
+        "   \xC7\xE0\xE4\xE5\xF0\xE6\xEA\xE0 \xF1\xEB\xF3\xF7\xE0\xE9\xED\xE0\xFF: \xEE\xF2 3000 \xE4\xEE 6000" + ms
+            + "\r\n"
+              // "   Задержка постоянная: 7000 миллисекунд"
+              "   \xC7\xE0\xE4\xE5\xF0\xE6\xEA\xE0 \xEF\xEE\xF1\xF2\xEE\xFF\xED\xED\xE0\xFF: 7000"
+            + ms + "\r\n"
+            + "   \xC7\xE0\xE4\xE5\xF0\xE6\xEA\xE0 \xF1\xEB\xF3\xF7\xE0\xE9\xED\xE0\xFF: \xEE\xF2 2147483647 "
+              "\xE4\xEE 4294967294"
+            + ms + "\r\n"
+            + "   \xC7\xE0\xE4\xE5\xF0\xE6\xEA\xE0 \xF1\xEB\xF3\xF7\xE0\xE9\xED\xE0\xFF: \xEE\xF2 0 \xE4\xEE 0" + ms
+            + "\r\n" + "   \xC7\xE0\xE4\xE5\xF0\xE6\xEA\xE0 \xEF\xEE\xF1\xF2\xEE\xFF\xED\xED\xE0\xFF: 0" + ms + "\r\n");
 }
 
 TEST_F(HistoryWriterTest, TheNameLineHoldsTheLocalTimeOfTheMomentItIsWritten)

@@ -8,6 +8,7 @@
 
 #include <QTemporaryDir>
 
+#include "history/history_reader.h"
 #include "history/rounds_csv.h"
 #include "platform/cp1251.h"
 
@@ -177,6 +178,29 @@ TEST(RoundsCsv, ASaveIsAllOrNothing)
     EXPECT_TRUE(saved.ok);
     EXPECT_EQ(contents().rfind(history::RoundsCsvHeader, 0), 0u);
     EXPECT_NE(contents().find(",win,250,"), std::string::npos) << contents();
+}
+
+// An older file may hold an early press written "-0"; the game writes at
+// least "-1" now. No cell says "-0": its kind's column says early.
+TEST(RoundsCsv, NoCellSaysMinusZero)
+{
+    std::string csv;
+    history::RoundsCsvWriter writer([&](std::string_view block) {
+        csv += block;
+        return true;
+    });
+    history::HistoryParser parser(writer);
+    parser.feed(platform::utf8ToCp1251("   Задержка случайная: от 3000 до 6000 миллисекунд\r\n"
+                                       "   Перекраска через 4000 миллисекунд\r\n"
+                                       "   Поражение! -0 миллисекунд!\r\n"
+                                       "   Перекраска через 5000 миллисекунд\r\n"
+                                       "   Поражение! -1 миллисекунд!\r\n"));
+    parser.finish();
+    ASSERT_TRUE(writer.finish());
+    EXPECT_EQ(csv,
+              "session,started,player,result,ms,field_width,field_height,delay_ms,limit_ms,delay_mode,loss_kind\r\n"
+              "0,,,loss,0,,,4000,,random,early\r\n"
+              "0,,,loss,-1,,,5000,,random,early\r\n");
 }
 
 }  // namespace

@@ -74,7 +74,11 @@ def test(build_dir, source_dir):
             if "stats" in page:
                 needed_words += ["\\-\\-csv", "\\-\\-version", "tirzelya (6)"]
             else:
-                needed_words += ["Программа.ini", "F2", "F5", "share/applications", "tirzelya\\-stats (6)"]
+                needed_words += ["Программа.ini", "F2", "F5", "share/applications", "tirzelya\\-stats (6)", "\\-\\-help",
+                                 "\\-\\-version"]
+                # The statistics window reads the history back; the page says so.
+                check("(F3)" in source and "never reads" not in source and "игра его не читает" not in source,
+                      f"{page} does not say that the statistics window reads the history")
             for needed in needed_words:
                 check(needed in source, f"{page} does not mention {needed}")
 

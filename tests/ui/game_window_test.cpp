@@ -4,6 +4,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <optional>
 
 #include <QAccessible>
@@ -29,6 +30,7 @@
 #include "game/field_drawing.h"
 #include "game/round.h"
 #include "history/date_time_text.h"
+#include "history/history_reader.h"
 #include "history/history_writer.h"
 #include "platform/application.h"
 #include "platform/clock.h"
@@ -280,6 +282,34 @@ TEST_F(GameWindowTest, AWindowGrownPastTheScreenComesBackOntoIt)
     form->applyLayout();
     EXPECT_EQ(form->frameGeometry().topLeft(), area.topLeft());
     EXPECT_EQ(form->clientWidth(), area.width() + 400) << "the layout keeps its size";
+}
+
+// The settings dialog asks whether a field would fit the game window's
+// screen: the field, the side column, the menu bar and the frame together.
+TEST_F(GameWindowTest, AFieldFitsTheScreenWithTheColumnTheMenuAndTheFrame)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    form->show();
+    const QSize around = form->frameGeometry().size() - QSize(form->clientWidth(), form->clientHeight());
+    ASSERT_GT(around.height(), 0) << "the menu bar";
+    const int widest = area.width() - 300 - around.width();
+    const int tallest = area.height() - around.height();
+    const struct {
+        const char* row;
+        int width, height;
+        bool fits;
+    } cases[] = {
+        {"just fits", widest, tallest, true},
+        {"a pixel too wide", widest + 1, tallest, false},
+        {"a pixel too tall", widest, tallest + 1, false},
+        {"small", 250, 120, true},
+        {"the largest field", 1200, 1200,
+         area.width() >= 1500 + around.width() && area.height() >= 1200 + around.height()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(form->fieldFitsScreen(c.width, c.height), c.fits);
+    }
 }
 
 TEST_F(GameWindowTest, TicksDoNothingWhileHidden)
@@ -659,16 +689,25 @@ TEST_F(GameWindowTest, WithTheRandomDelayOnlyTheShownRedSquareCounts)
 
     const struct {
         const char* row;
-        int pressAfterDrawnMs;  // negative: before the drawn moment, no tick
+        int pressAfterDrawnMs;  // negative: before the drawn moment
+        bool redTick;           // the recolour tick came before the press
         int reactionMs;         // after the recolour tick, whose reading is the shown moment
         RoundState state;
         const char* screen;
+        const char* kind;  // the screen's last line
         const char* resultLine;
     } cases[] = {
-        {"early", -1000, 0, RoundState::Lost, "-1,000", "   Поражение! -1000 миллисекунд!"},
-        {"a false start", 1, 99, RoundState::Lost, "0,099", "   Поражение! 99 миллисекунд!"},
-        {"the least reaction", 1, 100, RoundState::Won, "0,100", "   Победа! 100 миллисекунд!"},
-        {"too slow", 1, 351, RoundState::Lost, "0,351", "   Поражение! 351 миллисекунд!"},
+        {"early", -1000, false, 0, RoundState::Lost, "-1,000", "рано: до красного квадрата",
+         "   Поражение! -1000 миллисекунд!"},
+        // The drawn moment has passed, but no red square was shown yet: early, never by 0.
+        {"after the drawn moment, before the red square", 20, false, 0, RoundState::Lost, "-0,001",
+         "рано: до красного квадрата", "   Поражение! -1 миллисекунд!"},
+        {"a false start", 1, true, 99, RoundState::Lost, "0,099", "фальстарт: быстрее 0,100",
+         "   Поражение! 99 миллисекунд!"},
+        {"the least reaction", 1, true, 100, RoundState::Won, "0,100", "в диапазоне 0,350",
+         "   Победа! 100 миллисекунд!"},
+        {"too slow", 1, true, 351, RoundState::Lost, "0,351", "поздно: вне диапазона 0,350",
+         "   Поражение! 351 миллисекунд!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
@@ -677,7 +716,7 @@ TEST_F(GameWindowTest, WithTheRandomDelayOnlyTheShownRedSquareCounts)
         ASSERT_GE(delayMs, 3000);
         ASSERT_LE(delayMs, 6000);
         now += std::chrono::milliseconds(delayMs + c.pressAfterDrawnMs);
-        if (c.pressAfterDrawnMs > 0) {
+        if (c.redTick) {
             form->tick();
             ASSERT_EQ(form->round().squareColour(), Red);
             now += ms(c.reactionMs);
@@ -685,17 +724,90 @@ TEST_F(GameWindowTest, WithTheRandomDelayOnlyTheShownRedSquareCounts)
         form->onFieldPressed();
         EXPECT_EQ(state(), c.state);
         form->tick();
-        // The existing win and loss screens, an early press with its minus sign.
+        // The win screen as it was; a loss names its kind, an early press with its minus sign.
         const std::string shown =
             QAccessible::queryAccessibleInterface(field())->text(QAccessible::Description).toStdString();
-        EXPECT_NE(shown.find(std::string("\n") + c.screen + "\n"), std::string::npos) << shown;
+        EXPECT_NE(shown.find(std::string("\n") + c.screen + "\n" + c.kind), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("-0,000"), std::string::npos) << shown;
         expected.push_back("   Перекраска через " + std::to_string(delayMs) + " миллисекунд");
         expected.push_back(c.resultLine);
         EXPECT_EQ(historyLines(), expected);
         ASSERT_FALSE(decided.empty());
         EXPECT_EQ(decided.back().delayMode, storage::DelayMode::Random);
         EXPECT_EQ(decided.back().delayMs, delayMs) << "the round's own delay";
-        EXPECT_EQ(decided.back().early, c.pressAfterDrawnMs < 0);
+        EXPECT_EQ(decided.back().early, !c.redTick);
+    }
+}
+
+// The side column says, in one line of its own, while the random delay is
+// on: after F6 and after the start-up's choice alike.
+TEST_F(GameWindowTest, TheSideColumnSaysWhileTheRandomDelayIsOn)
+{
+    auto* line = child<QLabel>(form.get(), "delayModeLabel");
+    form->show();
+    firstWelcomeTick();
+    form->tick();
+    EXPECT_FALSE(line->isVisible()) << "the fixed delay adds nothing";
+    action("randomDelayAction")->trigger();
+    form->tick();
+    ASSERT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text(), QString::fromUtf8("Случайная задержка (F6)"));
+    EXPECT_FALSE(line->text().contains(QLatin1Char('\n'))) << "one line";
+    // Beside the field, below the keys, within the window.
+    const QRect placed = line->geometry();
+    EXPECT_GE(placed.left(), field()->width());
+    EXPECT_GT(placed.top(), hintLabel()->geometry().bottom());
+    EXPECT_LE(placed.right(), form->clientArea()->width());
+    EXPECT_LE(placed.bottom(), form->clientArea()->height());
+    action("randomDelayAction")->trigger();
+    EXPECT_FALSE(line->isVisible());
+    form->setDelayMode(storage::DelayMode::Random);
+    EXPECT_TRUE(line->isVisible());
+    form->setDelayMode(storage::DelayMode::Fixed);
+    EXPECT_FALSE(line->isVisible());
+}
+
+// A hand-edited delay of 0 or below plays, in the random mode, as the fixed
+// delay plays it: red at the first tick. Its lines are ones the history's
+// reader takes, so the rounds after it are read with their own mode.
+TEST_F(GameWindowTest, ARandomDelayOfZeroOrBelowWritesLinesTheReaderTakes)
+{
+    struct Counter : history::HistoryVisitor {
+        std::vector<std::string> rounds;
+        void onRound(const history::HistorySession&, const std::optional<history::HistorySettings>&,
+                     const history::HistoryRound& r) override
+        {
+            rounds.push_back((r.delayMode == DelayMode::Random ? "random " : "fixed ")
+                             + std::to_string(r.delayMs.value_or(-1)));
+        }
+    };
+    form->show();
+    firstWelcomeTick();
+    for (const std::int32_t delayMs : {-5, 0, std::numeric_limits<std::int32_t>::min()}) {
+        SCOPED_TRACE(delayMs);
+        std::ofstream(files->historyPath(), std::ios::binary | std::ios::trunc);
+        storage::GameParameters p = settings->parameters();
+        p.recolorDelayMs = delayMs;
+        settings->setParameters(p);
+        action("randomDelayAction")->trigger();
+        form->startRound();
+        EXPECT_EQ(form->round().delayMs(), 0);
+        now += ms(1);
+        form->tick();
+        ASSERT_EQ(form->round().squareColour(), Red) << "red at the first tick";
+        now += ms(200);
+        form->onFieldPressed();
+        EXPECT_EQ(state(), RoundState::Won);
+        action("randomDelayAction")->trigger();
+        playRound(200);
+        EXPECT_EQ(historyLines(),
+                  (std::vector<std::string>{"   Задержка случайная: от 0 до 0 миллисекунд",
+                                            "   Перекраска через 0 миллисекунд", "   Победа! 200 миллисекунд!",
+                                            "   Задержка постоянная: 0 миллисекунд", "   Победа! 200 миллисекунд!"}));
+        Counter counter;
+        const history::HistoryReadStatus status = history::readHistoryFile(files->historyPath(), counter);
+        EXPECT_EQ(status.skippedLines, 0u);
+        EXPECT_EQ(counter.rounds, (std::vector<std::string>{"random 0", "fixed 0"}));
     }
 }
 

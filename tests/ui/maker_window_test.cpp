@@ -5,11 +5,14 @@
 #include <functional>
 
 #include <QApplication>
+#include <QDialog>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "platform/qt_text.h"
@@ -192,6 +195,72 @@ TEST(MakerWindow, ModalShowingEndsOnTheButton)
     EXPECT_TRUE(closed);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Shift+Escape closes it from whichever of the program's windows has the
+// keyboard: here the name prompt's box, a modal window opened after it.
+// While it is up the prompt never takes Escape, half of the chord, as its
+// cancel.
+TEST(MakerWindow, ShiftEscapeInAnotherWindowClosesIt)
+{
+    const CloseKeysCase cases[] = {
+        {"EscapeAlone", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }, false},
+        {"ShiftEscape", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape, Qt::ShiftModifier); }, true},
+        {"EscapeHeldThenShift",
+         [](QWidget* w) {
+             QTest::keyPress(w, Qt::Key_Escape);
+             QTest::keyPress(w, Qt::Key_Shift);
+         },
+         true},
+    };
+    for (const CloseKeysCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool closed = false;
+        ui::showMakerWindow([&closed] { closed = true; });
+        QPointer<QWidget> maker = shownMakerWindow();
+        ASSERT_NE(maker, nullptr);
+        QDialog prompt;
+        prompt.setWindowModality(Qt::ApplicationModal);
+        auto* box = new QLineEdit(&prompt);
+        QSignalSpy cancelled(&prompt, &QDialog::rejected);
+        prompt.show();
+        prompt.activateWindow();
+        ASSERT_TRUE(testsupport::becomesActive(&prompt));
+        box->setFocus();
+        c.type(box);
+        EXPECT_EQ(closed, c.closes);
+        EXPECT_EQ(!maker || !maker->isVisible(), c.closes);
+        EXPECT_TRUE(prompt.isVisible()) << "the prompt stays";
+        EXPECT_EQ(cancelled.count(), 0);
+        if (maker)
+            maker->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(liveMakerWindows(), 0);
+    }
+}
+
+// A window the maker window blocks, shown after it (the game window after the
+// splash), does not keep the keyboard: the maker window takes it back. Once
+// closed, the maker window watches nothing more.
+TEST(MakerWindow, AWindowShownAfterItLeavesItTheKeyboard)
+{
+    ui::showMakerWindow();
+    QPointer<QWidget> maker = shownMakerWindow();
+    ASSERT_NE(maker, nullptr);
+    ASSERT_TRUE(testsupport::becomesActive(maker));
+    QDialog game;
+    game.show();
+    game.activateWindow();
+    EXPECT_TRUE(testsupport::becomesActive(maker));
+    maker->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(maker.isNull());
+    QDialog later;
+    later.show();
+    later.activateWindow();
+    EXPECT_TRUE(testsupport::becomesActive(&later));
+    game.close();
+    later.close();
 }
 
 }  // namespace

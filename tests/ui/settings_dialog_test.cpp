@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QAccessible>
@@ -315,6 +316,72 @@ TEST_F(SettingsDialogTest, ANumberBeyondSixtyFourBitsStopsTheApplyStepThere)
     EXPECT_EQ(parameters(), (std::vector<std::int32_t>{50, 500, 7000, 350}));
     EXPECT_EQ(bytesOf(storage::SettingsFileName), settingsBefore);
     EXPECT_EQ(bytesOf(storage::HistoryFileName), "");
+}
+
+// One line under the fields says when the typed field would not fit the game
+// window's screen; the dialog grows by that line only while it shows. The
+// field is judged as it would be taken over, within the ranges, which stay.
+TEST_F(SettingsDialogTest, ALineSaysWhenTheFieldWillNotFitTheScreen)
+{
+    // A game window's screen that holds fields up to 1000 x 700.
+    std::vector<std::pair<int, int>> asked;
+    form->setFieldFits([&asked](int width, int height) {
+        asked.emplace_back(width, height);
+        return width <= 1000 && height <= 700;
+    });
+    // Said at once when the dialog opens on a field that does not fit.
+    settings->setParameters({1200, 1200, 7000, 350});
+    showActive();
+    auto* note = child<QLabel>("fitNote");
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_GT(form->clientHeight(), 114);
+    const struct {
+        const char* row;
+        const char* width;
+        const char* height;
+        bool fits;
+        std::pair<int, int> judged;
+    } cases[] = {
+        {"the default field", "600", "500", true, {600, 500}},
+        {"too wide", "1200", "500", false, {1200, 500}},
+        {"too tall", "600", "800", false, {600, 800}},
+        {"at the edge", "1000", "700", true, {1000, 700}},
+        {"beyond the range: taken as 1200", "5000", "500", false, {1200, 500}},
+        {"below the range: taken as 400", "1", "1", true, {400, 400}},
+        {"not a number yet", "", "500", true, {400, 500}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        widthEdit->setText(QString::fromUtf8(c.width));
+        heightEdit->setText(QString::fromUtf8(c.height));
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked.back(), c.judged);
+        EXPECT_EQ(note->isVisible(), !c.fits);
+        if (c.fits) {
+            EXPECT_EQ(form->clientHeight(), 114) << "the designed size";
+            continue;
+        }
+        EXPECT_EQ(note->text(), QString::fromUtf8("Окно с таким полем не поместится на этом экране"));
+        // One line under the buttons, whole in the dialog.
+        EXPECT_GT(note->y(), okButton->geometry().bottom());
+        EXPECT_LE(note->geometry().bottom(), form->clientHeight());
+        EXPECT_LE(QFontMetricsF(note->font()).horizontalAdvance(note->text()), note->width());
+        EXPECT_LT(note->height(), 2 * QFontMetricsF(note->font()).lineSpacing());
+    }
+    // The ranges stay: 1200 x 1200 is taken over though it will not fit.
+    type("1200", "1200", "7000", "350");
+    EXPECT_TRUE(note->isVisible());
+    okButton->click();
+    EXPECT_EQ(parameters(), (std::vector<std::int32_t>{1200, 1200, 7000, 350}));
+}
+
+TEST_F(SettingsDialogTest, WithoutAGameWindowNoLineIsShown)
+{
+    showActive();
+    type("1200", "1200", "7000", "350");
+    EXPECT_FALSE(child<QLabel>("fitNote")->isVisible());
+    EXPECT_EQ(form->clientHeight(), 114);
 }
 
 }  // namespace
