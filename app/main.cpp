@@ -67,16 +67,17 @@ int main(int, char* argv[])
     ui::HelpWindow help;
     gameWindow.setDialogs({&settingsDialog, &help, nullptr});
     // The player's choice of delay from the last run; set before the history
-    // listens, so only a switch is written as one.
-    const storage::UserConfiguration configuration = storage::UserConfiguration::forThisUser();
+    // listens, so only a switch is written as one. The history hears of a
+    // switch before the configuration is saved, so its line is written
+    // whatever becomes of the save.
+    storage::UserConfiguration configuration = storage::UserConfiguration::forThisUser();
     gameWindow.setDelayMode(configuration.randomDelay() ? storage::DelayMode::Random : storage::DelayMode::Fixed);
+    app::recordRounds(historyWriter, gameWindow);
+    app::recordSettings(historyWriter, settingsDialog);
     QObject::connect(&gameWindow, &ui::GameWindow::delayModeSwitched, &gameWindow,
                      [&configuration](storage::DelayMode mode) {
                          configuration.setRandomDelay(mode == storage::DelayMode::Random);
                      });
-
-    app::recordRounds(historyWriter, gameWindow);
-    app::recordSettings(historyWriter, settingsDialog);
 
     ui::showErrorBoxes(std::move(startUpProblems), [&splash] {
         splash.startCountdown();
