@@ -7,7 +7,6 @@ made either, the program takes the stored values beside it, plays on without
 saving, and standard error tells once why, once that the settings were not
 saved and once that history lines were lost, with the paths and the reason."""
 
-import errno
 import os
 
 from harness import (DEFAULT_SETTINGS, HAND_EDITED_SETTINGS, HISTORY_NAME, LABEL_COLUMN_WIDTH, LOSS_LINE,
@@ -61,12 +60,12 @@ def test(binary):
             reports = s.reports()
             settings = os.path.join(fs.path, SETTINGS_NAME)
             history = os.path.join(fs.path, HISTORY_NAME)
-            reason = os.strerror(errno.EROFS)
+            reason = "файловая система доступна только для чтения"
             fallback = os.path.join(data_home, "org.tirzelya.Tirzelya")
-            expected = [f"tirzelya: the settings and history files cannot be written: neither \"{fs.path}\" "
-                        f"nor \"{fallback}\" takes a new file",
-                        f"tirzelya: could not save {settings}: {reason}; the file stays as it was",
-                        f"tirzelya: could not add a line to {history}: {reason}; the line is lost"]
+            expected = [f"tirzelya: файлы настроек и истории не записать: ни в «{fs.path}», "
+                        f"ни в «{fallback}» нельзя создать файл",
+                        f"tirzelya: не сохранён «{settings}» ({reason}); файл остался прежним",
+                        f"tirzelya: не добавлена строка в «{history}» ({reason}); строка потеряна"]
             check(reports == expected, f"standard error told {reports}")
 
 
