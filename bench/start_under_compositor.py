@@ -32,6 +32,16 @@ def stacks(pid):
     return result.stdout[-20000:]
 
 
+def report_hang(s, what, process, others):
+    """The stacks of every program on the display, for a start that hung."""
+    print(f"{what}; the threads of each program on the display:")
+    for name, pid in [("tirzelya", process.pid), ("Xvfb", s.xvfb.pid)] + others:
+        print(f"--- {name} ({pid})")
+        print(stacks(pid))
+    print("--- its output")
+    print(s.output(process)[-4000:])
+
+
 def start_compositor(s):
     compositor = subprocess.Popen(["picom", "--backend", "xrender"], env=s.env, stdout=subprocess.DEVNULL,
                                   stderr=subprocess.DEVNULL)
@@ -59,15 +69,19 @@ def main():
                 for start in range(starts):
                     process = s.start()
                     started = time.monotonic()
-                    prompt = wait_until(lambda: s.visible_windows(exactly(NAME_PROMPT_TITLE), process),
-                                        PROMPT_SECONDS, interval=0.02)
+                    try:
+                        prompt = wait_until(lambda: s.visible_windows(exactly(NAME_PROMPT_TITLE), process),
+                                            PROMPT_SECONDS, interval=0.02)
+                        what = f"start {start + 1}: no name prompt within {PROMPT_SECONDS} s"
+                    except subprocess.TimeoutExpired:
+                        prompt = None
+                        what = f"start {start + 1}: the X server did not answer xdotool"
                     if prompt:
                         times.append((time.monotonic() - started) * 1000)
                     else:
                         hung.append(start)
-                        print(f"start {start + 1}: no name prompt within {PROMPT_SECONDS} s; its threads:")
-                        print(stacks(process.pid))
-                        print(s.output(process)[-4000:])
+                        report_hang(s, what, process,
+                                    [("picom", compositor.pid), ("openbox", s.window_manager.pid)])
                     process.kill()
                     process.wait()
                     process.log.close()

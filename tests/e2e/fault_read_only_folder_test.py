@@ -2,8 +2,8 @@
 remounted read-only, so that root is refused too): it starts, plays a round
 and ends with status 0, the folder holds the same entries with the same
 bytes as before, and the two files are made and written in the user's data
-folder instead, as for a fresh player there. When the data folder cannot be
-made either, the program takes the stored values beside it, plays on without
+folder instead, as for a fresh player there, as one line says. When the data
+folder cannot be made either, the program takes the stored values beside it, plays on without
 saving, and standard error tells once why, once that the settings were not
 saved and once that history lines were lost, with the paths and the reason."""
 
@@ -52,7 +52,9 @@ def test(binary):
             lines = data[HISTORY_NAME].split(b"\r\n")
             check(len(lines) == 3 and NAME_LINE.fullmatch(lines[0]) and LOSS_LINE.fullmatch(lines[1])
                   and lines[2] == b"", f"history holds {lines!r}")
-            check(s.reports() == [], f"the program said: {s.output()}")
+            moved = (f"tirzelya: «{SETTINGS_NAME}» и «{HISTORY_NAME}» хранятся в «{s.data_folder}»: "
+                     f"в папке программы «{fs.path}» нельзя создать файл")
+            check(s.reports() == [moved], f"the program said: {s.output()}")
 
             data_home = os.path.join(fs.path, "data")
             s.program_env["XDG_DATA_HOME"] = data_home
