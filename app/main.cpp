@@ -23,6 +23,7 @@
 #include "ui/message_boxes.h"
 #include "ui/settings_dialog.h"
 #include "ui/splash_window.h"
+#include "ui/x11_request_flush.h"
 
 int main(int, char* argv[])
 {
@@ -33,6 +34,7 @@ int main(int, char* argv[])
     app::DisplayCheck displayCheck;
     QApplication application(qtArgc, argv);
     displayCheck.passed();
+    ui::sendX11RequestsBeforeEachWait();
     // The splash window is hidden while the game window runs; the program
     // ends when the fade says so, not when a window closes.
     QApplication::setQuitOnLastWindowClosed(false);
