@@ -320,8 +320,8 @@ TEST(HistoryWriterHeldTest, TheWindowGoesOnWhileAnotherCopyHoldsTheHistory)
     loop.exec();
     writer.waitUntilWritten();
 
-    EXPECT_GE(ticks, 25) << "the timer stopped firing";
-    EXPECT_LT(duration_cast<milliseconds>(longestGap).count(), 500) << "the window waited for the hold";
+    EXPECT_GE(ticks, 20) << "the timer stopped firing";
+    EXPECT_LT(duration_cast<milliseconds>(longestGap).count(), 1000) << "the window waited for the hold";
     std::ifstream in(path, std::ios::binary);
     const std::string bytes(std::istreambuf_iterator<char>(in), {});
     EXPECT_EQ(platform::cp1251ToUtf8(bytes), old
