@@ -25,6 +25,7 @@
 #include "ui/message_boxes.h"
 #include "ui/settings_dialog.h"
 #include "ui/splash_window.h"
+#include "ui/x11_request_flush.h"
 
 int main(int argc, char* argv[])
 {
@@ -37,6 +38,7 @@ int main(int argc, char* argv[])
     app::DisplayCheck displayCheck;
     QApplication application(qtArgc, argv);
     displayCheck.passed();
+    ui::sendX11RequestsBeforeEachWait();
     // The splash window is hidden while the game window runs; the program
     // ends when the fade says so, not when a window closes.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -73,16 +75,17 @@ int main(int argc, char* argv[])
     settingsDialog.setFieldFits(
         [&gameWindow](int fieldWidth, int fieldHeight) { return gameWindow.fieldFitsScreen(fieldWidth, fieldHeight); });
     // The player's choice of delay from the last run; set before the history
-    // listens, so only a switch is written as one.
-    const storage::UserConfiguration configuration = storage::UserConfiguration::forThisUser();
+    // listens, so only a switch is written as one. The history hears of a
+    // switch before the configuration is saved, so its line is written
+    // whatever becomes of the save.
+    storage::UserConfiguration configuration = storage::UserConfiguration::forThisUser();
     gameWindow.setDelayMode(configuration.randomDelay() ? storage::DelayMode::Random : storage::DelayMode::Fixed);
+    app::recordRounds(historyWriter, gameWindow);
+    app::recordSettings(historyWriter, settingsDialog);
     QObject::connect(&gameWindow, &ui::GameWindow::delayModeSwitched, &gameWindow,
                      [&configuration](storage::DelayMode mode) {
                          configuration.setRandomDelay(mode == storage::DelayMode::Random);
                      });
-
-    app::recordRounds(historyWriter, gameWindow);
-    app::recordSettings(historyWriter, settingsDialog);
 
     ui::showErrorBoxes(std::move(startUpProblems), [&splash] {
         splash.startCountdown();

@@ -121,6 +121,11 @@ run_bench stats_bench "$build/tirzelya-stats"
 run_bench settings_size_bench "$game"
 run_bench huge_field_bench "$game"
 run_wayland_bench
+# Starts under openbox and picom on a loaded machine: each must show the name
+# prompt within 10 s (STARTS, 100 unless set).
+if [ -z "${BENCHMARKS:-}" ] || [[ " $BENCHMARKS " == *" start_under_compositor "* ]]; then
+    python3 "$(dirname "$0")/start_under_compositor.py" "$game" "$summary" || failed+=(start_under_compositor)
+fi
 
 echo
 echo "Summary"
@@ -131,7 +136,8 @@ order=(reaction_error_median_ms reaction_error_p95_ms reaction_error_max_ms reac
        stats_10m_distinct_peak_rss_mb splash_ms
        settings_60mb_empty_lines_splash_ms settings_60mb_empty_lines_peak_rss_mb
        settings_300mb_text_splash_ms settings_300mb_text_peak_rss_mb
-       field_600x500_peak_rss_mb field_8192x8192_peak_rss_mb huge_field_extra_mb)
+       field_600x500_peak_rss_mb field_8192x8192_peak_rss_mb huge_field_extra_mb
+       compositor_start_prompt_median_ms compositor_start_prompt_max_ms compositor_start_hangs)
 for way in frameclock damage; do
     for load in idle loaded; do
         order+=("wayland_reaction_error_${way}_${load}_median_ms" "wayland_reaction_error_${way}_${load}_p95_ms"

@@ -10,6 +10,7 @@
 #include "platform/cp1251.h"
 #include "platform/files.h"
 #include "platform/integer_text.h"
+#include "platform/problem_report.h"
 #include "storage/text_file_store.h"
 
 namespace history {
@@ -125,10 +126,7 @@ const char* entryText(platform::EntryKind kind)
     return "особый объект";
 }
 
-std::string errorText(int errorNumber)
-{
-    return errorNumber ? std::string(" (") + std::strerror(errorNumber) + ")" : "";
-}
+std::string errorText(int errorNumber) { return errorNumber ? " (" + platform::errorText(errorNumber) + ")" : ""; }
 
 }  // namespace
 

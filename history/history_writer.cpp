@@ -3,12 +3,14 @@
 #include <utility>
 
 #include "platform/files.h"
+#include "storage/line_appender.h"
 #include "storage/text_file_store.h"
 
 namespace history {
 
 HistoryWriter::HistoryWriter(std::string path, WallClock wallClock)
-    : m_path(std::move(path)), m_wallClock(std::move(wallClock))
+    : m_path(std::move(path)), m_wallClock(std::move(wallClock)),
+      m_lines(std::make_shared<storage::LineAppender>(m_path))
 {
 }
 
@@ -52,10 +54,8 @@ void HistoryWriter::appendSettings(const storage::GameParameters& parameters) co
         {parameters.fieldWidth, parameters.fieldHeight, parameters.recolorDelayMs, parameters.reactionLimitMs}));
 }
 
-void HistoryWriter::append(const std::string& line) const
-{
-    if (!m_path.empty())
-        storage::appendLine(m_path, line);
-}
+void HistoryWriter::waitUntilWritten() const { m_lines->waitUntilWritten(); }
+
+void HistoryWriter::append(const std::string& line) const { m_lines->append(line); }
 
 }  // namespace history

@@ -1,11 +1,14 @@
 #pragma once
 // The history file: a log that only grows, one line for each name given,
 // each round's result and each applied change of the settings
-// (history_lines.h). Every line is appended at once; a line that cannot be
-// written is lost, and the game goes on.
+// (history_lines.h). Every line is appended at once, or, when another copy
+// holds the file, as soon as it lets go, on a thread of its own and in the
+// order given: the window never waits. A line that cannot be written is
+// lost, and the game goes on.
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -13,8 +16,13 @@
 #include "history/history_lines.h"
 #include "storage/game_parameters.h"
 
+namespace storage {
+class LineAppender;
+}
+
 namespace history {
 
+// Copies share one queue of lines.
 class HistoryWriter {
 public:
     // The wall clock read for the name line; tests give their own.
@@ -42,11 +50,15 @@ public:
     void appendDelayMode(DelayMode mode, std::int32_t delayMs) const;
     void appendSettings(const storage::GameParameters& parameters) const;
 
+    // Returns once every line appended so far is in the file, or lost.
+    void waitUntilWritten() const;
+
 private:
     void append(const std::string& line) const;
 
     std::string m_path;
     WallClock m_wallClock;
+    std::shared_ptr<storage::LineAppender> m_lines;
 };
 
 }  // namespace history

@@ -28,8 +28,8 @@ std::string exeName()
     for (;;) {
         const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
         if (length < 0) {
-            reportOnce("program path", "the program's own path is unknown (/proc/self/exe: " + errorText(errno)
-                                           + "); no file is read or written");
+            reportOnce("program path", "путь самой программы неизвестен (/proc/self/exe: " + errorText(errno)
+                                           + "); файлы не читаются и не пишутся");
             return {};
         }
         if (static_cast<std::size_t>(length) < buffer.size())

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -16,7 +17,6 @@
 #include <unistd.h>
 
 #include "platform/problem_report.h"
-#include "platform/random.h"
 
 namespace platform {
 namespace {
@@ -129,16 +129,16 @@ const char* notAFileReason(EntryKind kind)
 {
     switch (kind) {
     case EntryKind::Folder:
-        return "a folder, not a file";
+        return "папка, а не файл";
     case EntryKind::Pipe:
-        return "a named pipe, not a file";
+        return "именованный канал, а не файл";
     case EntryKind::Device:
-        return "a device, not a file";
+        return "устройство, а не файл";
     case EntryKind::RegularFile:
     case EntryKind::Other:
         break;
     }
-    return "not a regular file";
+    return "не обычный файл";
 }
 
 // Takes the hold without waiting. True when it is held, or when the file
@@ -175,7 +175,7 @@ FileHandle openHeld(const std::string& path, const OpenWay& way, bool* created)
     if (created)
         *created = false;
     if (directlyInRootByAccident(path)) {
-        failAs("a file directly in / is never used: the folder is unknown", false);
+        failAs("файл прямо в / не используется: папка неизвестна", false);
         return {};
     }
     for (int round = 0; round < OpenRounds; ++round) {
@@ -200,7 +200,7 @@ FileHandle openHeld(const std::string& path, const OpenWay& way, bool* created)
             if (errno == ELOOP && !way.followLink) {
                 // A link put in the file's place since the caller resolved
                 // the path: the caller resolves it again.
-                failAs("a symbolic link in place of the file", true);
+                failAs("символическая ссылка на месте файла", true);
                 return {};
             }
             fail(errno, mayPass(errno));
@@ -208,7 +208,7 @@ FileHandle openHeld(const std::string& path, const OpenWay& way, bool* created)
         }
         struct stat opened {};
         if (::fstat(file.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) {
-            failAs("not a regular file", false);
+            failAs("не обычный файл", false);
             return {};
         }
         if (way.needWritable && !writable(opened, path)) {
@@ -235,7 +235,7 @@ FileHandle openHeld(const std::string& path, const OpenWay& way, bool* created)
             *created = made;
         return file;
     }
-    failAs("the file kept being replaced", true);
+    failAs("файл всё время заменялся", true);
     return {};
 }
 
@@ -306,7 +306,7 @@ FileHandle createOrOpenExclusive(const std::string& path, bool* created)
 FileHandle createNewFile(const std::string& path)
 {
     if (directlyInRootByAccident(path)) {
-        failAs("a file directly in / is never used: the folder is unknown", false);
+        failAs("файл прямо в / не используется: папка неизвестна", false);
         return {};
     }
     FileHandle file = openRaw(path, O_RDWR | O_CREAT | O_EXCL);
@@ -333,7 +333,7 @@ std::optional<std::string> fileBehindPath(const std::string& path)
     char* resolved = ::realpath(path.c_str(), nullptr);
     if (!resolved) {
         if (errno == ENOENT || errno == ENOTDIR)
-            failAs("a symbolic link that leads nowhere", false);
+            failAs("символическая ссылка, ведущая в никуда", false);
         else
             fail(errno, false);
         return std::nullopt;
@@ -524,10 +524,10 @@ std::string notAFile(const std::string& path)
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
         if (errno == ELOOP)
-            return "a loop of symbolic links";
+            return "петля символических ссылок";
         struct stat link {};
         if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
-            return "a symbolic link that leads nowhere";
+            return "символическая ссылка, ведущая в никуда";
         return {};
     }
     const EntryKind kind = kindOf(st);
@@ -536,10 +536,11 @@ std::string notAFile(const std::string& path)
 
 const std::string& lastFileFailure() { return t_failure; }
 int lastFileError() { return t_error; }
+bool lastFailureMayPass() { return t_mayPass; }
 
-FileHandle openWithRetries(const std::function<FileHandle()>& open)
+FileHandle openWithRetries(const std::function<FileHandle()>& open, int attempts)
 {
-    for (int failed = 0; failed < OpenAttempts;) {
+    for (int failed = 0; failed < attempts;) {
         // An open that fails without saying why is tried again.
         t_mayPass = true;
         FileHandle file = open();
@@ -548,7 +549,12 @@ FileHandle openWithRetries(const std::function<FileHandle()>& open)
         if (!t_mayPass)
             return {};
         ++failed;
-        const int ms = randomBelow(MaxRetryPauseMs + 1);
+        // A source of each thread's own: the history's writer retries beside
+        // the window's thread, whose draws decide the rounds.
+        thread_local std::minstd_rand pauses(static_cast<std::uint_fast32_t>(
+            std::chrono::steady_clock::now().time_since_epoch().count()
+            ^ static_cast<long long>(std::hash<std::thread::id>()(std::this_thread::get_id()))));
+        const int ms = std::uniform_int_distribution<int>(0, MaxRetryPauseMs)(pauses);
         if (retryPause())
             retryPause()(ms);
         else

@@ -125,7 +125,7 @@ void deleteFileIfSame(const std::string& path, const FileHandle& file);
 // True when any entry of that name exists, whatever its kind.
 bool entryExists(const std::string& path);
 // What stands at path when it is not a regular file or a link to one, in
-// words for a message ("a symbolic link that leads nowhere", "a folder"...);
+// words for a message ("символическая ссылка, ведущая в никуда", "папка, а не файл"...);
 // empty for a regular file and for nothing at all.
 std::string notAFile(const std::string& path);
 
@@ -134,16 +134,19 @@ std::string notAFile(const std::string& path);
 // entry in the file's place was of the wrong kind).
 const std::string& lastFileFailure();
 int lastFileError();
+// Whether trying the last failed open again may succeed: another process
+// held the file, or the system was short of descriptors for a moment.
+bool lastFailureMayPass();
 
-// Up to OpenAttempts attempts of open, with a random pause of 0 ... 9 ms
-// after each failure (the last one included). An invalid handle when all
-// failed.
+// Up to attempts (OpenAttempts unless told) attempts of open, with a random
+// pause of 0 ... 9 ms after each failure (the last one included). An
+// invalid handle when all failed.
 constexpr int OpenAttempts = 300;
 constexpr int MaxRetryPauseMs = 9;
 // Only a hold of another process is waited for; a failure that waiting
 // cannot mend (a folder in the file's place, a read-only file or disk, a
 // missing folder) ends the attempts at once.
-FileHandle openWithRetries(const std::function<FileHandle()>& open);
+FileHandle openWithRetries(const std::function<FileHandle()>& open, int attempts = OpenAttempts);
 
 // Tests replace the pause for as long as the guard lives; the pause in
 // force before comes back with its end.

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
+#include <mutex>
 #include <set>
 #include <utility>
 
@@ -13,6 +13,8 @@ namespace platform {
 namespace {
 
 struct Reports {
+    // Reports come from the window's thread and from the history's writer.
+    std::mutex mutex;
     std::set<std::string> seen;
     std::function<void(const std::string&)> sink;
 };
@@ -40,6 +42,7 @@ void guardStandardStreams()
 
 void reportOnce(const std::string& kind, const std::string& message)
 {
+    const std::lock_guard lock(state().mutex);
     if (!state().seen.insert(kind).second)
         return;
     const std::string line = "tirzelya: " + message + "\n";
@@ -53,19 +56,92 @@ void reportOnce(const std::string& kind, const std::string& message)
 
 std::string errorText(int error)
 {
-    char buffer[256] = {};
-    // The GNU form returns the text, which need not be the buffer.
-    return ::strerror_r(error, buffer, sizeof buffer);
+    // In the program's one language, whatever the locale: the system's own
+    // texts are English unless a Russian locale is installed and chosen.
+    switch (error) {
+    case EPERM:
+        return "операция не разрешена";
+    case ENOENT:
+        return "нет такого файла или папки";
+    case EINTR:
+        return "системный вызов прерван";
+    case EIO:
+        return "ошибка ввода-вывода";
+    case ENXIO:
+        return "нет такого устройства или адреса";
+    case EBADF:
+        return "неверный дескриптор файла";
+    case EAGAIN:
+        return "ресурс временно недоступен";
+    case ENOMEM:
+        return "не хватает памяти";
+    case EACCES:
+        return "доступ запрещён";
+    case EBUSY:
+        return "устройство или ресурс занято";
+    case EEXIST:
+        return "файл уже существует";
+    case EXDEV:
+        return "ссылка между устройствами";
+    case ENODEV:
+        return "нет такого устройства";
+    case ENOTDIR:
+        return "это не папка";
+    case EISDIR:
+        return "это папка";
+    case EINVAL:
+        return "недопустимый аргумент";
+    case ENFILE:
+        return "в системе открыто слишком много файлов";
+    case EMFILE:
+        return "открыто слишком много файлов";
+    case ETXTBSY:
+        return "текстовый файл занят";
+    case EFBIG:
+        return "файл слишком велик";
+    case ENOSPC:
+        return "на устройстве не осталось места";
+    case ESPIPE:
+        return "недопустимое смещение";
+    case EROFS:
+        return "файловая система доступна только для чтения";
+    case EMLINK:
+        return "слишком много ссылок";
+    case EPIPE:
+        return "канал разрушен";
+    case ENAMETOOLONG:
+        return "слишком длинное имя файла";
+    case ENOLCK:
+        return "нет свободных блокировок";
+    case ENOSYS:
+        return "функция не реализована";
+    case ENOTEMPTY:
+        return "папка не пуста";
+    case ELOOP:
+        return "слишком много уровней символических ссылок";
+    case EOPNOTSUPP:
+        return "операция не поддерживается";
+    case EDQUOT:
+        return "превышена дисковая квота";
+    case ESTALE:
+        return "устаревший дескриптор файла";
+    case ETIMEDOUT:
+        return "время ожидания истекло";
+    default:
+        return "системная ошибка " + std::to_string(error);
+    }
 }
 
 ScopedReportSink::ScopedReportSink(std::function<void(const std::string& line)> sink)
-    : m_previous(std::exchange(state().sink, std::move(sink)))
 {
+    const std::lock_guard lock(state().mutex);
+    m_previous = std::exchange(state().sink, std::move(sink));
     state().seen.clear();
 }
 
 ScopedReportSink::~ScopedReportSink()
 {
+    const std::lock_guard lock(state().mutex);
     state().sink = std::move(m_previous);
     state().seen.clear();
 }

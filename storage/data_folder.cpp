@@ -56,20 +56,42 @@ UserEnvironment thisProcessEnvironment()
 {
     UserEnvironment environment;
     environment.dataHome = variable("XDG_DATA_HOME");
+    environment.configHome = variable("XDG_CONFIG_HOME");
     environment.home = variable("HOME");
     if (!isAbsolute(environment.home))
         environment.passwordHome = passwordDatabaseHome();
     return environment;
 }
 
-std::string userDataFolder(const UserEnvironment& environment)
+namespace {
+
+// <base> when it is absolute, otherwise <home>/<underHome>, without a
+// trailing slash ("/" gives ""); nothing when neither is known.
+std::optional<std::string> baseFolder(const std::optional<std::string>& base, const UserEnvironment& environment,
+                                      const std::string& underHome)
 {
-    if (isAbsolute(environment.dataHome))
-        return withoutTrailingSlashes(*environment.dataHome) + "/" + ApplicationId;
+    if (isAbsolute(base))
+        return withoutTrailingSlashes(*base);
     const std::optional<std::string>& home = isAbsolute(environment.home) ? environment.home : environment.passwordHome;
     if (!isAbsolute(home))
+        return std::nullopt;
+    return withoutTrailingSlashes(*home) + underHome;
+}
+
+}  // namespace
+
+std::string userDataFolder(const UserEnvironment& environment)
+{
+    const std::optional<std::string> base = baseFolder(environment.dataHome, environment, "/.local/share");
+    return base ? *base + "/" + ApplicationId : std::string();
+}
+
+std::string userConfigurationHome(const UserEnvironment& environment)
+{
+    const std::optional<std::string> base = baseFolder(environment.configHome, environment, "/.config");
+    if (!base)
         return {};
-    return withoutTrailingSlashes(*home) + "/.local/share/" + ApplicationId;
+    return base->empty() ? "/" : *base;
 }
 
 bool isInstalledCopy(const std::string& programFolder)

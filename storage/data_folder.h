@@ -11,8 +11,9 @@ namespace storage {
 // What the data folder is made of. Unset variables are nullopt; tests give
 // their own instead of the process's.
 struct UserEnvironment {
-    std::optional<std::string> dataHome;  // XDG_DATA_HOME
-    std::optional<std::string> home;      // HOME
+    std::optional<std::string> dataHome;    // XDG_DATA_HOME
+    std::optional<std::string> configHome;  // XDG_CONFIG_HOME
+    std::optional<std::string> home;        // HOME
     // The password database's home folder of the effective user.
     std::optional<std::string> passwordHome;
 };
@@ -27,6 +28,11 @@ UserEnvironment thisProcessEnvironment();
 // the password database, each only when absolute. Empty when neither names
 // a home; never a relative path.
 std::string userDataFolder(const UserEnvironment& environment);
+
+// <ConfigHome> when XDG_CONFIG_HOME is absolute (a relative one is
+// ignored), otherwise <home>/.config, the home found as for the data
+// folder. Empty when neither names a home; never a relative path.
+std::string userConfigurationHome(const UserEnvironment& environment);
 
 // An installed copy has its desktop entry at
 // ../share/applications/<ApplicationId>.desktop from its own folder,

@@ -14,16 +14,26 @@
 namespace storage {
 namespace {
 
-// Makes a file the way a save does and removes it again. Permission bits
-// alone do not tell: root writes anywhere but on a read-only mount, and
-// ACLs grant what the bits deny.
+// Makes a new file and removes it again. Permission bits alone do not
+// tell: root writes anywhere but on a read-only mount, and ACLs grant what
+// the bits deny. The probe is a file of its own, owned as any new file of
+// this user: the group of the files already there does not matter, as a
+// save that cannot keep it rewrites the file in place.
 bool takesNewFile(const std::string& folder)
 {
-    std::string probe;
-    if (!platform::createTempFileBeside(folder + "/" + SettingsFileName, probe).valid())
+    static unsigned serial = 0;
+    const std::string probe =
+        folder + "/." + SettingsFileName + ".probe." + std::to_string(::getpid()) + "." + std::to_string(++serial);
+    if (!platform::createNewFile(probe).valid())
         return false;
     platform::deleteFile(probe);
     return true;
+}
+
+// Where a portable copy keeps its files: the game and its readers decide alike.
+bool keepsFilesBeside(const std::string& programFolder)
+{
+    return !isInstalledCopy(programFolder) && takesNewFile(programFolder);
 }
 
 bool makeFolder(const std::filesystem::path& folder)
@@ -41,7 +51,7 @@ bool makeFolder(const std::filesystem::path& folder)
     return true;
 }
 
-const std::string NoHome = "there is no data folder, as neither HOME nor the password database names a home folder";
+const std::string NoHome = "нет папки данных: ни HOME, ни база пользователей не называют домашнюю папку";
 
 }  // namespace
 
@@ -50,26 +60,32 @@ std::string filesFolder(const std::string& programFolder, const std::string& dat
     // Without the program's own folder nothing is written anywhere.
     if (programFolder.empty())
         return programFolder;
-    const bool installed = isInstalledCopy(programFolder);
-    if (!installed && takesNewFile(programFolder))
+    if (keepsFilesBeside(programFolder))
         return programFolder;
-    if (!dataFolder.empty() && makeFolder(dataFolder) && takesNewFile(dataFolder))
+    const bool installed = isInstalledCopy(programFolder);
+    if (!dataFolder.empty() && makeFolder(dataFolder) && takesNewFile(dataFolder)) {
+        if (!installed) {
+            platform::reportOnce("files folder", "«" + SettingsFileName + "» и «" + HistoryFileName + "» хранятся в «"
+                                                     + dataFolder + "»: в папке программы «" + programFolder
+                                                     + "» нельзя создать файл");
+        }
         return dataFolder;
-    const std::string cannot = "the settings and history files cannot be written: ";
+    }
+    const std::string cannot = "файлы настроек и истории не записать: ";
     if (installed) {
         // Never beside an installed program: no package owns files there.
         if (dataFolder.empty()) {
-            platform::reportOnce("files folder", "the settings and history files are not saved: " + NoHome);
+            platform::reportOnce("files folder", "файлы настроек и истории не сохраняются: " + NoHome);
             return {};
         }
-        platform::reportOnce("files folder", cannot + "\"" + dataFolder + "\" takes no new file");
+        platform::reportOnce("files folder", cannot + "в «" + dataFolder + "» нельзя создать файл");
         return dataFolder;
     }
     if (dataFolder.empty()) {
-        platform::reportOnce("files folder", cannot + "\"" + programFolder + "\" takes no new file, and " + NoHome);
+        platform::reportOnce("files folder", cannot + "в «" + programFolder + "» нельзя создать файл, и " + NoHome);
     } else {
         platform::reportOnce("files folder",
-                             cannot + "neither \"" + programFolder + "\" nor \"" + dataFolder + "\" takes a new file");
+                             cannot + "ни в «" + programFolder + "», ни в «" + dataFolder + "» нельзя создать файл");
     }
     return programFolder;
 }
@@ -78,10 +94,9 @@ std::string filesFolderToRead(const std::string& programFolder, const std::strin
 {
     if (programFolder.empty())
         return programFolder;
-    const bool installed = isInstalledCopy(programFolder);
-    if (!installed && ::faccessat(AT_FDCWD, programFolder.c_str(), W_OK | X_OK, AT_EACCESS) == 0)
+    if (keepsFilesBeside(programFolder))
         return programFolder;
-    if (installed || !dataFolder.empty())
+    if (isInstalledCopy(programFolder) || !dataFolder.empty())
         return dataFolder;
     return programFolder;
 }

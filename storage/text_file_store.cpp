@@ -37,12 +37,12 @@ bool writeInPieces(const platform::FileHandle& file, const std::string& bytes)
 
 void reportSaveFailure(const std::string& path, const std::string& reason)
 {
-    platform::reportOnce("save", "could not save " + path + ": " + reason + "; the file stays as it was");
+    platform::reportOnce("save", "не сохранён «" + path + "» (" + reason + "); файл остался прежним");
 }
 
 void reportReadFailure(const std::string& path, const std::string& reason)
 {
-    platform::reportOnce("read", "could not read " + path + ": " + reason + "; it is left as it is");
+    platform::reportOnce("read", "не прочитан «" + path + "» (" + reason + "); файл оставлен как есть");
 }
 
 // A folder that takes no new file, unlike a full disk: a file that is
@@ -79,7 +79,8 @@ bool readTextLines(const std::string& path, const std::function<void(std::string
     if (!found) {
         const std::string kind = platform::notAFile(path);
         if (!kind.empty())
-            platform::reportOnce("absent " + path, path + " is " + kind + "; it is taken as missing and not written");
+            platform::reportOnce("absent " + path,
+                                 "«" + path + "»: " + kind + "; он считается отсутствующим и не записывается");
         return false;
     }
     const platform::FileHandle file = platform::openWithRetries([&] { return platform::openSharedForReading(*found); });
@@ -88,7 +89,7 @@ bool readTextLines(const std::string& path, const std::function<void(std::string
         return false;
     }
     const auto tooLarge = [&] {
-        reportReadFailure(*found, "larger than " + std::to_string(MaxTextFileBytes) + " bytes");
+        reportReadFailure(*found, "больше " + std::to_string(MaxTextFileBytes) + " байт");
         return false;
     };
     if (platform::sizeOfFile(file) > MaxTextFileBytes)
@@ -197,18 +198,25 @@ bool saveTextFile(const std::vector<std::string>& lines, const std::string& path
     return saved;
 }
 
-void appendLine(const std::string& pathAsSpelled, const std::string& line)
+namespace {
+
+// Appends with the file that open gives; false when there was none and
+// waiting may give one (nothing is then said or written).
+bool appendWith(const std::string& pathAsSpelled, const std::string& line,
+                const std::function<platform::FileHandle(const std::string& path)>& open)
 {
     if (pathAsSpelled.empty())
-        return;
+        return true;
     const std::string path = findFileInFolder(pathAsSpelled).value_or(pathAsSpelled);
     const auto lost = [&](const std::string& reason) {
-        platform::reportOnce("append", "could not add a line to " + path + ": " + reason + "; the line is lost");
+        platform::reportOnce("append", "не добавлена строка в «" + path + "» (" + reason + "); строка потеряна");
     };
-    const platform::FileHandle file = platform::openWithRetries([&] { return platform::openForAppending(path); });
+    const platform::FileHandle file = open(path);
     if (!file.valid()) {
+        if (platform::lastFailureMayPass())
+            return false;
         lost(platform::lastFileFailure());
-        return;
+        return true;
     }
     std::string bytes;
     const long long size = platform::sizeOfFile(file);
@@ -226,6 +234,26 @@ void appendLine(const std::string& pathAsSpelled, const std::string& line)
         if (size >= 0)
             platform::truncateFile(file, size);
     }
+    return true;
+}
+
+}  // namespace
+
+void appendLine(const std::string& path, const std::string& line, int attempts)
+{
+    const bool done = appendWith(path, line, [attempts](const std::string& found) {
+        return platform::openWithRetries([&found] { return platform::openForAppending(found); }, attempts);
+    });
+    if (!done) {
+        platform::reportOnce("append", "не добавлена строка в «" + findFileInFolder(path).value_or(path) + "» ("
+                                           + platform::lastFileFailure() + "); строка потеряна");
+    }
+}
+
+bool appendLineWithoutWaiting(const std::string& path, const std::string& line)
+{
+    // One attempt, no pause: a failure that may pass is left to the caller.
+    return appendWith(path, line, [](const std::string& found) { return platform::openForAppending(found); });
 }
 
 std::string oneLine(std::string line)

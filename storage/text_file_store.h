@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace storage {
 
 // Size of the pieces in which a file is read.
@@ -52,7 +54,11 @@ bool saveTextFile(const std::vector<std::string>& lines, const std::string& path
 // rewritten; a missing file is created, never through a link that leads
 // nowhere. The line is lost when the file cannot be opened or the line
 // cannot be written whole; standard error says why (once a run).
-void appendLine(const std::string& path, const std::string& line);
+void appendLine(const std::string& path, const std::string& line, int attempts = platform::OpenAttempts);
+
+// The same without waiting: false, with nothing written or said, when the
+// file could not be opened but may be later (another process holds it).
+bool appendLineWithoutWaiting(const std::string& path, const std::string& line);
 
 // A line as it goes into a file: CR, LF and NUL become blanks, so one entry
 // stays one line.

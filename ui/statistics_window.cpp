@@ -291,7 +291,7 @@ StatisticsWindow::~StatisticsWindow()
 {
     // The jobs are cancelled as m_jobs goes.
     if (m_saving)
-        platform::reportOnce("csv-cut-short", "the CSV being saved was not saved: the program ended first");
+        platform::reportOnce("csv-cut-short", "сохраняемый CSV не сохранён: программа завершилась раньше");
 }
 
 StatisticsWindow::HistoryReading StatisticsWindow::defaultReading() { return &history::readHistoryFile; }

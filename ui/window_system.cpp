@@ -14,11 +14,11 @@
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QScreen>
-#include <QThread>
 #include <QWidget>
 #include <QWindow>
 
 #if TIRZELYA_XCB
+#include <poll.h>
 #include <xcb/xfixes.h>
 
 #include "ui/xcb_connection.h"
@@ -83,6 +83,33 @@ bool closedWindowFramesShow(xcb_connection_t* connection, std::map<std::uint32_t
         shows = shows || !widget || !widget->isVisible();
     }
     return shows;
+}
+
+// Waits until no closed window's frame shows or the time is up, asleep in
+// poll() on a connection of its own, where the frames' unmap and destroy
+// events wake it; Qt's connection, read by Qt's own thread, is only asked.
+void waitUntilClosedFramesGone(xcb_connection_t* connection, std::map<std::uint32_t, std::uint32_t>& frames)
+{
+    if (!closedWindowFramesShow(connection, frames))
+        return;
+    xcb_connection_t* watcher = xcb_connect(nullptr, nullptr);
+    if (!xcb_connection_has_error(watcher)) {
+        const std::uint32_t structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        for (const auto& [window, frame] : frames)
+            xcb_change_window_attributes(watcher, frame, XCB_CW_EVENT_MASK, &structure);
+        // A round trip: the server listens for them before the frames are asked about again.
+        std::free(xcb_get_input_focus_reply(watcher, xcb_get_input_focus(watcher), nullptr));
+        const QDeadlineTimer deadline(FrameGoneMs);
+        pollfd watched{xcb_get_file_descriptor(watcher), POLLIN, 0};
+        while (closedWindowFramesShow(connection, frames) && !deadline.hasExpired()
+               && ::poll(&watched, 1, static_cast<int>(deadline.remainingTime())) > 0) {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(watcher))
+                std::free(event);
+            if (xcb_connection_has_error(watcher))
+                break;
+        }
+    }
+    xcb_disconnect(watcher);
 }
 #endif
 
@@ -243,11 +270,8 @@ QPixmap WindowFade::screenBeneath()
 #if TIRZELYA_XCB
     // A window that has just closed is no backdrop. A window manager that
     // does not answer costs this much once.
-    if (xcb_connection_t* connection = xcb::connection()) {
-        const QDeadlineTimer deadline(FrameGoneMs);
-        while (closedWindowFramesShow(connection, m_frames) && !deadline.hasExpired())
-            QThread::msleep(1);
-    }
+    if (xcb_connection_t* connection = xcb::connection())
+        waitUntilClosedFramesGone(connection, m_frames);
 #endif
     const QRect area = m_window->frameGeometry().translated(-screen->geometry().topLeft());
     return screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());

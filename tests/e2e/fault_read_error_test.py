@@ -3,7 +3,6 @@ the program runs with the defaults, leaves every byte of the file as it
 was for the next start, still records its lines, and tells on standard
 error, once, that the file could not be read."""
 
-import errno
 import os
 
 from harness import (HAND_EDITED_SETTINGS, HISTORY_NAME, LABEL_COLUMN_WIDTH, OLD_NAME_LINE, SETTINGS_NAME, Session,
@@ -27,7 +26,7 @@ def test(binary):
         check(s.read_file(SETTINGS_NAME) == HAND_EDITED_SETTINGS, f"settings file is {s.read_file(SETTINGS_NAME)!r}")
         check(sorted(os.listdir(s.folder)) == sorted(["tirzelya", SETTINGS_NAME, HISTORY_NAME]),
               f"the folder holds {sorted(os.listdir(s.folder))}")
-        expected = [f"tirzelya: could not read {settings}: {os.strerror(errno.EIO)}; it is left as it is"]
+        expected = [f"tirzelya: не прочитан «{settings}» (ошибка ввода-вывода); файл оставлен как есть"]
         check(s.reports() == expected, f"standard error told {s.reports()}")
 
 

@@ -2,12 +2,11 @@
 remounted read-only, so that root is refused too): it starts, plays a round
 and ends with status 0, the folder holds the same entries with the same
 bytes as before, and the two files are made and written in the user's data
-folder instead, as for a fresh player there. When the data folder cannot be
-made either, the program takes the stored values beside it, plays on without
+folder instead, as for a fresh player there, as one line says. When the data
+folder cannot be made either, the program takes the stored values beside it, plays on without
 saving, and standard error tells once why, once that the settings were not
 saved and once that history lines were lost, with the paths and the reason."""
 
-import errno
 import os
 
 from harness import (DEFAULT_SETTINGS, HAND_EDITED_SETTINGS, HISTORY_NAME, LABEL_COLUMN_WIDTH, LOSS_LINE,
@@ -53,7 +52,9 @@ def test(binary):
             lines = data[HISTORY_NAME].split(b"\r\n")
             check(len(lines) == 3 and NAME_LINE.fullmatch(lines[0]) and LOSS_LINE.fullmatch(lines[1])
                   and lines[2] == b"", f"history holds {lines!r}")
-            check(s.reports() == [], f"the program said: {s.output()}")
+            moved = (f"tirzelya: «{SETTINGS_NAME}» и «{HISTORY_NAME}» хранятся в «{s.data_folder}»: "
+                     f"в папке программы «{fs.path}» нельзя создать файл")
+            check(s.reports() == [moved], f"the program said: {s.output()}")
 
             data_home = os.path.join(fs.path, "data")
             s.program_env["XDG_DATA_HOME"] = data_home
@@ -61,12 +62,12 @@ def test(binary):
             reports = s.reports()
             settings = os.path.join(fs.path, SETTINGS_NAME)
             history = os.path.join(fs.path, HISTORY_NAME)
-            reason = os.strerror(errno.EROFS)
+            reason = "файловая система доступна только для чтения"
             fallback = os.path.join(data_home, "org.tirzelya.Tirzelya")
-            expected = [f"tirzelya: the settings and history files cannot be written: neither \"{fs.path}\" "
-                        f"nor \"{fallback}\" takes a new file",
-                        f"tirzelya: could not save {settings}: {reason}; the file stays as it was",
-                        f"tirzelya: could not add a line to {history}: {reason}; the line is lost"]
+            expected = [f"tirzelya: файлы настроек и истории не записать: ни в «{fs.path}», "
+                        f"ни в «{fallback}» нельзя создать файл",
+                        f"tirzelya: не сохранён «{settings}» ({reason}); файл остался прежним",
+                        f"tirzelya: не добавлена строка в «{history}» ({reason}); строка потеряна"]
             check(reports == expected, f"standard error told {reports}")
 
 

@@ -62,10 +62,10 @@ def test(binary):
             links_kept(s, targets)
             check(os.listdir(elsewhere) == [], f"made through links to nowhere: {os.listdir(elsewhere)}")
             settings, history = (os.path.join(s.folder, name) for name in (SETTINGS_NAME, HISTORY_NAME))
-            expected = [f"tirzelya: {settings} is a symbolic link that leads nowhere; it is taken as missing and "
-                        "not written",
-                        f"tirzelya: could not add a line to {history}: a symbolic link that leads nowhere; "
-                        "the line is lost"]
+            expected = [f"tirzelya: «{settings}»: символическая ссылка, ведущая в никуда; он считается "
+                        "отсутствующим и не записывается",
+                        f"tirzelya: не добавлена строка в «{history}» (символическая ссылка, ведущая в никуда); "
+                        "строка потеряна"]
             check(s.reports() == expected, f"standard error told {s.reports()}")
     finally:
         shutil.rmtree(elsewhere, ignore_errors=True)

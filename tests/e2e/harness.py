@@ -146,6 +146,8 @@ class Session:
                 f.write(data)
         self.xvfb = None
         self.window_manager = None
+        # Words before the program's path: ["setpriv", ...] to run it as another user.
+        self.command_prefix = []
         self.process = None
         self.processes = []
         self.env = dict(os.environ)
@@ -204,7 +206,7 @@ class Session:
         self.started_at = time.monotonic()
         log = open(os.path.join(self.private, f"output-{len(self.processes)}.txt"), "w+b")
         closed = stderr is CLOSED_STDERR
-        self.process = subprocess.Popen([self.binary], cwd=self.folder, env=self.program_env, stdout=log,
+        self.process = subprocess.Popen(self.command_prefix + [self.binary], cwd=self.folder, env=self.program_env, stdout=log,
                                         stderr=None if closed else stderr,
                                         preexec_fn=(lambda: os.close(2)) if closed else None)
         self.process.log = log

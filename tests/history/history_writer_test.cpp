@@ -1,14 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include "history/history_reader.h"
 #include "history/history_writer.h"
@@ -282,6 +289,54 @@ TEST_F(HistoryWriterTest, EveryLineKindWrittenIsReadBack)
                                    "loss 2147483647 by Игрок",
                                    "settings 0 2147483647 7 350",
                                }));
+}
+
+// Without the fixture: the retries here pause for real, as in the game.
+TEST(HistoryWriterHeldTest, TheWindowGoesOnWhileAnotherCopyHoldsTheHistory)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = dir.filePath(QStringLiteral("История.txt")).toStdString();
+    const std::string old = "old\r\n";
+    std::ofstream(path, std::ios::binary) << old;
+    const history::HistoryWriter writer(path);
+    // Another copy's save holds the file for two seconds.
+    std::optional<storage_test::Holder> otherCopy(std::in_place, path, LOCK_EX);
+
+    QTimer ticker;
+    ticker.setInterval(50);
+    int ticks = 0;
+    steady_clock::time_point lastTick = steady_clock::now();
+    steady_clock::duration longestGap{};
+    QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] {
+        const steady_clock::time_point now = steady_clock::now();
+        longestGap = std::max(longestGap, now - lastTick);
+        lastTick = now;
+        ++ticks;
+    });
+    ticker.start();
+    QTimer::singleShot(100, &ticker, [&] {
+        writer.appendResult(history::RoundResult::Loss, 1);
+        writer.appendResult(history::RoundResult::Loss, 2);
+    });
+    QTimer::singleShot(1000, &ticker, [&] { writer.appendResult(history::RoundResult::Loss, 3); });
+    QTimer::singleShot(2000, &ticker, [&] { otherCopy.reset(); });
+    QTimer::singleShot(2100, &ticker, [&] { writer.appendResult(history::RoundResult::Loss, 4); });
+    QEventLoop loop;
+    QTimer::singleShot(2500, &loop, &QEventLoop::quit);
+    loop.exec();
+    writer.waitUntilWritten();
+
+    EXPECT_GE(ticks, 20) << "the timer stopped firing";
+    EXPECT_LT(duration_cast<milliseconds>(longestGap).count(), 1000) << "the window waited for the hold";
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(platform::cp1251ToUtf8(bytes), old
+                                                 + "   Поражение! 1 миллисекунд!\r\n"
+                                                   "   Поражение! 2 миллисекунд!\r\n"
+                                                   "   Поражение! 3 миллисекунд!\r\n"
+                                                   "   Поражение! 4 миллисекунд!\r\n")
+        << "every line, in its order";
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ def test(build_dir):
             binary = os.path.join(prefix, "bin", "tirzelya")
             check(os.access(os.path.dirname(binary), os.W_OK), f"{name}: the prefix is not writable")
             output = run_until_files(binary, env, work, folder)
-            check("cannot be written" not in output and "not saved" not in output, f"{name}: the game said {output}")
+            check("не записать" not in output and "не сохраняются" not in output, f"{name}: the game said {output}")
             check(sorted(os.listdir(folder)) == sorted([SETTINGS_NAME, HISTORY_NAME]),
                   f"{name}: the data folder holds {sorted(os.listdir(folder))}")
             with open(os.path.join(folder, SETTINGS_NAME), "rb") as f:

@@ -131,7 +131,7 @@ def test(build_dir):
             end_run(s, game)
             output = s.output()
 
-        check("cannot be written" not in output, f"the program said: {output}")
+        check("не записать" not in output, f"the program said: {output}")
         files = os.path.join(folders["data"], APP_ID)
         check(sorted(os.listdir(files)) == sorted([SETTINGS_NAME, HISTORY_NAME]),
               f"the data folder holds {sorted(os.listdir(files))}")

@@ -233,9 +233,9 @@ TEST_F(FilesTest, ALinkStandsForItsFileAndForNothingElse)
     };
     const Case cases[] = {
         {"to-file", "target", true, ""},
-        {"to-nowhere", "missing/gone", false, "a symbolic link that leads nowhere"},
-        {"to-dir", "dir", false, "a folder, not a file"},
-        {"to-fifo", "fifo", false, "a named pipe, not a file"},
+        {"to-nowhere", "missing/gone", false, "символическая ссылка, ведущая в никуда"},
+        {"to-dir", "dir", false, "папка, а не файл"},
+        {"to-fifo", "fifo", false, "именованный канал, а не файл"},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(::symlink(c.to, path(c.link).c_str()), 0);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -140,6 +141,21 @@ TEST(GuardStandardStreams, AReportToAPipeWhoseReaderHasGoneFailsQuietly)
         return {};
     });
     EXPECT_EQ(failure, "");
+}
+
+TEST(ErrorText, InTheProgramsOneLanguageWhateverTheLocale)
+{
+    for (const int error :
+         {EPERM,  ENOENT, EIO,    EAGAIN, EACCES, EBUSY,        EEXIST, ENOTDIR,    EISDIR, EINVAL, EMFILE,
+          ENFILE, EFBIG,  ENOSPC, EROFS,  ELOOP,  ENAMETOOLONG, ENOLCK, EOPNOTSUPP, EDQUOT, 4095}) {
+        const std::string text = platform::errorText(error);
+        SCOPED_TRACE(error);
+        EXPECT_FALSE(text.empty());
+        EXPECT_TRUE(
+            std::none_of(text.begin(), text.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
+            << "a Latin letter in " << text;
+    }
+    EXPECT_EQ(platform::errorText(EWOULDBLOCK), "ресурс временно недоступен");
 }
 
 }  // namespace

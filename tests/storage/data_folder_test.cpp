@@ -32,7 +32,8 @@ struct Row {
 
 std::ostream& operator<<(std::ostream& out, const Row& row) { return out << row.name; }
 
-constexpr char NoHome[] = "neither HOME nor the password database names a home folder";
+constexpr char NoHome[] = "ни HOME, ни база пользователей не называют домашнюю папку";
+constexpr char Moved[] = "хранятся в";
 
 const Row Rows[] = {
     {"InstalledUnderUsr", "/usr/games", "/data", "/home", std::nullopt, "/data/org.tirzelya.Tirzelya", ""},
@@ -41,9 +42,9 @@ const Row Rows[] = {
     {"InstalledUnderHomeLocal", "/home/.local/bin", std::nullopt, "/home", std::nullopt,
      "/home/.local/share/org.tirzelya.Tirzelya", ""},
     {"PortableWritable", "/portable", "/data", "/home", std::nullopt, "/portable", ""},
-    {"PortableNotWritable", "/not-a-folder", "/data", "/home", std::nullopt, "/data/org.tirzelya.Tirzelya", ""},
+    {"PortableNotWritable", "/not-a-folder", "/data", "/home", std::nullopt, "/data/org.tirzelya.Tirzelya", Moved},
     {"RelativeDataHomeIsIgnored", "/not-a-folder", "rel", "/home", std::nullopt,
-     "/home/.local/share/org.tirzelya.Tirzelya", ""},
+     "/home/.local/share/org.tirzelya.Tirzelya", Moved},
     {"HomeUnsetWithPasswordDatabase", "/usr/games", std::nullopt, std::nullopt, "/passwd-home",
      "/passwd-home/.local/share/org.tirzelya.Tirzelya", ""},
     {"RelativeHomeWithPasswordDatabase", "/usr/games", std::nullopt, "rel", "/passwd-home",

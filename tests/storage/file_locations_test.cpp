@@ -61,7 +61,9 @@ TEST_F(FilesFolderTest, AProgramFolderThatTakesNoFileSendsBothFilesToTheDataFold
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(choose(c.program, c.fallback), c.fallback);
-        EXPECT_EQ(said, "");
+        EXPECT_EQ(said, "tirzelya: «Программа.ini» и «История.txt» хранятся в «" + c.fallback + "»: в папке программы «"
+                            + c.program + "» нельзя создать файл\n")
+            << "one line says where the files went";
         struct stat st {};
         ASSERT_EQ(::stat(c.fallback.c_str(), &st), 0);
         EXPECT_TRUE(S_ISDIR(st.st_mode));
@@ -79,7 +81,7 @@ TEST_F(FilesFolderTest, WhenNeitherFolderTakesAFileItSaysSoAndStaysBesideTheProg
     for (const std::string& fallback : fallbacks) {
         SCOPED_TRACE(fallback);
         EXPECT_EQ(choose(pathOf("missing"), fallback), pathOf("missing"));
-        EXPECT_NE(said.find("cannot be written"), std::string::npos) << said;
+        EXPECT_NE(said.find("не записать"), std::string::npos) << said;
         EXPECT_NE(said.find(pathOf("missing")), std::string::npos) << said;
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     }

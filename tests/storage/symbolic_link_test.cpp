@@ -40,9 +40,9 @@ struct LinkCase {
 
 const LinkCase LinkCases[] = {
     {"to a file", Kind::File, ""},
-    {"to nowhere", Kind::Nowhere, "a symbolic link that leads nowhere"},
-    {"to a folder", Kind::Folder, "a folder, not a file"},
-    {"to a pipe", Kind::Pipe, "a named pipe, not a file"},
+    {"to nowhere", Kind::Nowhere, "символическая ссылка, ведущая в никуда"},
+    {"to a folder", Kind::Folder, "папка, а не файл"},
+    {"to a pipe", Kind::Pipe, "именованный канал, а не файл"},
 };
 
 const std::string Stored = "dlinax=700\r\nms=200\r\n";

@@ -346,7 +346,7 @@ TEST_F(FolderTest, AFileLargerThanATextFileCanBeIsAFailedLoadThatKeepsTheList)
         } else {
             EXPECT_EQ(list, Lines{"old"});
             ASSERT_EQ(reports.size(), 1u);
-            EXPECT_NE(reports[0].find("larger than 16777216 bytes"), std::string::npos) << reports[0];
+            EXPECT_NE(reports[0].find("больше 16777216 байт"), std::string::npos) << reports[0];
         }
     }
 }

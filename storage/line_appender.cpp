@@ -1,0 +1,69 @@
+#include "storage/line_appender.h"
+
+#include <utility>
+
+#include "storage/text_file_store.h"
+
+namespace storage {
+
+LineAppender::LineAppender(std::string path) : m_path(std::move(path)) {}
+
+LineAppender::~LineAppender()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_changed.notify_all();
+    if (m_writer.joinable())
+        m_writer.join();
+}
+
+void LineAppender::append(std::string line)
+{
+    if (m_path.empty())
+        return;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_waiting.empty()) {
+            m_waiting.push_back(std::move(line));
+            m_changed.notify_all();
+            return;
+        }
+    }
+    // Nothing waits, so the writer thread is idle and stays so: this is
+    // the only thread that gives it lines.
+    if (appendLineWithoutWaiting(m_path, line))
+        return;
+    const std::lock_guard lock(m_mutex);
+    m_waiting.push_back(std::move(line));
+    if (!m_writer.joinable())
+        m_writer = std::thread(&LineAppender::writeWaitingLines, this);
+    m_changed.notify_all();
+}
+
+void LineAppender::waitUntilWritten()
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_waiting.empty(); });
+}
+
+void LineAppender::writeWaitingLines()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [this] { return m_stopping || !m_waiting.empty(); });
+        if (m_waiting.empty())
+            return;
+        // The line stays at the front while it is written, so a new line
+        // queues behind it rather than going first.
+        const std::string line = m_waiting.front();
+        lock.unlock();
+        appendLine(m_path, line, WaitingLineAttempts);
+        lock.lock();
+        m_waiting.pop_front();
+        m_changed.notify_all();
+    }
+}
+
+}  // namespace storage
