@@ -188,7 +188,8 @@ void X11DisplayTime::paintComing(const QWidget& widget, const QRect& area, platf
     const QWidget* native = widget.internalWinId() ? &widget : widget.nativeParentWidget();
     if (!connection || !m_extensions->damageNotifyType || !native)
         return;
-    m_notBefore = std::max(notBefore, platform::steadyNow());
+    m_roundStart = notBefore;
+    m_paintSent = std::max(notBefore, platform::steadyNow());
     // The window's pixels are the widget's at the device pixel ratio; a
     // pixel more on each side spares the rounding.
     const qreal ratio = widget.devicePixelRatioF();
@@ -359,7 +360,7 @@ bool X11DisplayTime::nativeEventFilter(const QByteArray& eventType, void* messag
         // completion had told that this compositor presents.
         if (m_presentationAwaited) {
             if (const std::optional<platform::SteadyTime> at =
-                    steadyOfUst(complete->ust, m_notBefore, platform::steadyNow())) {
+                    steadyOfUst(complete->ust, m_paintSent, platform::steadyNow())) {
                 m_presentationAwaited = false;
                 m_compositorAwaited = false;
                 watchPresentations(false);
@@ -379,7 +380,7 @@ bool X11DisplayTime::nativeEventFilter(const QByteArray& eventType, void* messag
         if (event->full_sequence == m_windowDamageCreated || !m_areaInWindow.intersects(drawn))
             return true;
         // The server stamps the report with its clock as it draws.
-        const platform::StampedMoment at = platform::momentOfStamp(notify->timestamp, m_notBefore);
+        const platform::StampedMoment at = platform::momentOfStamp(notify->timestamp, m_roundStart);
         xcb_damage_destroy(xcb::connection(), m_windowDamage);
         m_windowDamage = 0;
         if (at.fromStamp)
@@ -389,7 +390,9 @@ bool X11DisplayTime::nativeEventFilter(const QByteArray& eventType, void* messag
     if (m_rootDamage && notify->damage == m_rootDamage) {
         if (event->full_sequence == m_rootDamageCreated || !m_areaOnScreen.intersects(drawn))
             return true;
-        const platform::StampedMoment at = platform::momentOfStamp(notify->timestamp, m_notBefore);
+        // Its milliseconds are truncated: the paint's own one counts.
+        const platform::StampedMoment at = platform::momentOfStamp(
+            notify->timestamp, std::max(m_roundStart, m_paintSent - std::chrono::milliseconds(1)));
         xcb_damage_destroy(xcb::connection(), m_rootDamage);
         m_rootDamage = 0;
         // A compositor that presents through Present tells better: its

@@ -90,7 +90,9 @@ private:
     std::unique_ptr<Extensions> m_extensions;
     X11CompositorSelection* m_compositor = nullptr;
 
-    platform::SteadyTime m_notBefore{};
+    // The round's start, and the moment the paint was about to go out.
+    platform::SteadyTime m_roundStart{};
+    platform::SteadyTime m_paintSent{};
     // The Damage object watching the window for the coming paint, and the
     // one watching the root window; 0 when none. Each reports first its
     // creation, then every drawing, so only a report after that and inside
