@@ -327,6 +327,26 @@ void X11DisplayTime::watchPresentations(bool on)
     }
 }
 
+bool X11DisplayTime::redShown() const
+{
+    xcb_connection_t* connection = xcb::connection();
+    if (!connection || !m_overlay)
+        return true;
+    // The overlay window covers the screen from its corner.
+    const QPoint centre = m_areaOnScreen.center();
+    const Reply<xcb_get_image_reply_t> image(xcb_get_image_reply(
+        connection,
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_overlay, static_cast<std::int16_t>(centre.x()),
+                      static_cast<std::int16_t>(centre.y()), 1, 1, ~0u),
+        nullptr));
+    if (!image || image->depth != 24 || xcb_get_image_data_length(image.get()) < 4
+        || xcb_get_setup(connection)->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST)
+        return true;
+    // Blue, green, red in the pixel's low bytes.
+    const std::uint8_t* pixel = xcb_get_image_data(image.get());
+    return pixel[2] >= 0xC0 && pixel[1] <= 0x40 && pixel[0] <= 0x40;
+}
+
 void X11DisplayTime::onCompositorChanged()
 {
     // Another compositor, or none: the overlay window goes back at once,
@@ -358,7 +378,7 @@ bool X11DisplayTime::nativeEventFilter(const QByteArray& eventType, void* messag
         // The first frame presented after the paint went out shows it;
         // it is taken even after the drawing onto the root was, while no
         // completion had told that this compositor presents.
-        if (m_presentationAwaited) {
+        if (m_presentationAwaited && redShown()) {
             if (const std::optional<platform::SteadyTime> at =
                     steadyOfUst(complete->ust, m_paintSent, platform::steadyNow())) {
                 m_presentationAwaited = false;
@@ -388,7 +408,7 @@ bool X11DisplayTime::nativeEventFilter(const QByteArray& eventType, void* messag
         return true;
     }
     if (m_rootDamage && notify->damage == m_rootDamage) {
-        if (event->full_sequence == m_rootDamageCreated || !m_areaOnScreen.intersects(drawn))
+        if (event->full_sequence == m_rootDamageCreated || !m_areaOnScreen.intersects(drawn) || !redShown())
             return true;
         // Its milliseconds are truncated: the paint's own one counts.
         const platform::StampedMoment at = platform::momentOfStamp(

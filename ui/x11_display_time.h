@@ -83,6 +83,10 @@ private:
     void takeOverlay();
     void releaseOverlay();
     void onCompositorChanged();
+    // Whether the compositor's picture shows red at the square's centre
+    // now: a frame it drew or presented over the square may be one it made
+    // before the paint. True where it cannot tell.
+    bool redShown() const;
     void watchPresentations(bool on);
 
     Shown m_shown;
