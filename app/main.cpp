@@ -25,7 +25,7 @@
 #include "ui/message_boxes.h"
 #include "ui/settings_dialog.h"
 #include "ui/splash_window.h"
-#include "ui/x11_request_flush.h"
+#include "ui/x11_window_system.h"
 
 int main(int argc, char* argv[])
 {

@@ -90,7 +90,8 @@ int fallbacks(const GameProcess& game)
     std::istringstream output(game.output());
     int count = 0;
     for (std::string line; std::getline(output, line);)
-        if (line.rfind("timing: ", 0) == 0 && line != "timing: press stamp, red drawn")
+        if (line.rfind("timing: ", 0) == 0 && line != "timing: press stamp, red window"
+            && line != "timing: press stamp, red composed" && line != "timing: press stamp, red presented")
             ++count;
     return count;
 }

@@ -54,6 +54,15 @@ using storage::DelayMode;
 
 // A round as the game decided it: what the history records and this run's
 // statistics count.
+// How a decided round's red square moment was known; the history file
+// does not keep it.
+enum class RedMoment {
+    NotShown,         // the press came before the red square was painted
+    CompositorFrame,  // the frame the compositor showed
+    ServerDrawing,    // the X server's drawing, the screen itself with no compositor
+    Estimated,        // a moment taken after the paint, not the frame's
+};
+
 struct DecidedRound {
     RoundResult result = RoundResult::Win;
     // The magnitude of the interval from the red square to the press.
@@ -64,6 +73,7 @@ struct DecidedRound {
     DelayMode delayMode = DelayMode::Fixed;
     // The round's own delay: the set one, or the one drawn for it.
     std::int64_t delayMs = 0;
+    RedMoment redMoment = RedMoment::NotShown;
     friend bool operator==(const DecidedRound&, const DecidedRound&) = default;
 };
 

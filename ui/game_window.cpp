@@ -60,6 +60,15 @@ QSize clientSizeFor(long long fieldWidth, long long fieldHeight)
             windowExtent(std::max<long long>(120, fieldHeight))};
 }
 
+history::RedMoment redMomentOf(std::optional<ShownSource> source)
+{
+    if (!source)
+        return history::RedMoment::NotShown;
+    if (!knowsTheFrame(*source))
+        return history::RedMoment::Estimated;
+    return *source == ShownSource::Window ? history::RedMoment::ServerDrawing : history::RedMoment::CompositorFrame;
+}
+
 }  // namespace
 
 GameWindow::GameWindow(storage::Settings& settings, std::string historyPath, QWidget* parent)
@@ -206,10 +215,21 @@ void GameWindow::showEvent(QShowEvent* event)
     wake();
 }
 
+void GameWindow::settleRoundTiming()
+{
+    // A press held for the compositor's word came before whatever ends the
+    // round now: it decides the round first, with the moment known so far.
+    if (m_roundTiming)
+        m_roundTiming->decideHeldPress();
+    m_roundTiming.reset();
+}
+
 void GameWindow::startRound()
 {
+    settleRoundTiming();
     m_field->clear();
     m_round.start(parameters(), platform::steadyNow(), delayMode());
+    m_roundTiming = m_displayTime.roundStarted(m_round.startedAt());
     setStatus(m_nameLabel, statusText("Ждите красного квадрата!"));
     m_field->describe(QStringLiteral("Ждите красного квадрата!"));
     wake();
@@ -219,6 +239,7 @@ void GameWindow::openDroppingTheRound(QDialog* dialog, void (GameWindow::*closed
 {
     if (dialog && dialog->isVisible())
         return;
+    settleRoundTiming();
     m_round.drop();
     wake();
     if (!dialog) {
@@ -247,6 +268,7 @@ StatisticsWindow* GameWindow::statisticsWindow()
     if (!m_ownStatistics) {
         m_ownStatistics = std::make_unique<StatisticsWindow>();
         m_ownStatistics->setRunRounds(m_runRounds);
+        m_ownStatistics->setRunRedMoments(m_runRedMoments);
     }
     return m_ownStatistics.get();
 }
@@ -311,9 +333,9 @@ void GameWindow::tick()
         if (recoloured) {
             // The reaction runs from the moment the red square reaches the
             // screen, not from before it was drawn.
-            m_displayTime.paintComing(*m_field, m_field->pendingChanges(), m_round.startedAt());
+            m_roundTiming->paintComing(*m_field, m_field->pendingChanges());
             m_field->showChanges();
-            m_round.recolourShown(m_displayTime.shown());
+            m_round.recolourShown(m_roundTiming->shown());
             // Told once the red square is on screen, so telling costs it nothing.
             m_field->describe(QStringLiteral("Нажимайте!"));
         }
@@ -339,32 +361,24 @@ void GameWindow::tick()
 
 void GameWindow::onFieldPressed(quint64 timestamp)
 {
-    // The press counts from when it happened, however long it waited here.
-    const platform::SteadyTime at = m_displayTime.pressed(timestamp, m_round.startedAt());
-    const platform::SteadyTime roundStart = m_round.startedAt();
-    const auto decide = [this, at, roundStart] {
-        // A round started anew meanwhile takes no earlier press.
-        if (m_round.startedAt() == roundStart)
-            decidePress(at);
-    };
-    // Before the compositor's word on the red square the press came before
-    // it was presented: the round is decided once the word is in.
-    if (m_round.state() != game::RoundState::Playing || !m_displayTime.holdPress(roundStart, decide))
-        decide();
+    // The press counts from when it happened, however long it waited here;
+    // before the compositor's word on the red square it came before the
+    // presentation, and the round is decided once the word is in.
+    if (m_round.state() != game::RoundState::Playing || !m_roundTiming)
+        return;
+    m_roundTiming->press(timestamp, [this](const PressMoments& moments) { decidePress(moments); });
 }
 
-void GameWindow::decidePress(platform::SteadyTime at)
+void GameWindow::decidePress(const PressMoments& moments)
 {
-    // The server's record of drawing the red square, or the compositor's of
-    // presenting it, when it has come, is exact where the moment taken after
-    // the paint may be late.
-    if (const std::optional<platform::SteadyTime> drawn = m_displayTime.drawnAt(m_round.startedAt()))
-        m_round.recolourShown(*drawn);
+    // The display system's word on the red square, when it has come, is
+    // exact where the moment taken after the paint may be late.
+    if (moments.red)
+        m_round.recolourShown(*moments.red);
     const std::int32_t limit = parameters().reactionLimitMs;
-    const game::PressResult press = m_round.press(at, limit);
+    const game::PressResult press = m_round.press(moments.press, limit);
     if (press.outcome == game::PressOutcome::NoRound)
         return;
-    m_displayTime.report(m_round.startedAt());
     // Heard at once; the next tick draws the same texts.
     m_field->describe(resultScreen());
     history::DecidedRound decided;
@@ -374,6 +388,7 @@ void GameWindow::decidePress(platform::SteadyTime at)
     decided.reactionLimitMs = limit;
     decided.delayMode = m_round.delayMode();
     decided.delayMs = m_round.delayMs();
+    decided.redMoment = redMomentOf(moments.source);
     emit roundDecided(decided);
     wake();
 }
@@ -381,6 +396,7 @@ void GameWindow::decidePress(platform::SteadyTime at)
 void GameWindow::countRunRound(const history::DecidedRound& round)
 {
     m_runRounds.addRound({}, round);
+    m_runRedMoments.add(round.redMoment);
     if (StatisticsWindow* statistics = m_dialogs.statistics ? m_dialogs.statistics : m_ownStatistics.get())
         statistics->addRunRound(round);
 }

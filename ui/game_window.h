@@ -12,6 +12,7 @@
 #include "game/round.h"
 #include "history/history_lines.h"
 #include "history/reaction_statistics.h"
+#include "history/red_moments.h"
 #include "storage/game_parameters.h"
 #include "ui/display_time.h"
 #include "ui/fixed_window.h"
@@ -117,8 +118,10 @@ private:
     // After the settings dialog: a new field size takes effect.
     void settingsClosed();
 
-    // A press at `at` decides the running round, if any.
-    void decidePress(platform::SteadyTime at);
+    // A press with these moments decides the running round, if any.
+    void decidePress(const PressMoments& moments);
+    // Before the round is dropped or started anew: a held press decides it.
+    void settleRoundTiming();
 
     // A decided round into this run's figures and the statistics window.
     void countRunRound(const history::DecidedRound& round);
@@ -149,12 +152,15 @@ private:
     GameWindowDialogs m_dialogs;
     game::Round m_round;
     DisplayTime m_displayTime;
+    // The running or last round's timing of its red square and press.
+    std::unique_ptr<RoundTiming> m_roundTiming;
     std::string m_playerName;
     // The name prompt is open: the timer rests until it is answered.
     bool m_askingName = false;
 
     // This run's decided rounds, for the statistics window whenever it comes.
     history::ReactionStatistics m_runRounds;
+    history::RedMomentCounts m_runRedMoments;
     std::unique_ptr<StatisticsWindow> m_ownStatistics;
 
     // The screen last drawn and the field's draw count right after it: while

@@ -239,6 +239,11 @@ StatisticsWindow::StatisticsWindow(QWidget* parent, HistoryReading read) : QDial
     m_figuresTable = newTable("figuresTable", QStringLiteral("Показатели игроков"), FigureColumns, this);
     m_figuresTable->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
+    m_redMomentLabel = new QLabel(this);
+    m_redMomentLabel->setObjectName("redMomentLabel");
+    m_redMomentLabel->setTextFormat(Qt::PlainText);
+    m_redMomentLabel->hide();
+
     m_noteLabel = new QLabel(this);
     m_noteLabel->setObjectName("noteLabel");
     m_noteLabel->setTextFormat(Qt::PlainText);
@@ -280,6 +285,7 @@ StatisticsWindow::StatisticsWindow(QWidget* parent, HistoryReading read) : QDial
     layout->addWidget(m_statusLabel);
     layout->addWidget(m_progressBar);
     layout->addWidget(m_figuresTable);
+    layout->addWidget(m_redMomentLabel);
     layout->addWidget(m_noteLabel);
     layout->addWidget(m_tables, 1);
     layout->addLayout(buttons);
@@ -296,8 +302,19 @@ StatisticsWindow::~StatisticsWindow()
 
 StatisticsWindow::HistoryReading StatisticsWindow::defaultReading() { return &history::readHistoryFile; }
 
+void StatisticsWindow::setRunRedMoments(const history::RedMomentCounts& counts)
+{
+    m_runRedMoments = counts;
+    const QString line = QString::fromStdString(counts.line());
+    m_redMomentLabel->setText(line);
+    m_redMomentLabel->setVisible(!line.isEmpty());
+}
+
 void StatisticsWindow::addRunRound(const history::DecidedRound& round)
 {
+    history::RedMomentCounts counts = m_runRedMoments;
+    counts.add(round.redMoment);
+    setRunRedMoments(counts);
     m_run.addRound({}, round);
     showFigures();
     if (!m_history)

@@ -22,6 +22,7 @@
 
 #include "history/history_reader.h"
 #include "history/reaction_statistics.h"
+#include "history/red_moments.h"
 #include "ui/background_job.h"
 
 class QChartView;
@@ -52,6 +53,8 @@ public:
     void addRunRound(const history::DecidedRound& round);
     // The rounds of this run so far, for a window made after they were played.
     void setRunRounds(const history::ReactionStatistics& run);
+    // How this run's red moments were known so far, likewise.
+    void setRunRedMoments(const history::RedMomentCounts& counts);
 
     // Reads the history file (the one the game writes, or a test's) in the
     // background; a reading still going on is cancelled first. A CSV save
@@ -109,6 +112,9 @@ private:
     HistoryReading m_read;
     std::string m_historyPath;
     history::ReactionStatistics m_run;
+    // This run's red moments: how they were known, in one line under the figures.
+    history::RedMomentCounts m_runRedMoments;
+    QLabel* m_redMomentLabel;
     // The last reading that succeeded; nothing while reading, after a
     // failure, and while the window is closed.
     std::shared_ptr<const ReadResult> m_history;

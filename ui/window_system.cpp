@@ -1,14 +1,10 @@
 #include "ui/window_system.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <utility>
-#include <vector>
 
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QByteArray>
-#include <QDeadlineTimer>
 #include <QDialog>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -17,12 +13,7 @@
 #include <QWidget>
 #include <QWindow>
 
-#if TIRZELYA_XCB
-#include <poll.h>
-#include <xcb/xfixes.h>
-
-#include "ui/xcb_connection.h"
-#endif
+#include "ui/x11_window_system.h"
 
 namespace ui {
 
@@ -33,85 +24,6 @@ namespace {
 constexpr int FrameGoneMs = 100;
 
 bool platformIs(const char* name) { return QGuiApplication::platformName().startsWith(QLatin1String(name)); }
-
-#if TIRZELYA_XCB
-struct DefaultScreen {
-    int number = 0;
-    xcb_window_t root = XCB_NONE;
-};
-
-// The X screen of Qt's connection: Qt opens the display DISPLAY names, on
-// the screen it names.
-DefaultScreen defaultScreen(xcb_connection_t* connection)
-{
-    DefaultScreen screen;
-    char* host = nullptr;
-    int display = 0;
-    if (xcb_parse_display(nullptr, &host, &display, &screen.number))
-        std::free(host);
-    else
-        screen.number = 0;
-    xcb_screen_iterator_t roots = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < screen.number && roots.rem; ++i)
-        xcb_screen_next(&roots);
-    if (roots.rem)
-        screen.root = roots.data->root;
-    return screen;
-}
-
-// True while a window manager's frame of one of the program's windows that
-// is no longer visible still shows (`frames`: the last frame of each). It
-// takes the frame away a moment after the window closes. Forgets the
-// frames gone.
-bool closedWindowFramesShow(xcb_connection_t* connection, std::map<std::uint32_t, std::uint32_t>& frames)
-{
-    std::vector<std::pair<std::uint32_t, xcb_get_window_attributes_cookie_t>> asked;
-    for (const auto& [window, frame] : frames)
-        asked.emplace_back(window, xcb_get_window_attributes(connection, frame));
-    bool shows = false;
-    for (const auto& [window, cookie] : asked) {
-        // A frame destroyed is an error to take here, or Qt reports it.
-        xcb_generic_error_t* error = nullptr;
-        const xcb::Reply<xcb_get_window_attributes_reply_t> frame(
-            xcb_get_window_attributes_reply(connection, cookie, &error));
-        std::free(error);
-        if (!frame || frame->map_state != XCB_MAP_STATE_VIEWABLE) {
-            frames.erase(window);
-            continue;
-        }
-        const QWidget* widget = QWidget::find(window);
-        shows = shows || !widget || !widget->isVisible();
-    }
-    return shows;
-}
-
-// Waits until no closed window's frame shows or the time is up, asleep in
-// poll() on a connection of its own, where the frames' unmap and destroy
-// events wake it; Qt's connection, read by Qt's own thread, is only asked.
-void waitUntilClosedFramesGone(xcb_connection_t* connection, std::map<std::uint32_t, std::uint32_t>& frames)
-{
-    if (!closedWindowFramesShow(connection, frames))
-        return;
-    xcb_connection_t* watcher = xcb_connect(nullptr, nullptr);
-    if (!xcb_connection_has_error(watcher)) {
-        const std::uint32_t structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-        for (const auto& [window, frame] : frames)
-            xcb_change_window_attributes(watcher, frame, XCB_CW_EVENT_MASK, &structure);
-        // A round trip: the server listens for them before the frames are asked about again.
-        std::free(xcb_get_input_focus_reply(watcher, xcb_get_input_focus(watcher), nullptr));
-        const QDeadlineTimer deadline(FrameGoneMs);
-        pollfd watched{xcb_get_file_descriptor(watcher), POLLIN, 0};
-        while (closedWindowFramesShow(connection, frames) && !deadline.hasExpired()
-               && ::poll(&watched, 1, static_cast<int>(deadline.remainingTime())) > 0) {
-            while (xcb_generic_event_t* event = xcb_poll_for_event(watcher))
-                std::free(event);
-            if (xcb_connection_has_error(watcher))
-                break;
-        }
-    }
-    xcb_disconnect(watcher);
-}
-#endif
 
 // The role of a dialog class shown as an ordinary window.
 QAccessibleInterface* windowRole(const QString&, QObject* object)
@@ -136,75 +48,14 @@ FadeMethod fadeMethod(QStringView platformName, bool compositorRuns)
     return FadeMethod::PaintedOnTransparentGround;
 }
 
-CompositorWatch::CompositorWatch(QObject* parent) : QObject(parent)
-{
-#if TIRZELYA_XCB
-    xcb_connection_t* connection = xcb::connection();
-    if (!connection)
-        return;
-    const DefaultScreen screen = defaultScreen(connection);
-    if (screen.root == XCB_NONE)
-        return;
-    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screen.number);
-    const xcb_intern_atom_cookie_t atomAsked =
-        xcb_intern_atom(connection, false, static_cast<std::uint16_t>(name.size()), name.constData());
-    // Qt has looked for the extension already; its answer is kept.
-    const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(connection, &xcb_xfixes_id);
-    const bool follow = xfixes && xfixes->present;
-    const xcb_xfixes_query_version_cookie_t versionAsked =
-        follow ? xcb_xfixes_query_version(connection, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION)
-               : xcb_xfixes_query_version_cookie_t{};
-    const xcb::Reply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(connection, atomAsked, nullptr));
-    const xcb::Reply<xcb_xfixes_query_version_reply_t> version(
-        follow ? xcb_xfixes_query_version_reply(connection, versionAsked, nullptr) : nullptr);
-    if (!atom)
-        return;
-    if (version) {
-        // Asked for before the owner, so no change after the answer is missed.
-        m_root = screen.root;
-        m_selection = atom->atom;
-        m_notifyType = static_cast<std::uint8_t>(xfixes->first_event + XCB_XFIXES_SELECTION_NOTIFY);
-        xcb_xfixes_select_selection_input(connection, m_root, m_selection,
-                                          XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
-                                              | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
-                                              | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
-        qGuiApp->installNativeEventFilter(this);
-    }
-    const xcb::Reply<xcb_get_selection_owner_reply_t> owner(
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr));
-    if (owner)
-        m_runs = owner->owner != XCB_NONE;
-#endif
-}
+CompositorWatch::CompositorWatch(QObject* parent) : QObject(parent), m_selection(new X11CompositorSelection(this)) {}
 
-CompositorWatch::~CompositorWatch()
-{
-#if TIRZELYA_XCB
-    if (!m_selection)
-        return;
-    if (xcb_connection_t* connection = xcb::connection())
-        xcb_xfixes_select_selection_input(connection, m_root, m_selection, 0);
-#endif
-}
+CompositorWatch::~CompositorWatch() = default;
 
-bool CompositorWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result)
+bool CompositorWatch::compositorRuns() const
 {
-    Q_UNUSED(result);
-#if TIRZELYA_XCB
-    if (!m_notifyType || eventType != "xcb_generic_event_t")
-        return false;
-    const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7f) != m_notifyType)
-        return false;
-    const auto* notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event);
-    if (notify->window == m_root && notify->selection == m_selection)
-        m_runs = notify->owner != XCB_NONE;
-#else
-    Q_UNUSED(eventType);
-    Q_UNUSED(message);
-#endif
-    // Qt follows the same selection for itself.
-    return false;
+    // Where the server cannot tell, the window's opacity is asked for.
+    return !m_selection->known() || m_selection->owner() != 0;
 }
 
 WindowFade::WindowFade(QWidget* window, QWidget* picture)
@@ -215,13 +66,9 @@ WindowFade::WindowFade(QWidget* window, QWidget* picture)
     if (method() == FadeMethod::PaintedOnTransparentGround)
         window->setAttribute(Qt::WA_TranslucentBackground);
     window->installEventFilter(this);
-#if TIRZELYA_XCB
-    if (xcb_connection_t* connection = xcb::connection()) {
-        m_root = defaultScreen(connection).root;
-        qGuiApp->installNativeEventFilter(this);
-    }
-#endif
 }
+
+WindowFade::~WindowFade() = default;
 
 FadeMethod WindowFade::method() const
 {
@@ -234,6 +81,9 @@ void WindowFade::setOpacity(qreal level)
         if (m_painted)
             m_painted->setOpacity(1);
         m_window->setWindowOpacity(level);
+        // Each step reaches the compositor as it is made, not with the
+        // window's next paint.
+        flushX11Requests();
         return;
     }
     // Only where it was set: elsewhere asking prints a warning.
@@ -267,34 +117,11 @@ QPixmap WindowFade::screenBeneath()
     QScreen* screen = m_window->screen();
     if (!screen)
         return {};
-#if TIRZELYA_XCB
     // A window that has just closed is no backdrop. A window manager that
     // does not answer costs this much once.
-    if (xcb_connection_t* connection = xcb::connection())
-        waitUntilClosedFramesGone(connection, m_frames);
-#endif
+    m_frames.waitUntilClosedFramesGone(FrameGoneMs);
     const QRect area = m_window->frameGeometry().translated(-screen->geometry().topLeft());
     return screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-}
-
-bool WindowFade::nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result)
-{
-    Q_UNUSED(result);
-#if TIRZELYA_XCB
-    if (eventType != "xcb_generic_event_t")
-        return false;
-    const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7f) != XCB_REPARENT_NOTIFY)
-        return false;
-    // A window manager puts the program's windows into frames of its own.
-    const auto* reparent = reinterpret_cast<const xcb_reparent_notify_event_t*>(event);
-    if (reparent->parent != m_root && QWidget::find(reparent->window))
-        m_frames[reparent->window] = reparent->parent;
-#else
-    Q_UNUSED(eventType);
-    Q_UNUSED(message);
-#endif
-    return false;
 }
 
 bool windowSystemPlacesWindows() { return platformIs("wayland"); }

@@ -2,16 +2,14 @@
 // What the window system under the program can and cannot do, and the
 // nearest thing the windows do where it cannot.
 
-#include <cstdint>
-#include <map>
-
-#include <QAbstractNativeEventFilter>
 #include <QObject>
 #include <QPixmap>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QStringView>
+
+#include "ui/x11_window_system.h"
 
 class QGraphicsOpacityEffect;
 class QWidget;
@@ -41,35 +39,28 @@ FadeMethod fadeMethod(QStringView platformName, bool compositorRuns);
 // watch lives: on X11 it owns the selection _NET_WM_CM_S<screen>, and the
 // XFixes extension reports each change of its owner. Elsewhere the window
 // system composes the windows itself.
-class CompositorWatch : public QObject, private QAbstractNativeEventFilter {
+class CompositorWatch : public QObject {
     Q_OBJECT
 public:
     // On X11 asks the server once, two round trips.
     explicit CompositorWatch(QObject* parent = nullptr);
     ~CompositorWatch() override;
 
-    bool compositorRuns() const { return m_runs; }
+    bool compositorRuns() const;
 
 private:
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
-
-    // Where the server cannot tell, the window's opacity is asked for.
-    bool m_runs = true;
-    // The selection's atom and XFixes' SelectionNotify event type; 0 while
-    // changes are not followed.
-    std::uint32_t m_selection = 0;
-    std::uint8_t m_notifyType = 0;
-    std::uint32_t m_root = 0;
+    X11CompositorSelection* m_selection;
 };
 
 // Fades a window out the nearest way the window system allows; the
 // window's picture is its child `picture`, which covers the whole window.
 // Made with the window, before the window is first shown: where the ground
 // has to be transparent, that is decided when the native window is made.
-class WindowFade : public QObject, private QAbstractNativeEventFilter {
+class WindowFade : public QObject {
     Q_OBJECT
 public:
     WindowFade(QWidget* window, QWidget* picture);
+    ~WindowFade() override;
 
     // From 1, opaque, down to 0, gone. The way is chosen anew at each step,
     // so a compositing manager that starts or stops takes effect at once.
@@ -78,7 +69,6 @@ public:
 private:
     FadeMethod method() const;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
     // What the screen shows where the window is about to show, once the
     // program's windows that have closed are gone from it.
     QPixmap screenBeneath();
@@ -90,10 +80,8 @@ private:
     // Without one the picture fades to the window's ground: a compositing
     // manager has quit after the window showed.
     QPixmap m_backdrop;
-    // On X11: the frame a window manager last put each of the program's
-    // windows in, by window.
-    std::uint32_t m_root = 0;
-    std::map<std::uint32_t, std::uint32_t> m_frames;
+    // On X11: the frames a window manager puts the program's windows in.
+    X11WindowFrames m_frames;
 };
 
 // True where the compositor places windows and ignores a client's position

@@ -83,9 +83,10 @@ def test(binary):
         check(re.fullmatch(r"   (Победа|Поражение)! \d+ миллисекунд!", lines[2]), f"result line {lines[2]!r}")
 
         # Both clicks count from their events' stamps; the red square from
-        # the X server's report of drawing it.
+        # the X server's report of drawing it into the window, the screen
+        # itself with no compositor.
         timing = [line for line in s.output().splitlines() if line.startswith("timing: ")]
-        check(timing == ["timing: press stamp, red not shown", "timing: press stamp, red drawn"],
+        check(timing == ["timing: press stamp, red not shown", "timing: press stamp, red window"],
               f"timing reports {timing}")
 
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "history/figure_table.h"
+#include "history/red_moments.h"
 
 namespace {
 
@@ -80,6 +81,42 @@ TEST(FigureTable, TitlesWithAndWithoutTheUnit)
               Cells({"Раньше красного", "Фальстарт", "Дольше предела", "Раньше или дольше"}));
     EXPECT_EQ(history::vigilanceColumnTitles(", мс"), Cells({"Откликов", "Провалов", "Фальстартов", "Скорость, 1/с",
                                                              "Быстрые 10 %, мс", "Медленные 10 %, 1/с"}));
+}
+
+TEST(RedMomentLine, SaysFromWhichFrameTheRedMomentsCameWithFiguresOnlyForTheFramesKnown)
+{
+    using history::RedMoment;
+    struct Row {
+        const char* what;
+        std::vector<std::pair<RedMoment, int>> rounds;
+        std::string line;
+    };
+    const Row rows[] = {
+        {"no round", {}, ""},
+        {"only presses before the red square", {{RedMoment::NotShown, 3}}, ""},
+        {"under a compositor",
+         {{RedMoment::CompositorFrame, 48}, {RedMoment::Estimated, 2}, {RedMoment::NotShown, 4}},
+         "Момент красного: по кадру композитора — 48 из 50 раундов"},
+        {"on a bare X server", {{RedMoment::ServerDrawing, 1}}, "Момент красного: по кадру X-сервера — 1 из 1 раунда"},
+        {"a compositor that came in the run",
+         {{RedMoment::ServerDrawing, 10}, {RedMoment::CompositorFrame, 11}},
+         "Момент красного: по кадру на экране — 21 из 21 раунда"},
+        {"eleven, and a hundred and eleven",
+         {{RedMoment::CompositorFrame, 11}},
+         "Момент красного: по кадру композитора — 11 из 11 раундов"},
+        {"two",
+         {{RedMoment::CompositorFrame, 1}, {RedMoment::Estimated, 1}},
+         "Момент красного: по кадру композитора — 1 из 2 раундов"},
+        {"no frame known", {{RedMoment::Estimated, 5}}, "Момент красного: по часам программы, кадр неизвестен"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        history::RedMomentCounts counts;
+        for (const auto& [moment, count] : row.rounds)
+            for (int i = 0; i < count; ++i)
+                counts.add(moment);
+        EXPECT_EQ(counts.line(), row.line);
+    }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "ui/display_time.h"
+#include "ui/x11_display_time.h"
 
 #include <gtest/gtest.h>
 
@@ -146,12 +147,21 @@ protected:
     // The event loop runs what is due now, with no waiting.
     static void runDue() { QCoreApplication::processEvents(); }
 
-    // The report line of the round, as the game prints it.
-    std::string reportLine(ui::DisplayTime& display)
+    // A press without a stamp, whose moment is `now`; its decision's
+    // moments and the report line land in the fixture.
+    void press(ui::RoundTiming& timing)
     {
         testing::internal::CaptureStderr();
-        display.report(start);
-        return testing::internal::GetCapturedStderr();
+        timing.press(0, decide);
+        reported += testing::internal::GetCapturedStderr();
+    }
+    // The event loop runs what is due, and the report of a press decided
+    // meanwhile is kept.
+    void runDueReported()
+    {
+        testing::internal::CaptureStderr();
+        runDue();
+        reported += testing::internal::GetCapturedStderr();
     }
 
     const SteadyTime start{1000s};
@@ -161,7 +171,12 @@ protected:
     // Long enough that no wait ends within a test unless it asks for it.
     ui::DisplayTime display{std::chrono::hours(1)};
     int decided = 0;
-    std::function<void()> decide = [this] { ++decided; };
+    std::optional<ui::PressMoments> moments;
+    std::string reported;
+    ui::RoundTiming::Decide decide = [this](const ui::PressMoments& m) {
+        ++decided;
+        moments = m;
+    };
 };
 
 TEST_F(DisplayTimePresentation, AnswersBeforeThePressGiveThePresentationElseTheFrameElseFallBack)
@@ -193,41 +208,51 @@ TEST_F(DisplayTimePresentation, AnswersBeforeThePressGiveThePresentationElseTheF
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         ui::DisplayTime shownOnce;
+        const std::unique_ptr<ui::RoundTiming> timing = shownOnce.roundStarted(start);
         now = painted;
-        shownOnce.presentationAsked(start);
-        EXPECT_EQ(shownOnce.shown(), painted);
+        timing->presentationAsked();
+        EXPECT_EQ(timing->shown(), painted);
         now = painted + 40ms;
-        shownOnce.presentationAnswered(start, row.clockId, row.presented);
-        shownOnce.frameCallbackDone(start, row.frameTime);
+        timing->presentationAnswered(row.clockId, row.presented);
+        timing->frameCallbackDone(row.frameTime);
         now = painted + 200ms;
-        EXPECT_FALSE(shownOnce.holdPress(start, decide)) << "nothing is awaited any more";
-        EXPECT_EQ(shownOnce.drawnAt(start), row.expected);
-        EXPECT_EQ(reportLine(shownOnce), std::string("timing: press handled, red ") + row.source + "\n");
+        decided = 0;
+        reported.clear();
+        press(*timing);
+        EXPECT_EQ(decided, 1) << "nothing is awaited any more: decided at once";
+        ASSERT_TRUE(moments);
+        EXPECT_EQ(moments->red, row.expected);
+        EXPECT_EQ(moments->press, painted + 200ms);
+        EXPECT_EQ(reported, std::string("timing: press handled, red ") + row.source + "\n");
     }
-    EXPECT_EQ(decided, 0);
 }
 
 TEST_F(DisplayTimePresentation, APressBeforeTheAnswerWaitsForItAndIsEarly)
 {
-    display.presentationAsked(start);
-    display.shown();
+    const std::unique_ptr<ui::RoundTiming> timing = display.roundStarted(start);
+    timing->presentationAsked();
+    timing->shown();
     now = painted + 5ms;
     // The frame callback is in, but the feedback may still tell better.
-    display.frameCallbackDone(start, frameTimeAt(painted + 3ms));
-    ASSERT_TRUE(display.holdPress(start, decide));
+    timing->frameCallbackDone(frameTimeAt(painted + 3ms));
+    press(*timing);
+    ASSERT_TRUE(timing->pressHeld());
     runDue();
     EXPECT_EQ(decided, 0) << "decided before the compositor answered";
     // A second press while the first waits changes nothing.
-    EXPECT_TRUE(display.holdPress(start, decide));
+    now = painted + 10ms;
+    press(*timing);
 
     now = painted + 20ms;
-    display.presentationAnswered(start, CLOCK_MONOTONIC, presentedAt(painted + 16ms));
+    timing->presentationAnswered(CLOCK_MONOTONIC, presentedAt(painted + 16ms));
     EXPECT_EQ(decided, 0) << "decided inside the compositor's events";
-    runDue();
+    runDueReported();
     EXPECT_EQ(decided, 1);
     // The press at painted + 5 ms comes 11 ms before the presentation.
-    EXPECT_EQ(display.drawnAt(start), painted + 16ms) << "the frame's time won over the presentation";
-    EXPECT_EQ(reportLine(display), "timing: press handled, red presented\n");
+    ASSERT_TRUE(moments);
+    EXPECT_EQ(moments->press, painted + 5ms);
+    EXPECT_EQ(moments->red, painted + 16ms) << "the frame's time won over the presentation";
+    EXPECT_EQ(reported, "timing: press handled, red presented\n");
     runDue();
     EXPECT_EQ(decided, 1);
 }
@@ -235,39 +260,51 @@ TEST_F(DisplayTimePresentation, APressBeforeTheAnswerWaitsForItAndIsEarly)
 TEST_F(DisplayTimePresentation, APressWaitsNoLongerThanTheWaitThenNotAgainUntilTheCompositorAnswers)
 {
     ui::DisplayTime impatient{0ms};
-    impatient.presentationAsked(start);
-    impatient.shown();
-    ASSERT_TRUE(impatient.holdPress(start, decide));
-    runDue();
+    std::unique_ptr<ui::RoundTiming> timing = impatient.roundStarted(start);
+    timing->presentationAsked();
+    timing->shown();
+    press(*timing);
+    ASSERT_TRUE(timing->pressHeld());
+    runDueReported();
     EXPECT_EQ(decided, 1);
-    EXPECT_EQ(impatient.drawnAt(start), std::nullopt);
-    EXPECT_EQ(reportLine(impatient), "timing: press handled, red handed\n");
+    ASSERT_TRUE(moments);
+    EXPECT_EQ(moments->red, std::nullopt);
+    EXPECT_EQ(reported, "timing: press handled, red handed\n");
     // A compositor that let a press wait in vain keeps no press waiting
     // until it answers again, however late.
     const SteadyTime next = start + 10s;
     now = next + 3s;
-    impatient.presentationAsked(next);
-    EXPECT_FALSE(impatient.holdPress(next, decide));
-    impatient.presentationAnswered(start, CLOCK_MONOTONIC, presentedAt(painted + 16ms));
-    EXPECT_EQ(impatient.drawnAt(start), std::nullopt) << "an answer after the round was decided";
-    EXPECT_TRUE(impatient.holdPress(next, decide));
+    const std::unique_ptr<ui::RoundTiming> nextTiming = impatient.roundStarted(next);
+    nextTiming->presentationAsked();
+    press(*nextTiming);
+    EXPECT_EQ(decided, 2) << "held for a compositor that keeps silent";
+    // It answers, late, for the first round: the answer counts for nothing
+    // decided, but a press waits for it again.
+    timing->presentationAnswered(CLOCK_MONOTONIC, presentedAt(painted + 16ms));
+    const std::unique_ptr<ui::RoundTiming> third = impatient.roundStarted(next + 10s);
+    third->presentationAsked();
+    press(*third);
+    EXPECT_TRUE(third->pressHeld());
 }
 
 TEST_F(DisplayTimePresentation, APressWaitsForTheFrameCallbackWhenTheFeedbackIsDiscarded)
 {
-    display.presentationAsked(start);
-    display.shown();
-    display.presentationAnswered(start, CLOCK_MONOTONIC, std::nullopt);
+    const std::unique_ptr<ui::RoundTiming> timing = display.roundStarted(start);
+    timing->presentationAsked();
+    timing->shown();
+    timing->presentationAnswered(CLOCK_MONOTONIC, std::nullopt);
     now = painted + 5ms;
-    ASSERT_TRUE(display.holdPress(start, decide));
+    press(*timing);
+    ASSERT_TRUE(timing->pressHeld());
     runDue();
     EXPECT_EQ(decided, 0) << "decided before the frame callback";
     now = painted + 20ms;
-    display.frameCallbackDone(start, frameTimeAt(painted + 17ms));
-    runDue();
+    timing->frameCallbackDone(frameTimeAt(painted + 17ms));
+    runDueReported();
     EXPECT_EQ(decided, 1);
-    EXPECT_EQ(display.drawnAt(start), painted + 17ms);
-    EXPECT_EQ(reportLine(display), "timing: press handled, red frame\n");
+    ASSERT_TRUE(moments);
+    EXPECT_EQ(moments->red, painted + 17ms);
+    EXPECT_EQ(reported, "timing: press handled, red frame\n");
 }
 
 TEST_F(DisplayTimePresentation, ACompositorThatNeverAnswersTheFeedbackGivesTheFrameTime)
@@ -275,66 +312,198 @@ TEST_F(DisplayTimePresentation, ACompositorThatNeverAnswersTheFeedbackGivesTheFr
     // sway 1.7 on wlroots 0.15's headless backend: frame callbacks, but no
     // word on the feedback.
     ui::DisplayTime silent{0ms};
-    silent.presentationAsked(start);
-    silent.shown();
-    now = painted + 20ms;
-    silent.frameCallbackDone(start, frameTimeAt(painted + 17ms));
-    now = painted + 200ms;
-    ASSERT_TRUE(silent.holdPress(start, decide)) << "the feedback may still come";
-    runDue();
-    EXPECT_EQ(decided, 1);
-    EXPECT_EQ(silent.drawnAt(start), painted + 17ms);
-    EXPECT_EQ(reportLine(silent), "timing: press handled, red frame\n");
+    {
+        const std::unique_ptr<ui::RoundTiming> timing = silent.roundStarted(start);
+        timing->presentationAsked();
+        timing->shown();
+        now = painted + 20ms;
+        timing->frameCallbackDone(frameTimeAt(painted + 17ms));
+        now = painted + 200ms;
+        press(*timing);
+        ASSERT_TRUE(timing->pressHeld()) << "the feedback may still come";
+        runDueReported();
+        EXPECT_EQ(decided, 1);
+        ASSERT_TRUE(moments);
+        EXPECT_EQ(moments->red, painted + 17ms);
+        EXPECT_EQ(reported, "timing: press handled, red frame\n");
+    }
 
     // From now on a press waits for the frame callback alone.
     const SteadyTime next = start + 10s;
     const SteadyTime nextPainted = next + 3s;
-    now = nextPainted;
-    silent.presentationAsked(next);
-    now = nextPainted + 5ms;
-    ASSERT_TRUE(silent.holdPress(next, decide));
-    EXPECT_EQ(decided, 1);
-    now = nextPainted + 20ms;
-    silent.frameCallbackDone(next, frameTimeAt(nextPainted + 17ms));
-    runDue();
-    EXPECT_EQ(decided, 2);
-    // The press at nextPainted + 5 ms comes 12 ms before the frame.
-    EXPECT_EQ(silent.drawnAt(next), nextPainted + 17ms);
+    {
+        now = nextPainted;
+        const std::unique_ptr<ui::RoundTiming> timing = silent.roundStarted(next);
+        timing->presentationAsked();
+        now = nextPainted + 5ms;
+        press(*timing);
+        ASSERT_TRUE(timing->pressHeld());
+        EXPECT_EQ(decided, 1);
+        now = nextPainted + 20ms;
+        timing->frameCallbackDone(frameTimeAt(nextPainted + 17ms));
+        runDue();
+        EXPECT_EQ(decided, 2);
+        // The press at nextPainted + 5 ms comes 12 ms before the frame.
+        EXPECT_EQ(moments->red, nextPainted + 17ms);
+    }
 
     // Once the frame callback is in, a press is decided at once.
     const SteadyTime third = next + 10s;
     now = third + 3s;
-    silent.presentationAsked(third);
+    const std::unique_ptr<ui::RoundTiming> timing = silent.roundStarted(third);
+    timing->presentationAsked();
     now = third + 3s + 20ms;
-    silent.frameCallbackDone(third, frameTimeAt(third + 3s + 17ms));
-    EXPECT_FALSE(silent.holdPress(third, decide));
-    EXPECT_EQ(silent.drawnAt(third), third + 3s + 17ms);
+    timing->frameCallbackDone(frameTimeAt(third + 3s + 17ms));
+    press(*timing);
+    EXPECT_EQ(decided, 3);
+    EXPECT_EQ(moments->red, third + 3s + 17ms);
 }
 
-TEST_F(DisplayTimePresentation, AnAnswerForAnEarlierRoundIsNotThisRounds)
+TEST_F(DisplayTimePresentation, APressBeforeTheRedSquareIsDecidedAtOnceAndNotShown)
 {
-    const SteadyTime next = start + 10s;
-    now = next + 3s;
-    display.presentationAsked(start);
-    display.presentationAsked(next);
-    display.presentationAnswered(start, CLOCK_MONOTONIC, presentedAt(painted + 16ms));
-    EXPECT_EQ(display.drawnAt(start), std::nullopt);
-    EXPECT_EQ(display.drawnAt(next), std::nullopt);
-    EXPECT_TRUE(display.holdPress(next, decide)) << "the answer for this round is still awaited";
+    const std::unique_ptr<ui::RoundTiming> timing = display.roundStarted(start);
+    now = start + 1s;
+    press(*timing);
+    EXPECT_EQ(decided, 1);
+    ASSERT_TRUE(moments);
+    EXPECT_EQ(moments->source, std::nullopt);
+    EXPECT_EQ(reported, "timing: press handled, red not shown\n");
 }
 
 TEST_F(DisplayTimePresentation, APressInARoundStartedAnewIsNotHeldBehindTheEarlierRoundsPress)
 {
-    display.presentationAsked(start);
-    ASSERT_TRUE(display.holdPress(start, decide));
+    std::unique_ptr<ui::RoundTiming> timing = display.roundStarted(start);
+    timing->presentationAsked();
+    press(*timing);
+    ASSERT_TRUE(timing->pressHeld());
     // F2 before the compositor answered: the new round's square is not red yet.
     const SteadyTime next = start + 1s;
-    int decidedNext = 0;
-    EXPECT_FALSE(display.holdPress(next, [&decidedNext] { ++decidedNext; }));
-    display.presentationAnswered(start, CLOCK_MONOTONIC, presentedAt(painted + 16ms));
+    timing.reset();
+    const std::unique_ptr<ui::RoundTiming> nextTiming = display.roundStarted(next);
+    press(*nextTiming);
+    EXPECT_EQ(decided, 1) << "the new round's press waited";
+    EXPECT_EQ(moments->source, std::nullopt);
     runDue();
-    EXPECT_EQ(decided, 0) << "the dropped round's press was decided";
-    EXPECT_EQ(decidedNext, 0);
+    EXPECT_EQ(decided, 1) << "the dropped round's press was decided";
+}
+
+// What the game does before it drops a round (F6) or when the compositor
+// goes away: a held press is decided at once with the moment known so far.
+TEST_F(DisplayTimePresentation, AHeldPressIsDecidedAtOnceWithWhatIsKnownWhenTheRoundMustEnd)
+{
+    struct Row {
+        const char* what;
+        bool frameIn;
+        std::optional<SteadyTime> red;
+        const char* source;
+    };
+    const Row rows[] = {
+        {"with the frame callback in", true, painted + 3ms, "frame"},
+        {"with no word in", false, std::nullopt, "handed"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::unique_ptr<ui::RoundTiming> timing = display.roundStarted(start);
+        now = painted;
+        timing->presentationAsked();
+        timing->shown();
+        now = painted + 5ms;
+        if (row.frameIn)
+            timing->frameCallbackDone(frameTimeAt(painted + 3ms));
+        decided = 0;
+        reported.clear();
+        press(*timing);
+        ASSERT_TRUE(timing->pressHeld());
+        testing::internal::CaptureStderr();
+        timing->decideHeldPress();
+        reported += testing::internal::GetCapturedStderr();
+        EXPECT_EQ(decided, 1) << "not decided at once";
+        EXPECT_FALSE(timing->pressHeld());
+        ASSERT_TRUE(moments);
+        EXPECT_EQ(moments->press, painted + 5ms);
+        EXPECT_EQ(moments->red, row.red);
+        EXPECT_EQ(reported, std::string("timing: press handled, red ") + row.source + "\n");
+        // The answer that comes later decides nothing more.
+        timing->presentationAnswered(CLOCK_MONOTONIC, presentedAt(painted + 16ms));
+        runDue();
+        EXPECT_EQ(decided, 1);
+    }
+}
+
+// On X11 under a compositing manager: the compositor's presentation beats
+// its drawing onto the screen, which beats the window's own drawing.
+TEST_F(DisplayTimePresentation, OnX11TheCompositorsWordIsAwaitedAndTheBestSourceWins)
+{
+    struct Row {
+        const char* what;
+        std::vector<std::pair<ui::ShownSource, SteadyTime>> words;
+        bool wordIn;
+        std::optional<SteadyTime> red;
+        const char* source;
+    };
+    const Row rows[] = {
+        {"window, composed, presented",
+         {{ui::ShownSource::Window, painted},
+          {ui::ShownSource::Composed, painted + 9ms},
+          {ui::ShownSource::Presented, painted + 16ms}},
+         true,
+         painted + 16ms,
+         "presented"},
+        {"window, composed",
+         {{ui::ShownSource::Window, painted}, {ui::ShownSource::Composed, painted + 9ms}},
+         true,
+         painted + 9ms,
+         "composed"},
+        {"only the window, the wait over", {{ui::ShownSource::Window, painted}}, false, painted, "window"},
+        {"nothing, the wait over", {}, false, std::nullopt, "handed"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ui::DisplayTime impatient{0ms};
+        const std::unique_ptr<ui::RoundTiming> timing = impatient.roundStarted(start);
+        now = painted;
+        timing->shown();
+        timing->compositorWordAwaited(true);
+        now = painted + 5ms;
+        decided = 0;
+        reported.clear();
+        press(*timing);
+        ASSERT_TRUE(timing->pressHeld()) << "decided before the compositor's word";
+        for (const auto& [source, at] : row.words)
+            timing->shownAt(source, at);
+        if (row.wordIn)
+            timing->compositorWordAwaited(false);
+        EXPECT_EQ(decided, 0) << "decided inside the display system's events";
+        runDueReported();
+        EXPECT_EQ(decided, 1);
+        ASSERT_TRUE(moments);
+        EXPECT_EQ(moments->red, row.red);
+        EXPECT_EQ(reported, std::string("timing: press handled, red ") + row.source + "\n");
+    }
+}
+
+TEST(SteadyOfUst, APresentCompletionCountsOnlyBetweenThePaintAndNow)
+{
+    const SteadyTime paint(1000s);
+    const SteadyTime now = paint + 50ms;
+    struct Row {
+        const char* what;
+        std::uint64_t ust;
+        std::optional<SteadyTime> expected;
+    };
+    const Row rows[] = {
+        {"a frame after the paint", 1'000'016'667, paint + 16667us},
+        {"at the paint", 1'000'000'000, paint},
+        {"at the moment it is heard", 1'000'050'000, now},
+        {"a frame before the paint", 999'983'333, std::nullopt},
+        {"after it is heard", 1'000'050'001, std::nullopt},
+        {"no time", 0, std::nullopt},
+        {"past any real clock", std::uint64_t{1} << 62, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(ui::steadyOfUst(row.ust, paint, now), row.expected);
+    }
 }
 
 }  // namespace

@@ -210,6 +210,30 @@ TEST_F(StatisticsWindowTest, ShowsThisRunAndTheFiguresOfTheHistoryPerPlayer)
     EXPECT_EQ(row(0).mid(0, 4), QStringList({"Этот запуск", "4", "2", "2"}));
 }
 
+TEST_F(StatisticsWindowTest, ThisRunSaysInOneLineHowItsRedMomentsWereMeasured)
+{
+    auto* line = window->findChild<QLabel*>("redMomentLabel");
+    ASSERT_TRUE(line);
+    window->show();
+    window->addRunRound(runRound(history::RoundResult::Loss, 900, 300));
+    EXPECT_FALSE(line->isVisible()) << "a press before any red square";
+    history::DecidedRound framed = runRound(history::RoundResult::Win, 250, 300);
+    framed.redMoment = history::RedMoment::CompositorFrame;
+    history::DecidedRound estimated = framed;
+    estimated.redMoment = history::RedMoment::Estimated;
+    window->addRunRound(framed);
+    window->addRunRound(framed);
+    window->addRunRound(estimated);
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text(), QStringLiteral("Момент красного: по кадру композитора — 2 из 3 раундов"));
+
+    // A window made later is told the run's counts so far.
+    history::RedMomentCounts counts;
+    counts.add(history::RedMoment::ServerDrawing);
+    window->setRunRedMoments(counts);
+    EXPECT_EQ(line->text(), QStringLiteral("Момент красного: по кадру X-сервера — 1 из 1 раунда"));
+}
+
 // The figures of the fixture worked out by hand in reaction_statistics_test.cpp.
 TEST_F(StatisticsWindowTest, EachDelayModeHasItsRowsAndTheRandomOneItsVigilanceMeasures)
 {
