@@ -20,6 +20,7 @@
 #include "storage/user_configuration.h"
 #include "ui/game_window.h"
 #include "ui/help_window.h"
+#include "ui/key_stamps.h"
 #include "ui/message_boxes.h"
 #include "ui/settings_dialog.h"
 #include "ui/splash_window.h"
@@ -31,7 +32,8 @@ int main(int, char* argv[])
     // would change the windows.
     int qtArgc = 1;
     app::DisplayCheck displayCheck;
-    QApplication application(qtArgc, argv);
+    // Key events are stamped before Qt's accessibility bridge holds them.
+    ui::Application application(qtArgc, argv);
     displayCheck.passed();
     // The splash window is hidden while the game window runs; the program
     // ends when the fade says so, not when a window closes.

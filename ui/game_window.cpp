@@ -185,7 +185,7 @@ void GameWindow::startRound()
     m_field->clear();
     m_round.start(parameters(), platform::steadyNow(), delayMode());
     setStatus(m_nameLabel, statusText("Ждите красного квадрата!"));
-    m_field->describe(QStringLiteral("Ждите красного квадрата!"));
+    m_field->tell(QStringLiteral("Ждите красного квадрата!"));
     wake();
 }
 
@@ -270,6 +270,7 @@ void GameWindow::tick()
             askName();
             return;
         }
+        m_field->tell(QString());
         drawScreenOnce(game::welcomeScreen(m_field->width(), m_field->height()));
         setStatus(m_nameLabel, statusText("Выберите действие!"));
         setStatus(m_hintLabel, "F2 - новая игра\nF5 - параметры игры");
@@ -289,7 +290,7 @@ void GameWindow::tick()
             m_field->showChanges();
             m_round.recolourShown(m_displayTime.shown());
             // Told once the red square is on screen, so telling costs it nothing.
-            m_field->describe(QStringLiteral("Нажимайте!"));
+            m_field->tell(QStringLiteral("Нажимайте!"));
         }
     }
 
@@ -340,7 +341,7 @@ void GameWindow::decidePress(platform::SteadyTime at)
         return;
     m_displayTime.report(m_round.startedAt());
     // Heard at once; the next tick draws the same texts.
-    m_field->describe(resultScreen());
+    m_field->tell(screenDescription(resultScreen()));
     history::DecidedRound decided;
     decided.result = press.outcome == game::PressOutcome::Won ? history::RoundResult::Win : history::RoundResult::Loss;
     decided.reactionMs = press.reactionMs;
@@ -365,7 +366,7 @@ void GameWindow::keyPressEvent(QKeyEvent* event)
         && m_round.state() == game::RoundState::Playing) {
         event->accept();
         if (m_space->countsAsPress(*event))
-            onFieldPressed(event->timestamp());
+            onFieldPressed(m_space->lastPressStamp());
         return;
     }
     FixedWindow::keyPressEvent(event);
