@@ -38,7 +38,6 @@ const QHash<QString, QString>& methodSignatures()
 {
     static const QHash<QString, QString> signatures = {
         {QStringLiteral("org.freedesktop.DBus.Properties.Get"), QStringLiteral("ss")},
-        {QStringLiteral("org.freedesktop.DBus.Properties.GetAll"), QStringLiteral("s")},
         {QStringLiteral("org.freedesktop.DBus.Properties.Set"), QStringLiteral("ssv")},
         {QStringLiteral("org.a11y.atspi.Accessible.GetChildAtIndex"), QStringLiteral("i")},
         {QStringLiteral("org.a11y.atspi.Application.GetLocale"), QStringLiteral("u")},
@@ -117,10 +116,16 @@ public:
     {
         if (!m_bridge)
             return false;
-        // The bridge takes any call on the Properties interface for one.
+        // The bridge takes any call on the Properties interface for a Get or
+        // a Set, GetAll too, whose second argument it reads.
         const bool properties = message.interface() == QLatin1String("org.freedesktop.DBus.Properties");
         const auto expected = methodSignatures().constFind(message.interface() + u'.' + message.member());
         const bool known = expected != methodSignatures().constEnd();
+        if (properties && message.member() == QLatin1String("GetAll")) {
+            connection.send(
+                message.createErrorReply(QDBusError::NotSupported, QStringLiteral("Each property is read with Get")));
+            return true;
+        }
         if ((properties && !known) || (known && message.signature() != *expected)) {
             connection.send(message.createErrorReply(
                 QDBusError::InvalidArgs, QStringLiteral("%1.%2 does not take (%3)")
