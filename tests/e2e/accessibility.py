@@ -5,15 +5,11 @@ and a debug file. Nothing here touches a desktop's own buses or screen reader,
 and every process started is ended on close."""
 
 import datetime
-import importlib.machinery
-import importlib.util
 import os
 import re
 import shutil
 import signal
 import subprocess
-import sys
-import time
 
 from harness import Skipped, check, wait_until
 
@@ -91,9 +87,13 @@ class SpeechServer:
         os.makedirs(logs)
         with open(os.path.join(configuration, "speechd.conf"), "w") as f:
             f.write(SPEECHD_CONFIGURATION.format(logs=logs))
+        # The module's own settings, or its defaults where Debian's file is missing.
         module = "/etc/speech-dispatcher/modules/espeak-ng.conf"
-        shutil.copy(module, os.path.join(configuration, "modules")) if os.path.exists(module) else open(
-            os.path.join(configuration, "modules", "espeak-ng.conf"), "w").close()
+        module_copy = os.path.join(configuration, "modules", "espeak-ng.conf")
+        if os.path.exists(module):
+            shutil.copy(module, module_copy)
+        else:
+            open(module_copy, "w").close()
         self.socket = os.path.join(folder, "speechd.sock")
         self.process = subprocess.Popen(
             ["speech-dispatcher", "--run-single", "--timeout", "0", "--config-dir", configuration,

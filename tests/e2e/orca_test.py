@@ -10,7 +10,6 @@ import datetime
 import os
 import re
 import sys
-import time
 
 if os.path.exists("/usr/bin/python3") and os.path.realpath(sys.executable) != os.path.realpath("/usr/bin/python3"):
     # Orca and its bindings are the system Python's.
