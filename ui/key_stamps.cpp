@@ -8,9 +8,10 @@ namespace ui {
 
 void KeyStamps::arrived(const QKeyEvent& event)
 {
-    if (&event == m_lastArrived && event.timestamp() == m_lastArrivedStamp)
+    if (&event == m_lastArrived && event.type() == m_lastArrivedType && event.timestamp() == m_lastArrivedStamp)
         return;
     m_lastArrived = &event;
+    m_lastArrivedType = event.type();
     m_lastArrivedStamp = event.timestamp();
     if (event.timestamp() == 0)
         return;

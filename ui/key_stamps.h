@@ -39,7 +39,9 @@ private:
     // Keys nobody claims (those of other windows' widgets) leave after a while.
     static constexpr std::size_t MaxKept = 64;
     std::deque<Arrival> m_arrivals;
+    // The last event recorded; X11 gives a repeat's release and press one stamp.
     const QKeyEvent* m_lastArrived = nullptr;
+    int m_lastArrivedType = 0;
     std::uint64_t m_lastArrivedStamp = 0;
 };
 
