@@ -10,6 +10,7 @@ import re
 import shutil
 import signal
 import subprocess
+import time
 
 from harness import Skipped, check, wait_until
 
@@ -163,6 +164,19 @@ class Orca:
                 return f.read()
         except FileNotFoundError:
             return ""
+
+    def wait_idle(self, quiet, timeout):
+        """Waits until Orca has written nothing for `quiet` seconds: the
+        events it had queued are processed. Whether it became idle in time."""
+        last = [None, 0.0]
+
+        def idle():
+            size = os.path.getsize(self.debug_file) if os.path.exists(self.debug_file) else 0
+            now = time.monotonic()
+            if size != last[0]:
+                last[0], last[1] = size, now
+            return now - last[1] >= quiet
+        return wait_until(idle, timeout, interval=0.1)
 
     def output(self):
         self.log.seek(0)

@@ -25,6 +25,7 @@ CUE = "Нажимайте!"
 RESULT = re.compile(r"УРА! Игрок,\n\d,\d{3}\nв диапазоне 5,000")
 FIELD_NAME = "Игровое поле"
 SPEECH_TIMEOUT = 20
+QUIET = 1.0
 # How soon each text must be spoken: the wait after F2 and the result after
 # the press within a second, the cue within 300 ms of the red square reaching
 # the screen, for speech that lags the picture cannot serve a blind player.
@@ -68,9 +69,12 @@ def seconds(delta):
 
 def play(s, orca):
     enter_game(s)
-    # Orca has come to the focused field before the round begins.
+    # Orca has come to the focused field, and done with it, before the round
+    # begins: a focus event it handles after F2 would take the new name for
+    # the one it had already told.
     check(wait_until(lambda: any(text.startswith(FIELD_NAME) for _, text in orca.spoken()), SPEECH_TIMEOUT),
           f"Orca never came to the field: {orca.spoken()!r}")
+    check(orca.wait_idle(QUIET, SPEECH_TIMEOUT), "Orca never fell quiet")
     heard_before = len(orca.spoken())
 
     def round_texts():
