@@ -703,6 +703,8 @@ TEST_F(GameWindowTest, WithTheRandomDelayOnlyTheShownRedSquareCounts)
         const std::string shown =
             QAccessible::queryAccessibleInterface(field())->text(QAccessible::Description).toStdString();
         EXPECT_NE(shown.find(std::string("\n") + c.screen + "\n"), std::string::npos) << shown;
+        // An early press and a false start are told as the screen says them.
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(field())->text(QAccessible::Name).toStdString(), shown);
         expected.push_back("   Перекраска через " + std::to_string(delayMs) + " миллисекунд");
         expected.push_back(c.resultLine);
         EXPECT_EQ(historyLines(), expected);
