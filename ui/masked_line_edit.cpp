@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -19,9 +20,12 @@ namespace ui {
 
 namespace {
 
-// What a screen reader reads of a masked box: what it shows, less the blanks
-// at its end that stand for what is still to be typed (Orca reads eighteen
-// of them as «18 underline characters»). Offsets are the box's own.
+// What a screen reader reads of the box: what it shows, less the blanks at
+// its end that stand for what is still to be typed (Orca reads eighteen of
+// them as «18 underline characters»), as one run of text: Qt 6.4's own line
+// edit gives each character an empty run of attributes, and Orca, reading
+// the line run by run, dropped its last character («80» for 800). Offsets
+// are the box's own.
 class MaskedLineEditAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit MaskedLineEditAccessible(MaskedLineEdit* edit) : QAccessibleWidget(edit, QAccessible::EditableText) {}
@@ -76,7 +80,14 @@ public:
         return readText().mid(startOffset, endOffset - startOffset);
     }
     int characterCount() const override { return static_cast<int>(readText().size()); }
-    QRect characterRect(int) const override { return {}; }
+    QRect characterRect(int offset) const override
+    {
+        const QString shown = edit()->displayText();
+        const QFontMetrics metrics(edit()->font());
+        const QRect line = edit()->contentsRect();
+        const QPoint at(line.x() + metrics.horizontalAdvance(shown.left(offset)), line.y());
+        return {edit()->mapToGlobal(at), QSize(metrics.horizontalAdvance(shown.mid(offset, 1)), line.height())};
+    }
     int offsetAtPoint(const QPoint&) const override { return -1; }
     void scrollToSubstring(int, int) override {}
     QString attributes(int, int* startOffset, int* endOffset) const override
@@ -91,6 +102,8 @@ private:
     QString readText() const
     {
         QString shown = edit()->displayText();
+        if (!edit()->isMasked())
+            return shown;
         const char32_t blankCharacter = edit()->blankCharacter();
         const QString blank = QString::fromUcs4(&blankCharacter, 1);
         while (shown.endsWith(blank))
@@ -103,7 +116,7 @@ private:
 QAccessibleInterface* maskedLineEditAccessible(const QString&, QObject* object)
 {
     auto* edit = qobject_cast<MaskedLineEdit*>(object);
-    return edit && edit->isMasked() ? new MaskedLineEditAccessible(edit) : nullptr;
+    return edit ? new MaskedLineEditAccessible(edit) : nullptr;
 }
 
 }  // namespace
