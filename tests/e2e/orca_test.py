@@ -119,8 +119,9 @@ def play(s, orca):
     check(seconds(cue_at - red_until) <= CUE_WITHIN and seconds(cue_at - red_from) >= -CUE_WITHIN,
           f"the cue was spoken {1000 * seconds(cue_at - red_until):.0f} ms after the red square "
           f"(± {1000 * seconds(red_until - red_from):.0f} ms)")
-    print(f"spoken after the red square: {1000 * seconds(cue_at - red_until):.0f} ms "
-          f"(± {1000 * seconds(red_until - red_from):.0f} ms)")
+    print(f"spoken: the wait {1000 * seconds(wait_at - f2_from):.0f} ms after F2 began, the cue "
+          f"{1000 * seconds(cue_at - red_until):.0f} ms after the red square (± {1000 * seconds(red_until - red_from):.0f}"
+          f" ms), the result {1000 * seconds(result_at - press_from):.0f} ms after the press began")
 
     # Orca listens to every keystroke; Space still counts from its own stamp.
     timing = [line for line in s.output().splitlines() if line.startswith("timing: ")]
