@@ -29,13 +29,16 @@ LISTENER_MS = 80
 LIKE_MOUSE_MS = LISTENER_MS // 2
 
 # Registered as Orca registers its own: every modifier combination, presses
-# and releases, answered synchronously.
+# and releases, answered synchronously. Qt's bridge passes the keys to the
+# listeners only while some program listens to its events too, as every
+# screen reader does.
 LISTENER = """\
 import time
 import pyatspi
 def heard(event):
     time.sleep(%d / 1000)
     return False
+pyatspi.Registry.registerEventListener(lambda event: None, "object:state-changed:focused")
 pyatspi.Registry.registerKeystrokeListener(heard, mask=list(range(256)),
                                            kind=(pyatspi.KEY_PRESSED_EVENT, pyatspi.KEY_RELEASED_EVENT))
 print("listening", flush=True)
