@@ -22,6 +22,7 @@
 #include "storage/user_configuration.h"
 #include "ui/game_window.h"
 #include "ui/help_window.h"
+#include "ui/key_stamps.h"
 #include "ui/message_boxes.h"
 #include "ui/settings_dialog.h"
 #include "ui/splash_window.h"
@@ -36,7 +37,8 @@ int main(int argc, char* argv[])
         return *status;
     int qtArgc = 1;
     app::DisplayCheck displayCheck;
-    QApplication application(qtArgc, argv);
+    // Key events are stamped before Qt's accessibility bridge holds them.
+    ui::Application application(qtArgc, argv);
     displayCheck.passed();
     ui::sendX11RequestsBeforeEachWait();
     // The splash window is hidden while the game window runs; the program

@@ -10,6 +10,7 @@
 
 #include "platform/problem_report.h"
 #include "platform/random.h"
+#include "ui/accessibility_bridge.h"
 #include "ui/key_sequence_watcher.h"
 #include "ui/window_system.h"
 
@@ -132,6 +133,8 @@ ui::KeySequenceWatcher& startUp(QApplication& application)
     auto* watcher = new ui::KeySequenceWatcher(&application);
     application.installEventFilter(watcher);
     ui::installWindowRoles();
+    // No call on the accessibility bus may bring the program down.
+    ui::guardAccessibilityBus();
     return *watcher;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,13 +12,42 @@
 #include <QStringList>
 
 #include "platform/qt_text.h"
+#include "ui/accessibility_bridge.h"
 
 namespace ui {
 
+namespace {
+
+// An animation, a role screen readers present, where a plain widget would be
+// a filler that they pass over.
+class FieldAccessible : public QAccessibleWidget {
+public:
+    explicit FieldAccessible(FieldView* field) : QAccessibleWidget(field, QAccessible::Animation) {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        const auto* field = static_cast<const FieldView*>(widget());
+        if (kind == QAccessible::Name)
+            return field->spokenName();
+        if (kind == QAccessible::Description)
+            return field->description();
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+QAccessibleInterface* fieldAccessible(const QString&, QObject* object)
+{
+    auto* field = qobject_cast<FieldView*>(object);
+    return field ? new FieldAccessible(field) : nullptr;
+}
+
+}  // namespace
+
 FieldView::FieldView(QWidget* parent) : QWidget(parent)
 {
+    static const bool accessibleInstalled = (QAccessible::installFactory(fieldAccessible), true);
+    Q_UNUSED(accessibleInstalled);
     setObjectName(QStringLiteral("field"));
-    setAccessibleName(QStringLiteral("Игровое поле"));
     // Only a focused object's changes are read aloud. A click gives the focus
     // back; Tab has nothing else to move it to.
     setFocusPolicy(Qt::ClickFocus);
@@ -118,22 +148,30 @@ void FieldView::drawScreen(const std::vector<game::ScreenText>& texts)
     describe(texts);
 }
 
-void FieldView::describe(const std::vector<game::ScreenText>& texts)
+QString screenDescription(const std::vector<game::ScreenText>& texts)
 {
     QStringList lines;
     for (const game::ScreenText& text : texts)
         lines << platform::toQt(text.text);
-    describe(lines.join(u'\n'));
+    return lines.join(u'\n');
 }
 
-void FieldView::describe(const QString& description)
+void FieldView::describe(const std::vector<game::ScreenText>& texts) { describe(screenDescription(texts)); }
+
+void FieldView::describe(const QString& description) { m_description = description; }
+
+void FieldView::tell(const QString& text)
 {
-    if (description == accessibleDescription())
+    if (!text.isEmpty())
+        describe(text);
+    if (text == m_told)
         return;
-    setAccessibleDescription(description);
-    QAccessibleEvent event(this, QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&event);
+    m_told = text;
+    if (!text.isEmpty())
+        announceNameChange(this);
 }
+
+QString FieldView::spokenName() const { return m_told.isEmpty() ? QStringLiteral("Игровое поле") : m_told; }
 
 void FieldView::showChanges()
 {

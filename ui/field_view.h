@@ -3,10 +3,12 @@
 // step of the game goes onto the image, made at the screen's device pixel
 // ratio so it is sharp at any scale; the widget only paints that image. What
 // the steps changed is shown at once (repaint, not update), so the screen
-// shows the moment the game records. For a screen reader the field has a
-// name, takes the keyboard focus and describes what it shows: a change of
-// the focused object's description is what screen readers read aloud (Qt's
-// AT-SPI bridge drops alerts).
+// shows the moment the game records. For a screen reader the field is an
+// animation that takes the keyboard focus: its description is what it
+// shows, and its name what it last told (the wait, the cue, the result),
+// «Игровое поле» before that. A screen reader speaks a name change of the
+// focused object (Orca 43 speaks nothing else of a Qt 6.4 program's
+// changes); ui/accessibility_bridge.h sends it.
 //
 // What no screen can show needs no pixels: a field larger than the screens
 // (a hand-edited size) has an image of the screens' extent only, over the
@@ -24,6 +26,9 @@
 #include "game/field_drawing.h"
 
 namespace ui {
+
+// A screen's texts in words, a line each.
+QString screenDescription(const std::vector<game::ScreenText>& texts);
 
 class FieldView : public QWidget {
     Q_OBJECT
@@ -43,10 +48,17 @@ public:
     // Clears the image to the field's colour and shows it at once.
     void clear();
     // What the field shows, in words; a screen's texts describe it by
-    // themselves. Screen readers are told of each change.
+    // themselves. Screen readers read it when they come to the field.
     void describe(const QString& description);
     // The description of a screen: its texts, a line each.
     void describe(const std::vector<game::ScreenText>& texts);
+    const QString& description() const { return m_description; }
+    // What the field shows, told to screen readers at once: it becomes the
+    // description and the name. An empty text gives the field back its own
+    // name, untold, and leaves the description.
+    void tell(const QString& text);
+    // The text last told, or the field's own name.
+    QString spokenName() const;
 
     // What the field shows, at the image's device pixel ratio: the part of
     // the field from image().offset() on, the whole field when a screen can
@@ -87,6 +99,8 @@ private:
     void record(const QRect& changed);
 
     QImage m_image;
+    QString m_description;
+    QString m_told;
     std::vector<Step> m_steps;
     QRect m_changed;
     std::uint64_t m_drawCount = 0;

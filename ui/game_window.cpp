@@ -231,7 +231,7 @@ void GameWindow::startRound()
     m_round.start(parameters(), platform::steadyNow(), delayMode());
     m_roundTiming = m_displayTime.roundStarted(m_round.startedAt());
     setStatus(m_nameLabel, statusText("Ждите красного квадрата!"));
-    m_field->describe(QStringLiteral("Ждите красного квадрата!"));
+    m_field->tell(QStringLiteral("Ждите красного квадрата!"));
     wake();
 }
 
@@ -318,6 +318,7 @@ void GameWindow::tick()
             askName();
             return;
         }
+        m_field->tell(QString());
         drawScreenOnce(game::welcomeScreen(m_field->width(), m_field->height()));
         setStatus(m_nameLabel, statusText("Выберите действие!"));
         setStatus(m_hintLabel, "F2 - новая игра\nF5 - параметры игры");
@@ -337,7 +338,7 @@ void GameWindow::tick()
             m_field->showChanges();
             m_round.recolourShown(m_roundTiming->shown());
             // Told once the red square is on screen, so telling costs it nothing.
-            m_field->describe(QStringLiteral("Нажимайте!"));
+            m_field->tell(QStringLiteral("Нажимайте!"));
         }
     }
 
@@ -380,7 +381,7 @@ void GameWindow::decidePress(const PressMoments& moments)
     if (press.outcome == game::PressOutcome::NoRound)
         return;
     // Heard at once; the next tick draws the same texts.
-    m_field->describe(resultScreen());
+    m_field->tell(screenDescription(resultScreen()));
     history::DecidedRound decided;
     decided.result = press.outcome == game::PressOutcome::Won ? history::RoundResult::Win : history::RoundResult::Loss;
     decided.reactionMs = press.reactionMs;
@@ -407,7 +408,7 @@ void GameWindow::keyPressEvent(QKeyEvent* event)
         && m_round.state() == game::RoundState::Playing) {
         event->accept();
         if (m_space->countsAsPress(*event))
-            onFieldPressed(event->timestamp());
+            onFieldPressed(m_space->lastPressStamp());
         return;
     }
     FixedWindow::keyPressEvent(event);

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 
+#include "ui/key_stamps.h"
+
 namespace ui {
 
 bool KeyHold::press(std::uint64_t timestamp, bool autoRepeat)
@@ -37,10 +39,14 @@ void HeldKey::observe(const QKeyEvent& event)
     m_lastEvent = &event;
     m_lastType = event.type();
     m_lastTimestamp = event.timestamp();
-    if (event.type() == QEvent::KeyPress)
-        m_lastPressFresh = m_hold.press(event.timestamp(), event.isAutoRepeat());
-    else
-        m_hold.release(event.timestamp(), event.isAutoRepeat());
+    KeyStamps* stamps = Application::runningKeyStamps();
+    const std::uint64_t stamp = stamps ? stamps->claim(event) : event.timestamp();
+    if (event.type() == QEvent::KeyPress) {
+        m_lastPressFresh = m_hold.press(stamp, event.isAutoRepeat());
+        m_lastPressStamp = stamp;
+    } else {
+        m_hold.release(stamp, event.isAutoRepeat());
+    }
 }
 
 bool HeldKey::countsAsPress(const QKeyEvent& event)

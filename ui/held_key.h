@@ -44,6 +44,9 @@ public:
 
     // Whether this press of the key, being handled now, is a fresh one.
     bool countsAsPress(const QKeyEvent& event);
+    // The window system's stamp of the last press seen, also when the event
+    // handled is a copy that lost it (ui/key_stamps.h); zero when unknown.
+    std::uint64_t lastPressStamp() const { return m_lastPressStamp; }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -58,6 +61,7 @@ private:
     int m_lastType = 0;
     std::uint64_t m_lastTimestamp = 0;
     bool m_lastPressFresh = false;
+    std::uint64_t m_lastPressStamp = 0;
 };
 
 }  // namespace ui

@@ -68,6 +68,8 @@ HelpWindow::HelpWindow(QWidget* parent) : FixedWindow(parent)
 
     m_helpText = new QPlainTextEdit(clientArea());
     m_helpText->setObjectName(QStringLiteral("helpText"));
+    // A screen reader names the text it reads, line by line, from the first.
+    m_helpText->setAccessibleName(QStringLiteral("Справка"));
     m_helpText->setGeometry(96, 0, 404, 399);
     m_helpText->setFont(game::sansFont(16, true));
     m_helpText->setReadOnly(true);

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -16,8 +18,113 @@
 
 namespace ui {
 
+namespace {
+
+// What a screen reader reads of the box: what it shows, less the blanks at
+// its end that stand for what is still to be typed (Orca reads eighteen of
+// them as «18 underline characters»), as one run of text: Qt 6.4's own line
+// edit gives each character an empty run of attributes, and Orca, reading
+// the line run by run, dropped its last character («80» for 800). Offsets
+// are the box's own.
+class MaskedLineEditAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit MaskedLineEditAccessible(MaskedLineEdit* edit) : QAccessibleWidget(edit, QAccessible::EditableText) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.editable = !edit()->isReadOnly();
+        state.readOnly = edit()->isReadOnly();
+        state.passwordEdit = edit()->echoMode() != QLineEdit::Normal;
+        state.selectableText = true;
+        return state;
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        return kind == QAccessible::Value ? readText() : QAccessibleWidget::text(kind);
+    }
+
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+        if (selectionIndex != 0 || !edit()->hasSelectedText())
+            return;
+        *startOffset = within(edit()->selectionStart());
+        *endOffset = within(edit()->selectionEnd());
+    }
+    int selectionCount() const override
+    {
+        int start = 0;
+        int end = 0;
+        selection(0, &start, &end);
+        return start < end ? 1 : 0;
+    }
+    void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
+    void removeSelection(int) override { edit()->deselect(); }
+    void setSelection(int, int startOffset, int endOffset) override
+    {
+        edit()->setSelection(startOffset, endOffset - startOffset);
+    }
+    int cursorPosition() const override { return within(edit()->cursorPosition()); }
+    void setCursorPosition(int position) override { edit()->setCursorPosition(position); }
+    QString text(int startOffset, int endOffset) const override
+    {
+        return readText().mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return static_cast<int>(readText().size()); }
+    QRect characterRect(int offset) const override
+    {
+        const QString shown = edit()->displayText();
+        const QFontMetrics metrics(edit()->font());
+        const QRect line = edit()->contentsRect();
+        const QPoint at(line.x() + metrics.horizontalAdvance(shown.left(offset)), line.y());
+        return {edit()->mapToGlobal(at), QSize(metrics.horizontalAdvance(shown.mid(offset, 1)), line.height())};
+    }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return {};
+    }
+
+private:
+    MaskedLineEdit* edit() const { return static_cast<MaskedLineEdit*>(widget()); }
+    QString readText() const
+    {
+        QString shown = edit()->displayText();
+        if (!edit()->isMasked())
+            return shown;
+        const char32_t blankCharacter = edit()->blankCharacter();
+        const QString blank = QString::fromUcs4(&blankCharacter, 1);
+        while (shown.endsWith(blank))
+            shown.chop(blank.size());
+        return shown;
+    }
+    int within(int offset) const { return std::min(offset, characterCount()); }
+};
+
+QAccessibleInterface* maskedLineEditAccessible(const QString&, QObject* object)
+{
+    auto* edit = qobject_cast<MaskedLineEdit*>(object);
+    return edit ? new MaskedLineEditAccessible(edit) : nullptr;
+}
+
+}  // namespace
+
 MaskedLineEdit::MaskedLineEdit(QWidget* parent) : QLineEdit(parent)
 {
+    static const bool accessibleInstalled = (QAccessible::installFactory(maskedLineEditAccessible), true);
+    Q_UNUSED(accessibleInstalled);
     // Whatever edit slips past the handlers below, the box keeps the mask's text.
     connect(this, &QLineEdit::textEdited, this, [this] {
         if (isMasked())

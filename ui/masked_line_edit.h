@@ -19,6 +19,8 @@ public:
     void setEditMask(const std::string& mask);
     const std::string& editMask() const { return m_editMask; }
     bool isMasked() const { return m_engine.mask().isMasked(); }
+    // What the box shows where nothing was typed.
+    char32_t blankCharacter() const { return m_engine.mask().blankChar(); }
 
     // Character shown in place of each character; 0 shows the text.
     void setPasswordCharacter(char32_t ch);

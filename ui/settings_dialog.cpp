@@ -16,6 +16,7 @@
 #include "storage/game_parameters.h"
 #include "storage/parse_int_digits.h"
 #include "storage/settings.h"
+#include "ui/masked_line_edit.h"
 
 namespace ui {
 namespace {
@@ -62,10 +63,11 @@ void centreLastCharacter(QLabel* caption, int gapLeft, int gapRight)
 }
 
 // Empty until the dialog shows the current values. A screen reader names
-// the box by its caption, read without the blanks the boxes cover.
+// the box by its caption, read without the blanks the boxes cover, and reads
+// its number whole (ui/masked_line_edit.h, without a mask).
 QLineEdit* edit(QLabel* caption, const char* name, const char* accessibleName, int left, int top, int width)
 {
-    auto* edit = new QLineEdit(caption->parentWidget());
+    auto* edit = new MaskedLineEdit(caption->parentWidget());
     edit->setObjectName(QLatin1String(name));
     edit->setGeometry(left, top, width, 21);
     edit->setAccessibleName(accessibleName ? QString::fromUtf8(accessibleName) : caption->text().simplified());

@@ -1,8 +1,9 @@
 """A screen reader hears the round: on a private AT-SPI bus the game's
-focused field announces the wait, the cue and the result, in that order, the
-cue within 100 ms of the red square and the result within 100 ms of the
-press. The bus and the registry are this test's own, on a session bus of
-its own, so no desktop's screen reader is disturbed."""
+focused field announces the wait, the cue and the result as changes of its
+name that carry the new text, in that order, the cue within 100 ms of the
+red square and the result within 100 ms of the press. The bus and the
+registry are this test's own, on a session bus of its own, so no desktop's
+screen reader is disturbed. What Orca itself speaks: orca_test.py."""
 
 import os
 import re
@@ -28,7 +29,6 @@ WITHIN_S = 0.100
 BUS_TIMEOUT = 20
 WAIT = "Ждите красного квадрата!"
 CUE = "Нажимайте!"
-FIELD_NAME = "Игровое поле"
 
 
 class AccessibilityBus:
@@ -54,23 +54,32 @@ class AccessibilityBus:
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
         self.heard = []
         self.unfocused = []
+        self.wrong = []
         Atspi.init()
         self.listener = Atspi.EventListener.new(self._take)
         check(wait_until(lambda: self._register(), BUS_TIMEOUT), "no AT-SPI registry answered")
 
     def _register(self):
         try:
-            return self.listener.register("object:property-change:accessible-description")
+            return self.listener.register("object:property-change:accessible-name")
         except GLib.Error:
             return False
 
     def _take(self, event):
-        # Qt's event names the object and not the text, so the listener asks
-        # for it, as Orca does. Each text is kept once, from when it came.
+        # The event carries the new text, as screen readers speak it (Qt 6.4's
+        # own name events carry the object instead). Each text is kept once,
+        # from when it came.
         at = time.monotonic()
-        if event.source.get_name() != FIELD_NAME:
+        try:
+            # The field is an animation, a role screen readers present.
+            if event.source.get_role() != Atspi.Role.ANIMATION:
+                return
+        except GLib.Error:
             return
-        text = event.source.get_description()
+        text = event.any_data
+        if not isinstance(text, str):
+            self.wrong.append(f"a name change without its text: {text!r}")
+            return
         if text and (not self.heard or self.heard[-1][1] != text):
             self.heard.append((at, text))
             # A screen reader reads aloud the changes of the focused object only.
@@ -141,6 +150,7 @@ def play(s, bus):
     check(cue_at - waited_at >= RECOLOUR_DELAY_MS / 1000 - WITHIN_S, "the cue came before the delay was up")
     check(len(bus.since(WAIT)) == 3, f"heard more: {bus.since(WAIT)[3:]!r}")
     check(not bus.unfocused, f"told while the field had no focus: {bus.unfocused!r}")
+    check(not bus.wrong, "; ".join(bus.wrong))
 
 
 if __name__ == "__main__":

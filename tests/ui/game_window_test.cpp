@@ -459,12 +459,18 @@ TEST_F(GameWindowTest, TheFieldTellsAScreenReaderWhatItShows)
     QAccessibleInterface* fieldInterface = QAccessible::queryAccessibleInterface(field());
     ASSERT_NE(fieldInterface, nullptr);
     EXPECT_EQ(fieldInterface->text(QAccessible::Name), QString::fromUtf8("Игровое поле"));
+    // A role screen readers present, and whose name changes they speak.
+    EXPECT_EQ(fieldInterface->role(), QAccessible::Animation);
     const auto description = [&] { return fieldInterface->text(QAccessible::Description).toStdString(); };
+    const auto name = [&] { return fieldInterface->text(QAccessible::Name).toStdString(); };
 
+    // What the field shows, and what it has told: its name, which changes
+    // with each text of the round and is spoken.
     struct Step {
         const char* what;
         std::function<void()> act;
         const char* shown;
+        const char* told;
     };
     const Step steps[] = {
         {"welcome",
@@ -472,21 +478,21 @@ TEST_F(GameWindowTest, TheFieldTellsAScreenReaderWhatItShows)
              form->show();
              firstWelcomeTick();
          },
-         "Добро пожаловать в игру\nКварлонная\nтирзеля"},
-        {"round started", [&] { form->startRound(); }, "Ждите красного квадрата!"},
+         "Добро пожаловать в игру\nКварлонная\nтирзеля", "Игровое поле"},
+        {"round started", [&] { form->startRound(); }, "Ждите красного квадрата!", "Ждите красного квадрата!"},
         {"recoloured",
          [&] {
              now += ms(7001);
              form->tick();
          },
-         "Нажимайте!"},
+         "Нажимайте!", "Нажимайте!"},
         {"won",
          [&] {
              now += ms(200);
              form->onFieldPressed();
              form->tick();
          },
-         "УРА! Игрок,\n0,200\nв диапазоне 0,350"},
+         "УРА! Игрок,\n0,200\nв диапазоне 0,350", "УРА! Игрок,\n0,200\nв диапазоне 0,350"},
         {"lost early",
          [&] {
              form->startRound();
@@ -494,12 +500,20 @@ TEST_F(GameWindowTest, TheFieldTellsAScreenReaderWhatItShows)
              form->onFieldPressed();
              form->tick();
          },
+         "Увы! Игрок, Вы проиграли!\n-6,900\nвне диапазона 0,350",
          "Увы! Игрок, Вы проиграли!\n-6,900\nвне диапазона 0,350"},
+        {"welcome again",
+         [&] {
+             form->openSettings();
+             form->tick();
+         },
+         "Добро пожаловать в игру\nКварлонная\nтирзеля", "Игровое поле"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         step.act();
         EXPECT_EQ(description(), step.shown);
+        EXPECT_EQ(name(), step.told);
     }
 }
 
@@ -729,6 +743,8 @@ TEST_F(GameWindowTest, WithTheRandomDelayOnlyTheShownRedSquareCounts)
             QAccessible::queryAccessibleInterface(field())->text(QAccessible::Description).toStdString();
         EXPECT_NE(shown.find(std::string("\n") + c.screen + "\n" + c.kind), std::string::npos) << shown;
         EXPECT_EQ(shown.find("-0,000"), std::string::npos) << shown;
+        // An early press and a false start are told as the screen says them.
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(field())->text(QAccessible::Name).toStdString(), shown);
         expected.push_back("   Перекраска через " + std::to_string(delayMs) + " миллисекунд");
         expected.push_back(c.resultLine);
         EXPECT_EQ(historyLines(), expected);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -125,6 +126,17 @@ TEST_F(HelpWindowTest, PictureIsTheBlueEmblem)
         EXPECT_EQ(sharp.pixel(2 * p.x, 2 * p.y), rgb(p.colour));
         EXPECT_EQ(sharp.pixel(2 * p.x + 1, 2 * p.y + 1), rgb(p.colour));
     }
+}
+
+// A screen reader comes to the focused text by its name and reads all of it.
+TEST_F(HelpWindowTest, AScreenReaderReadsTheText)
+{
+    QAccessibleInterface* text = QAccessible::queryAccessibleInterface(helpText());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(QAccessible::Name), QString::fromUtf8("Справка"));
+    EXPECT_TRUE(text->state().readOnly);
+    ASSERT_NE(text->textInterface(), nullptr);
+    EXPECT_EQ(text->textInterface()->text(0, text->textInterface()->characterCount()), helpText()->toPlainText());
 }
 
 TEST_F(HelpWindowTest, TextCanBeSelectedButNotChanged)

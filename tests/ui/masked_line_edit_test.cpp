@@ -2,7 +2,9 @@
 
 #include <functional>
 #include <iterator>
+#include <utility>
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -270,6 +272,33 @@ TEST_F(MaskEditTest, ShowsBlanksAndTypesWithCaseRules)
     EXPECT_EQ(edit.value(), " асяна" + blanks(12));
     testsupport::typeText(&edit, QStringLiteral("щ"));
     EXPECT_EQ(edit.value(), "Щасяна" + blanks(12));
+}
+
+// A screen reader reads what was typed, not the blanks still to fill (Orca
+// read eighteen as «18 underline characters»), and a selection within it.
+TEST_F(MaskEditTest, AScreenReaderReadsTheTextWithoutTheBlanks)
+{
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(&edit);
+    ASSERT_NE(box, nullptr);
+    QAccessibleTextInterface* text = box->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(box->role(), QAccessible::EditableText);
+    EXPECT_TRUE(box->state().editable);
+    EXPECT_EQ(text->characterCount(), 0);
+    edit.selectAll();
+    EXPECT_EQ(text->selectionCount(), 0) << "only blanks are selected";
+
+    testsupport::typeText(&edit, QStringLiteral("вася"));
+    EXPECT_EQ(text->characterCount(), 4);
+    EXPECT_EQ(text->text(0, text->characterCount()), QStringLiteral("Вася"));
+    EXPECT_EQ(box->text(QAccessible::Value), QStringLiteral("Вася"));
+    EXPECT_EQ(text->cursorPosition(), 4);
+    edit.selectAll();
+    int start = -1;
+    int end = -1;
+    text->selection(0, &start, &end);
+    EXPECT_EQ(text->selectionCount(), 1);
+    EXPECT_EQ(std::pair(start, end), std::pair(0, 4));
 }
 
 TEST_F(MaskEditTest, TakesNoMoreThanItsPositions)

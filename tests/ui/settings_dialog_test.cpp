@@ -178,6 +178,24 @@ TEST_F(SettingsDialogTest, ScreenReadersNameEachBoxByItsCaption)
     }
 }
 
+// A screen reader reads a number whole: the box's text is one run, which
+// Orca reads as one piece («80» for 800 when each character was a run).
+TEST_F(SettingsDialogTest, ScreenReadersReadEachNumberWhole)
+{
+    settings->setParameters({800, 500, 7000, 350});
+    form->show();
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(widthEdit)->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->characterCount(), 3);
+    EXPECT_EQ(text->text(0, 3), QStringLiteral("800"));
+    for (int offset = 0; offset < 3; ++offset) {
+        int start = -1;
+        int end = -1;
+        text->attributes(offset, &start, &end);
+        EXPECT_EQ(std::pair(start, end), std::pair(0, 3)) << "at " << offset;
+    }
+}
+
 TEST_F(SettingsDialogTest, TheXStandsWholeInTheGapBetweenTheSizeBoxes)
 {
     const QLabel* caption = sizeCaption;
