@@ -31,6 +31,12 @@ bool locateField(XClient& x, Window w, int width, int height, Rect& field)
     return false;
 }
 
+// The game's whole milliseconds may round half a millisecond away.
+double outside(double reported, double lowest, double highest)
+{
+    return std::max({0.0, lowest - 0.5 - reported, reported - highest - 0.5});
+}
+
 }  // namespace
 
 Clock::time_point waitSplashPainted(XClient& x, Clock::time_point deadline)
@@ -218,6 +224,40 @@ Clock::time_point waitRedSquare(XClient& x, const GameScreen& game, Clock::time_
         if (!drawn.empty() && redSquareIn(drawn))
             return Clock::now();
     }
+}
+
+Rounds playRounds(XClient& x, GameProcess& game, const GameScreen& screen, int rounds, std::mt19937& random,
+                  double shortestClickMs, std::size_t linesPerRound)
+{
+    std::uniform_real_distribution<double> delayOf(shortestClickMs, LongestClickMs);
+    Rounds result;
+    for (int round = 0; round < rounds; ++round) {
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        const std::size_t known = game.historyLines().size();
+        Clock::time_point notYet = Clock::now();
+        startRound(x, screen, deadline);
+        const Clock::time_point seen = waitRedSquare(x, screen, deadline, &notYet);
+        std::this_thread::sleep_until(
+            seen
+            + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(delayOf(random))));
+        const Clock::time_point sending = Clock::now();
+        x.button(true);
+        x.roundTrip();
+        const Clock::time_point taken = Clock::now();
+        x.button(false);
+
+        const std::string line = game.waitHistoryLine(known + linesPerRound - 1, deadline);
+        const std::optional<int> ms = reactionOfLine(line);
+        if (!ms)
+            fail("the history file's last line is no result");
+        const double lowest = msBetween(seen, sending);
+        const double highest = msBetween(notYet, taken);
+        result.lowest.push_back(lowest);
+        result.highest.push_back(highest);
+        result.reported.push_back(*ms);
+        result.outside.push_back(outside(*ms, lowest, highest));
+    }
+    return result;
 }
 
 }  // namespace bench

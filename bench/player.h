@@ -5,6 +5,9 @@
 // the win screen have lime, the loss screen red ground, a round only the
 // square on white.
 
+#include <random>
+#include <vector>
+
 #include "bench/game_process.h"
 #include "bench/x_client.h"
 
@@ -59,5 +62,23 @@ void startRound(XClient& x, const GameScreen& game, Clock::time_point deadline);
 // on screen yet goes there: the red reached the screen between the two.
 Clock::time_point waitRedSquare(XClient& x, const GameScreen& game, Clock::time_point deadline,
                                 Clock::time_point* notYet = nullptr);
+
+// Each round's true reaction as the screen showed it, between two bounds:
+// at least from the grab that showed the red square to sending the click,
+// at most from the last look that proved it absent to the server's answer
+// after the click. Then the game's figure, and how far it lies outside them.
+struct Rounds {
+    std::vector<double> lowest, highest, reported, outside;
+};
+
+// The latest click after the red square a round makes.
+constexpr int LongestClickMs = 400;
+
+// Plays rounds: F2, the red square, a click a random delay from
+// shortestClickMs to LongestClickMs after the grab that showed it, the
+// game's figure from its history file. linesPerRound: the random delay
+// writes its drawn delay before the result.
+Rounds playRounds(XClient& x, GameProcess& game, const GameScreen& screen, int rounds, std::mt19937& random,
+                  double shortestClickMs = 0, std::size_t linesPerRound = 1);
 
 }  // namespace bench
