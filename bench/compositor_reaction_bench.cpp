@@ -282,7 +282,7 @@ int run(const std::string& summaryPath, const std::string& binary, int rounds)
         }
         GameProcess game(binary, {{SettingsName, roundsSettingsFile()}});
         game.start();
-        const GameScreen screen = enterGameForRounds(x);
+        const GameScreen screen = enterGameForRounds(x, game);
         if (compositor) {
             const StoppedCheck check = checkStopped(x, *compositor, game, screen);
             std::printf("\n%s: stopped while the square turned red, the overlay window had %zu drawings and %s;"

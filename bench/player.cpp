@@ -65,12 +65,22 @@ std::string roundsSettingsFile()
     return settingsFile(RoundsFieldWidth, RoundsFieldHeight, RoundsRecolorDelayMs, RoundsReactionLimitMs);
 }
 
-GameScreen enterGameForRounds(XClient& x)
+GameScreen enterGameForRounds(XClient& x, const GameProcess& game)
 {
-    const GameScreen screen =
-        enterGame(x, RoundsFieldWidth, RoundsFieldHeight, Clock::now() + std::chrono::seconds(20));
-    x.movePointer(screen.field.x + 2, screen.field.y + screen.field.height - 2);
-    return screen;
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    for (;;) {
+        const GameScreen screen = enterGame(x, RoundsFieldWidth, RoundsFieldHeight, deadline);
+        // A prompt that comes now is answered by the next EnterGame.
+        const auto named = std::min(deadline, Clock::now() + std::chrono::seconds(2));
+        while (game.historyLines().empty() && Clock::now() < named)
+            x.waitForChange(std::min(named, Clock::now() + std::chrono::milliseconds(50)));
+        if (!game.historyLines().empty()) {
+            x.movePointer(screen.field.x + 2, screen.field.y + screen.field.height - 2);
+            return screen;
+        }
+        if (Clock::now() >= deadline)
+            fail("no name line in the history file");
+    }
 }
 
 GameScreen enterGame(XClient& x, int fieldWidth, int fieldHeight, Clock::time_point deadline)

@@ -50,9 +50,10 @@ constexpr int RoundsReactionLimitMs = 350;
 // The settings file for that game, written before it starts.
 std::string roundsSettingsFile();
 
-// EnterGame on that field, then the pointer rests on the field, so a click
-// is only the button.
-GameScreen enterGameForRounds(XClient& x);
+// EnterGame on that field until the name line is in the history file (the
+// welcome screen may show before the name prompt does), then the pointer
+// rests on the field, so a click is only the button.
+GameScreen enterGameForRounds(XClient& x, const GameProcess& game);
 
 // F2, then waits until the field is cleared and the new blue square is on it.
 void startRound(XClient& x, const GameScreen& game, Clock::time_point deadline);

@@ -104,7 +104,7 @@ Rounds playRandomDelay(XClient& x, const std::string& binary, int rounds, std::m
     const ConfigurationHome configuration(true);
     GameProcess game(binary, {{SettingsName, roundsSettingsFile()}});
     game.start();
-    const GameScreen screen = enterGameForRounds(x);
+    const GameScreen screen = enterGameForRounds(x, game);
     Rounds result = playRounds(x, game, screen, rounds, random, ShortestRandomDelayClickMs, 2);
     fallbackCount = fallbacks(game);
     const std::vector<std::string> lines = game.historyLines();
@@ -124,7 +124,7 @@ int run(const std::string& summaryPath, const std::string& binary, int rounds)
     std::optional<GameProcess> game(
         std::in_place, binary, std::vector<std::pair<std::string, std::string>>{{SettingsName, roundsSettingsFile()}});
     game->start();
-    const GameScreen screen = enterGameForRounds(x);
+    const GameScreen screen = enterGameForRounds(x, *game);
 
     // A fixed seed: the same delays on every run. Fractions of a
     // millisecond too, so the game's whole milliseconds do not line up
