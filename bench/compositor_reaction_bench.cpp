@@ -13,6 +13,8 @@
 // Each configuration in a game of its own, started once the compositor
 // runs: rounds idle, then with two busy loops. The game's
 // TIRZELYA_TIMING_REPORT lines say where it took each round's moments.
+// Then the compositor leaves while the game runs, and its overlay window
+// must go with it: a client still holding it would hide the desktop.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -42,8 +44,10 @@ namespace {
 
 using namespace bench;
 
-// The load: two busy loops, whatever the cores.
+// The load: two busy loops, whatever the cores.
 constexpr int BusyLoops = 2;
+// How long the overlay window may outlive the compositor.
+constexpr auto OverlayReleaseWait = std::chrono::seconds(2);
 
 [[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what); }
 
@@ -317,6 +321,26 @@ int run(const std::string& summaryPath, const std::string& binary, int rounds)
         }
         overview.push_back("| " + commandOf(s) + " | " + figures(idle.rounds) + " | " + figures(loaded.rounds) + " | "
                            + idle.sources + "; " + loaded.sources + " |");
+
+        if (compositor) {
+            // picom leaves while the game runs: whoever held the overlay
+            // window must let it go, or it hides the desktop.
+            const Window overlay = x.overlay();
+            compositor.reset();
+            const Clock::time_point left = Clock::now();
+            bool gone = false;
+            while (!(gone = !x.windowExists(overlay)) && Clock::now() < left + OverlayReleaseWait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (gone)
+                std::printf("\n%s left while the game ran: its overlay window was gone %.0f ms later\n",
+                            s.title.c_str(), msBetween(left, Clock::now()));
+            else
+                std::printf("\n%s left while the game ran: its overlay window was still there %.0f ms later, hiding"
+                            " the desktop\n",
+                            s.title.c_str(), msBetween(left, Clock::now()));
+            std::fflush(stdout);
+            summary.add("compositor_overlay_released_" + s.name, gone ? 1 : 0, "(1: gone, 0: stayed)", 0);
+        }
     }
 
     std::printf("\nHow far the reported reaction lies outside the true one, median / p95 / max, %d rounds each\n\n",

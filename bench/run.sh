@@ -145,6 +145,7 @@ for setup in bare xrender xrender_vsync glx; do
         order+=("compositor_reaction_error_${setup}_${load}_median_ms" "compositor_reaction_error_${setup}_${load}_p95_ms"
                 "compositor_reaction_error_${setup}_${load}_max_ms")
     done
+    [ "$setup" = bare ] || order+=("compositor_overlay_released_${setup}")
 done
 for way in frameclock damage; do
     for load in idle loaded; do

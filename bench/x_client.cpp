@@ -326,6 +326,12 @@ void XClient::roundTrip() { XSync(m_display, False); }
 
 bool XClient::compositorRunning() { return XGetSelectionOwner(m_display, m_compositorSelection) != None; }
 
+bool XClient::windowExists(Window w)
+{
+    XWindowAttributes a{};
+    return XGetWindowAttributes(m_display, w, &a) != 0;
+}
+
 void XClient::forgetWindowDrawing()
 {
     for (const auto& [window, damage] : m_damage)

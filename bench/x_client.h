@@ -81,6 +81,11 @@ public:
     // Back to the root window and drawing on windows; releases the overlay.
     void readScreen();
     bool readsComposed() const { return m_overlay != 0; }
+    // The overlay window read, or none.
+    Window overlay() const { return m_overlay; }
+    // Whether the server still knows the window: the overlay window is
+    // destroyed once no client holds it.
+    bool windowExists(Window w);
     // Pixels of the pure colours in r as the root window's read-back gives
     // them, whatever is read otherwise.
     ColorCounts countOnRoot(const Rect& r);
