@@ -234,6 +234,13 @@ void print(const std::string& title, const Played& p)
     table.add("error: outside those bounds", p.rounds.outside, "ms");
     table.print();
     std::printf("  timing reported: %s\n", p.sources.c_str());
+    // The game's red moment against our timeline, in the rounds it missed.
+    for (std::size_t i = 0; i < p.rounds.outside.size(); ++i)
+        if (p.rounds.outside[i] > 0)
+            std::printf("  round %zu: %.1f ms outside; the game's red moment lies %.1f ms before the grab that showed"
+                        " red, the last drawing over the field without red %.1f ms before it\n",
+                        i + 1, p.rounds.outside[i], p.rounds.reported[i] - p.rounds.seenToTaken[i],
+                        p.rounds.drawnWithoutRed[i]);
     std::fflush(stdout);
 }
 

@@ -187,7 +187,7 @@ void startRound(XClient& x, const GameScreen& game, Clock::time_point deadline)
 }
 
 Clock::time_point waitRedSquare(XClient& x, const GameScreen& game, Clock::time_point deadline,
-                                Clock::time_point* notYet)
+                                Clock::time_point* notYet, Clock::time_point* drawnWithoutRed)
 {
     // A look at the screen asked at `asked` proves the red not there yet when
     // it grabbed the whole field, or when no drawing was reported before its
@@ -225,14 +225,21 @@ Clock::time_point waitRedSquare(XClient& x, const GameScreen& game, Clock::time_
         // Only the part drawn on is read: a small grab sees the red sooner.
         // It keeps what was drawn before, as a drawing may come in pieces
         // (the square in bands beside the status texts) too small to tell.
+        bool drawnNow = false;
         for (const Rect& r : x.takeDrawn()) {
             const Rect part = r.intersected(game.field);
             if (part.empty())
                 continue;
             drawn = drawn.empty() ? part : drawn.united(part);
+            drawnNow = true;
         }
-        if (!drawn.empty() && redSquareIn(drawn))
-            return Clock::now();
+        if (!drawn.empty()) {
+            const Clock::time_point asked = Clock::now();
+            if (redSquareIn(drawn))
+                return Clock::now();
+            if (drawnWithoutRed && drawnNow)
+                *drawnWithoutRed = asked;
+        }
     }
 }
 
@@ -246,7 +253,8 @@ Rounds playRounds(XClient& x, GameProcess& game, const GameScreen& screen, int r
         const std::size_t known = game.historyLines().size();
         Clock::time_point notYet = Clock::now();
         startRound(x, screen, deadline);
-        const Clock::time_point seen = waitRedSquare(x, screen, deadline, &notYet);
+        Clock::time_point drawnWithoutRed{};
+        const Clock::time_point seen = waitRedSquare(x, screen, deadline, &notYet, &drawnWithoutRed);
         std::this_thread::sleep_until(
             seen
             + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(delayOf(random))));
@@ -266,6 +274,8 @@ Rounds playRounds(XClient& x, GameProcess& game, const GameScreen& screen, int r
         result.highest.push_back(highest);
         result.reported.push_back(*ms);
         result.outside.push_back(outside(*ms, lowest, highest));
+        result.seenToTaken.push_back(msBetween(seen, taken));
+        result.drawnWithoutRed.push_back(drawnWithoutRed == Clock::time_point{} ? 0 : msBetween(drawnWithoutRed, seen));
     }
     return result;
 }

@@ -61,8 +61,10 @@ void startRound(XClient& x, const GameScreen& game, Clock::time_point deadline);
 // Waits until the square on the field is red; the moment the grab showed it.
 // With `notYet`, the moment before the last look that proved no red square
 // on screen yet goes there: the red reached the screen between the two.
+// With `drawnWithoutRed`, the moment a drawing over the field was last seen
+// without the red square, when one was (else it is left as it is).
 Clock::time_point waitRedSquare(XClient& x, const GameScreen& game, Clock::time_point deadline,
-                                Clock::time_point* notYet = nullptr);
+                                Clock::time_point* notYet = nullptr, Clock::time_point* drawnWithoutRed = nullptr);
 
 // Each round's true reaction as the screen showed it, between two bounds:
 // at least from the grab that showed the red square to sending the click,
@@ -70,6 +72,11 @@ Clock::time_point waitRedSquare(XClient& x, const GameScreen& game, Clock::time_
 // after the click. Then the game's figure, and how far it lies outside them.
 struct Rounds {
     std::vector<double> lowest, highest, reported, outside;
+    // From the grab that showed red to the server's answer after the click.
+    std::vector<double> seenToTaken;
+    // From the last look after a drawing over the field that found no red to
+    // the grab that showed it; 0 when none came between F2's square and it.
+    std::vector<double> drawnWithoutRed;
 };
 
 // The latest click after the red square a round makes.
