@@ -31,6 +31,12 @@ bool locateField(XClient& x, Window w, int width, int height, Rect& field)
     return false;
 }
 
+// The game's whole milliseconds may round half a millisecond away.
+double outside(double reported, double lowest, double highest)
+{
+    return std::max({0.0, lowest - 0.5 - reported, reported - highest - 0.5});
+}
+
 }  // namespace
 
 Clock::time_point waitSplashPainted(XClient& x, Clock::time_point deadline)
@@ -59,12 +65,22 @@ std::string roundsSettingsFile()
     return settingsFile(RoundsFieldWidth, RoundsFieldHeight, RoundsRecolorDelayMs, RoundsReactionLimitMs);
 }
 
-GameScreen enterGameForRounds(XClient& x)
+GameScreen enterGameForRounds(XClient& x, const GameProcess& game)
 {
-    const GameScreen screen =
-        enterGame(x, RoundsFieldWidth, RoundsFieldHeight, Clock::now() + std::chrono::seconds(20));
-    x.movePointer(screen.field.x + 2, screen.field.y + screen.field.height - 2);
-    return screen;
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    for (;;) {
+        const GameScreen screen = enterGame(x, RoundsFieldWidth, RoundsFieldHeight, deadline);
+        // A prompt that comes now is answered by the next EnterGame.
+        const auto named = std::min(deadline, Clock::now() + std::chrono::seconds(2));
+        while (game.historyLines().empty() && Clock::now() < named)
+            x.waitForChange(std::min(named, Clock::now() + std::chrono::milliseconds(50)));
+        if (!game.historyLines().empty()) {
+            x.movePointer(screen.field.x + 2, screen.field.y + screen.field.height - 2);
+            return screen;
+        }
+        if (Clock::now() >= deadline)
+            fail("no name line in the history file");
+    }
 }
 
 GameScreen enterGame(XClient& x, int fieldWidth, int fieldHeight, Clock::time_point deadline)
@@ -171,7 +187,7 @@ void startRound(XClient& x, const GameScreen& game, Clock::time_point deadline)
 }
 
 Clock::time_point waitRedSquare(XClient& x, const GameScreen& game, Clock::time_point deadline,
-                                Clock::time_point* notYet)
+                                Clock::time_point* notYet, Clock::time_point* drawnWithoutRed)
 {
     // A look at the screen asked at `asked` proves the red not there yet when
     // it grabbed the whole field, or when no drawing was reported before its
@@ -209,15 +225,59 @@ Clock::time_point waitRedSquare(XClient& x, const GameScreen& game, Clock::time_
         // Only the part drawn on is read: a small grab sees the red sooner.
         // It keeps what was drawn before, as a drawing may come in pieces
         // (the square in bands beside the status texts) too small to tell.
+        bool drawnNow = false;
         for (const Rect& r : x.takeDrawn()) {
             const Rect part = r.intersected(game.field);
             if (part.empty())
                 continue;
             drawn = drawn.empty() ? part : drawn.united(part);
+            drawnNow = true;
         }
-        if (!drawn.empty() && redSquareIn(drawn))
-            return Clock::now();
+        if (!drawn.empty()) {
+            const Clock::time_point asked = Clock::now();
+            if (redSquareIn(drawn))
+                return Clock::now();
+            if (drawnWithoutRed && drawnNow)
+                *drawnWithoutRed = asked;
+        }
     }
+}
+
+Rounds playRounds(XClient& x, GameProcess& game, const GameScreen& screen, int rounds, std::mt19937& random,
+                  double shortestClickMs, std::size_t linesPerRound)
+{
+    std::uniform_real_distribution<double> delayOf(shortestClickMs, LongestClickMs);
+    Rounds result;
+    for (int round = 0; round < rounds; ++round) {
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        const std::size_t known = game.historyLines().size();
+        Clock::time_point notYet = Clock::now();
+        startRound(x, screen, deadline);
+        Clock::time_point drawnWithoutRed{};
+        const Clock::time_point seen = waitRedSquare(x, screen, deadline, &notYet, &drawnWithoutRed);
+        std::this_thread::sleep_until(
+            seen
+            + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(delayOf(random))));
+        const Clock::time_point sending = Clock::now();
+        x.button(true);
+        x.roundTrip();
+        const Clock::time_point taken = Clock::now();
+        x.button(false);
+
+        const std::string line = game.waitHistoryLine(known + linesPerRound - 1, deadline);
+        const std::optional<int> ms = reactionOfLine(line);
+        if (!ms)
+            fail("the history file's last line is no result");
+        const double lowest = msBetween(seen, sending);
+        const double highest = msBetween(notYet, taken);
+        result.lowest.push_back(lowest);
+        result.highest.push_back(highest);
+        result.reported.push_back(*ms);
+        result.outside.push_back(outside(*ms, lowest, highest));
+        result.seenToTaken.push_back(msBetween(seen, taken));
+        result.drawnWithoutRed.push_back(drawnWithoutRed == Clock::time_point{} ? 0 : msBetween(drawnWithoutRed, seen));
+    }
+    return result;
 }
 
 }  // namespace bench

@@ -5,6 +5,9 @@
 // the win screen have lime, the loss screen red ground, a round only the
 // square on white.
 
+#include <random>
+#include <vector>
+
 #include "bench/game_process.h"
 #include "bench/x_client.h"
 
@@ -47,9 +50,10 @@ constexpr int RoundsReactionLimitMs = 350;
 // The settings file for that game, written before it starts.
 std::string roundsSettingsFile();
 
-// EnterGame on that field, then the pointer rests on the field, so a click
-// is only the button.
-GameScreen enterGameForRounds(XClient& x);
+// EnterGame on that field until the name line is in the history file (the
+// welcome screen may show before the name prompt does), then the pointer
+// rests on the field, so a click is only the button.
+GameScreen enterGameForRounds(XClient& x, const GameProcess& game);
 
 // F2, then waits until the field is cleared and the new blue square is on it.
 void startRound(XClient& x, const GameScreen& game, Clock::time_point deadline);
@@ -57,7 +61,32 @@ void startRound(XClient& x, const GameScreen& game, Clock::time_point deadline);
 // Waits until the square on the field is red; the moment the grab showed it.
 // With `notYet`, the moment before the last look that proved no red square
 // on screen yet goes there: the red reached the screen between the two.
+// With `drawnWithoutRed`, the moment a drawing over the field was last seen
+// without the red square, when one was (else it is left as it is).
 Clock::time_point waitRedSquare(XClient& x, const GameScreen& game, Clock::time_point deadline,
-                                Clock::time_point* notYet = nullptr);
+                                Clock::time_point* notYet = nullptr, Clock::time_point* drawnWithoutRed = nullptr);
+
+// Each round's true reaction as the screen showed it, between two bounds:
+// at least from the grab that showed the red square to sending the click,
+// at most from the last look that proved it absent to the server's answer
+// after the click. Then the game's figure, and how far it lies outside them.
+struct Rounds {
+    std::vector<double> lowest, highest, reported, outside;
+    // From the grab that showed red to the server's answer after the click.
+    std::vector<double> seenToTaken;
+    // From the last look after a drawing over the field that found no red to
+    // the grab that showed it; 0 when none came between F2's square and it.
+    std::vector<double> drawnWithoutRed;
+};
+
+// The latest click after the red square a round makes.
+constexpr int LongestClickMs = 400;
+
+// Plays rounds: F2, the red square, a click a random delay from
+// shortestClickMs to LongestClickMs after the grab that showed it, the
+// game's figure from its history file. linesPerRound: the random delay
+// writes its drawn delay before the result.
+Rounds playRounds(XClient& x, GameProcess& game, const GameScreen& screen, int rounds, std::mt19937& random,
+                  double shortestClickMs = 0, std::size_t linesPerRound = 1);
 
 }  // namespace bench

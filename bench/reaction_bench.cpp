@@ -32,56 +32,10 @@ namespace {
 
 using namespace bench;
 
-constexpr int LongestDelayMs = 400;
 // With the random delay a press less than 100 ms after the red square is a
 // false start. Still measured and written with its time, but our clicks keep
 // clear of that edge, so each round is an ordinary one.
 constexpr int ShortestRandomDelayClickMs = 150;
-
-struct Rounds {
-    std::vector<double> lowest, highest, reported, outside;
-};
-
-// The game's whole milliseconds may round half a millisecond away.
-double outside(double reported, double lowest, double highest)
-{
-    return std::max({0.0, lowest - 0.5 - reported, reported - highest - 0.5});
-}
-
-// linesPerRound: the random delay writes its drawn delay before the result.
-Rounds play(XClient& x, GameProcess& game, const GameScreen& screen, int rounds, std::mt19937& random,
-            double shortestClickMs = 0, std::size_t linesPerRound = 1)
-{
-    std::uniform_real_distribution<double> delayOf(shortestClickMs, LongestDelayMs);
-    Rounds result;
-    for (int round = 0; round < rounds; ++round) {
-        const auto deadline = Clock::now() + std::chrono::seconds(10);
-        const std::size_t known = game.historyLines().size();
-        Clock::time_point notYet = Clock::now();
-        startRound(x, screen, deadline);
-        const Clock::time_point seen = waitRedSquare(x, screen, deadline, &notYet);
-        std::this_thread::sleep_until(
-            seen
-            + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(delayOf(random))));
-        const Clock::time_point sending = Clock::now();
-        x.button(true);
-        x.roundTrip();
-        const Clock::time_point taken = Clock::now();
-        x.button(false);
-
-        const std::string line = game.waitHistoryLine(known + linesPerRound - 1, deadline);
-        const std::optional<int> ms = reactionOfLine(line);
-        if (!ms)
-            throw std::runtime_error("the history file's last line is no result");
-        const double lowest = msBetween(seen, sending);
-        const double highest = msBetween(notYet, taken);
-        result.lowest.push_back(lowest);
-        result.highest.push_back(highest);
-        result.reported.push_back(*ms);
-        result.outside.push_back(outside(*ms, lowest, highest));
-    }
-    return result;
-}
 
 // Rounds whose press or red square the game could not take from the display
 // server's clock, from the lines it writes with TIRZELYA_TIMING_REPORT set.
@@ -151,8 +105,8 @@ Rounds playRandomDelay(XClient& x, const std::string& binary, int rounds, std::m
     const ConfigurationHome configuration(true);
     GameProcess game(binary, {{SettingsName, roundsSettingsFile()}});
     game.start();
-    const GameScreen screen = enterGameForRounds(x);
-    Rounds result = play(x, game, screen, rounds, random, ShortestRandomDelayClickMs, 2);
+    const GameScreen screen = enterGameForRounds(x, game);
+    Rounds result = playRounds(x, game, screen, rounds, random, ShortestRandomDelayClickMs, 2);
     fallbackCount = fallbacks(game);
     const std::vector<std::string> lines = game.historyLines();
     const std::string randomLine = "   Задержка случайная: от " + std::to_string(RoundsRecolorDelayMs) + " до "
@@ -171,15 +125,15 @@ int run(const std::string& summaryPath, const std::string& binary, int rounds)
     std::optional<GameProcess> game(
         std::in_place, binary, std::vector<std::pair<std::string, std::string>>{{SettingsName, roundsSettingsFile()}});
     game->start();
-    const GameScreen screen = enterGameForRounds(x);
+    const GameScreen screen = enterGameForRounds(x, *game);
 
     // A fixed seed: the same delays on every run. Fractions of a
     // millisecond too, so the game's whole milliseconds do not line up
     // with ours.
     std::mt19937 random(20240201);
-    const std::string what = " (" + std::to_string(rounds) + " rounds, click 0-" + std::to_string(LongestDelayMs)
+    const std::string what = " (" + std::to_string(rounds) + " rounds, click 0-" + std::to_string(LongestClickMs)
                              + " ms after red on screen)";
-    const Rounds idle = play(x, *game, screen, rounds, random);
+    const Rounds idle = playRounds(x, *game, screen, rounds, random);
     const int idleFallbacks = fallbacks(*game);
     print("Reaction measured by the game against the true one, idle" + what, idle);
 
@@ -187,7 +141,7 @@ int run(const std::string& summaryPath, const std::string& binary, int rounds)
     Rounds loaded;
     {
         const Load load(cores);
-        loaded = play(x, *game, screen, rounds, random);
+        loaded = playRounds(x, *game, screen, rounds, random);
     }
     const int loadedFallbacks = fallbacks(*game) - idleFallbacks;
     print("The same with a busy loop on each of " + std::to_string(cores) + " cores" + what, loaded);
@@ -198,7 +152,7 @@ int run(const std::string& summaryPath, const std::string& binary, int rounds)
     const Rounds randomDelay = playRandomDelay(x, binary, rounds, random, randomFallbacks);
     print("The random delay (" + std::to_string(RoundsRecolorDelayMs) + "-" + std::to_string(2 * RoundsRecolorDelayMs)
               + " ms), idle (" + std::to_string(rounds) + " rounds, click " + std::to_string(ShortestRandomDelayClickMs)
-              + "-" + std::to_string(LongestDelayMs) + " ms after red on screen)",
+              + "-" + std::to_string(LongestClickMs) + " ms after red on screen)",
           randomDelay);
 
     const Summary summary(summaryPath);

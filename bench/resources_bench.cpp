@@ -48,7 +48,7 @@ int run(const std::string& summaryPath, const std::string& binary, int rounds)
     XClient x;
     GameProcess game(binary, {{SettingsName, roundsSettingsFile()}});
     game.start();
-    const GameScreen screen = enterGameForRounds(x);
+    const GameScreen screen = enterGameForRounds(x, game);
     std::this_thread::sleep_for(std::chrono::seconds(1));
 
     // The welcome screen as a player leaves it: the window has the keyboard.

@@ -7,13 +7,15 @@
 #   bash bench/run.sh [BUILD_DIR]
 #
 # BENCHMARKS="settings_size_bench huge_field_bench" runs only those named.
+# GAME=/path/to/tirzelya measures another build's program with this build's
+# benchmarks (the figures before and after a change to the game).
 set -uo pipefail
 
 build=$(cd "${1:-build}" && pwd)
-game="$build/tirzelya"
+game=$(realpath "${GAME:-$build/tirzelya}")
 [ -x "$game" ] || { echo "no program at $game: build it first" >&2; exit 1; }
 cmake --build "$build" --target benchmarks -j "${JOBS:-2}" >/dev/null || {
-    echo "the benchmarks did not build (are the X11, XTest and Damage headers installed?)" >&2
+    echo "the benchmarks did not build (are the X11, XTest, Damage and Composite headers installed?)" >&2
     exit 1
 }
 
@@ -113,6 +115,12 @@ run_wayland_bench() {
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n1)
 echo "Benchmarks on $(nproc) cores ($cpu), $(uname -sr), load average $(cut -d' ' -f1-3 /proc/loadavg)"
 run_bench reaction_bench "$game"
+# picom in three configurations on the same Xvfb, started by the benchmark.
+if command -v picom >/dev/null; then
+    run_bench compositor_reaction_bench "$game" ${COMPOSITOR_ROUNDS:-}
+else
+    echo "compositor_reaction_bench skipped: picom is missing (scripts/debian-packages-tests.txt)"
+fi
 run_bench tick_bench
 run_bench startup_close_bench "$game"
 run_bench resources_bench "$game"
@@ -138,6 +146,13 @@ order=(reaction_error_median_ms reaction_error_p95_ms reaction_error_max_ms reac
        settings_300mb_text_splash_ms settings_300mb_text_peak_rss_mb
        field_600x500_peak_rss_mb field_8192x8192_peak_rss_mb huge_field_extra_mb
        compositor_start_prompt_median_ms compositor_start_prompt_max_ms compositor_start_hangs)
+for setup in bare xrender xrender_vsync glx; do
+    for load in idle loaded; do
+        order+=("compositor_reaction_error_${setup}_${load}_median_ms" "compositor_reaction_error_${setup}_${load}_p95_ms"
+                "compositor_reaction_error_${setup}_${load}_max_ms")
+    done
+    [ "$setup" = bare ] || order+=("compositor_overlay_released_${setup}")
+done
 for way in frameclock damage; do
     for load in idle loaded; do
         order+=("wayland_reaction_error_${way}_${load}_median_ms" "wayland_reaction_error_${way}_${load}_p95_ms"

@@ -41,12 +41,12 @@ void Table::add(const std::string& name, double value, const std::string& unit)
 void Table::print() const
 {
     std::printf("\n%s\n", m_title.c_str());
-    std::printf("  %-40s %6s %10s %10s %10s  %s\n", "", "n", "median", "p95", "max", "unit");
+    std::printf("  %-50s %6s %10s %10s %10s  %s\n", "", "n", "median", "p95", "max", "unit");
     for (const Row& r : m_rows) {
         if (r.single)
-            std::printf("  %-40s %6s %10.2f %10s %10s  %s\n", r.name.c_str(), "", r.value, "", "", r.unit.c_str());
+            std::printf("  %-50s %6s %10.2f %10s %10s  %s\n", r.name.c_str(), "", r.value, "", "", r.unit.c_str());
         else
-            std::printf("  %-40s %6zu %10.2f %10.2f %10.2f  %s\n", r.name.c_str(), r.d.count, r.d.median, r.d.p95,
+            std::printf("  %-50s %6zu %10.2f %10.2f %10.2f  %s\n", r.name.c_str(), r.d.count, r.d.median, r.d.p95,
                         r.d.max, r.unit.c_str());
     }
     std::fflush(stdout);

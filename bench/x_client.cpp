@@ -12,6 +12,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xcomposite.h>
 
 namespace bench {
 namespace {
@@ -54,6 +55,7 @@ XClient::XClient()
     XDamageQueryVersion(m_display, &major, &minor);
     if (XShmQueryExtension(m_display))
         attachSharedMemory();
+    m_compositorSelection = XInternAtom(m_display, ("_NET_WM_CM_S" + std::to_string(screen)).c_str(), False);
 
     // Map and unmap of top-level windows wake WaitForChange.
     XSelectInput(m_display, m_root, SubstructureNotifyMask);
@@ -62,6 +64,7 @@ XClient::XClient()
 
 XClient::~XClient()
 {
+    readScreen();
     for (auto& [size, image] : m_shmImages) {
         image->data = nullptr;
         XDestroyImage(image);
@@ -158,6 +161,14 @@ XImage* XClient::shmImageOf(int width, int height)
 
 const std::vector<std::uint32_t>& XClient::grab(const Rect& wanted)
 {
+    // The overlay window covers the screen from its top-left corner: its
+    // coordinates are the root window's.
+    grabFrom(m_overlay ? m_overlay : m_root, wanted);
+    return m_pixels;
+}
+
+void XClient::grabFrom(Drawable drawable, const Rect& wanted)
+{
     const int x0 = std::clamp(wanted.x, 0, m_screenWidth);
     const int y0 = std::clamp(wanted.y, 0, m_screenHeight);
     const int x1 = std::clamp(wanted.x + wanted.width, x0, m_screenWidth);
@@ -167,17 +178,17 @@ const std::vector<std::uint32_t>& XClient::grab(const Rect& wanted)
     m_grabWidth = width;
     m_pixels.resize(static_cast<std::size_t>(width) * height);
     if (width == 0 || height == 0)
-        return m_pixels;
+        return;
 
     XImage* image = nullptr;
     if (m_useShm) {
         image = shmImageOf(width, height);
-        if (!XShmGetImage(m_display, m_root, image, x0, y0, AllPlanes))
+        if (!XShmGetImage(m_display, drawable, image, x0, y0, AllPlanes))
             image = nullptr;
     }
     XImage* plain = nullptr;
     if (!image)
-        image = plain = XGetImage(m_display, m_root, x0, y0, width, height, AllPlanes, ZPixmap);
+        image = plain = XGetImage(m_display, drawable, x0, y0, width, height, AllPlanes, ZPixmap);
     if (!image)
         throw std::runtime_error("cannot read the screen");
     if (image->bits_per_pixel != 32)
@@ -192,7 +203,6 @@ const std::vector<std::uint32_t>& XClient::grab(const Rect& wanted)
     }
     if (plain)
         XDestroyImage(plain);
-    return m_pixels;
 }
 
 ColorCounts XClient::count(const Rect& r)
@@ -203,11 +213,21 @@ ColorCounts XClient::count(const Rect& r)
     return c;
 }
 
+ColorCounts XClient::countOnRoot(const Rect& r)
+{
+    grabFrom(m_root, r);
+    ColorCounts c;
+    for (std::uint32_t p : m_pixels)
+        c.add(p);
+    return c;
+}
+
 void XClient::watchDrawing(Window w)
 {
     // A window that has gone may leave its number to a new one.
     readEvents();
-    if (m_damage.count(w))
+    // Its drawing reaches the screen only when the compositor composes it.
+    if (m_overlay || m_damage.count(w))
         return;
     // Every drawing reported with its rectangle, as it happens.
     m_damage[w] = XDamageCreate(m_display, w, XDamageReportRawRectangles);
@@ -224,7 +244,8 @@ void XClient::readEvents()
             // Kept for a reader that may never come; the newest matter.
             if (m_drawn.size() >= MaxDrawn)
                 m_drawn.erase(m_drawn.begin(), m_drawn.begin() + MaxDrawn / 2);
-            // Top-level windows: their position is on the root window.
+            // Top-level windows and the overlay: their position is on the
+            // root window.
             m_drawn.push_back({d.geometry.x + d.area.x, d.geometry.y + d.area.y, d.area.width, d.area.height});
             m_changed = true;
         } else if (e.type == MapNotify || e.type == UnmapNotify) {
@@ -302,5 +323,56 @@ void XClient::button(bool press)
 }
 
 void XClient::roundTrip() { XSync(m_display, False); }
+
+bool XClient::compositorRunning() { return XGetSelectionOwner(m_display, m_compositorSelection) != None; }
+
+bool XClient::windowExists(Window w)
+{
+    XWindowAttributes a{};
+    return XGetWindowAttributes(m_display, w, &a) != 0;
+}
+
+void XClient::forgetWindowDrawing()
+{
+    for (const auto& [window, damage] : m_damage)
+        XDamageDestroy(m_display, damage);
+    m_damage.clear();
+    XSync(m_display, False);
+    readEvents();
+    m_drawn.clear();
+    m_changed = false;
+}
+
+void XClient::readComposed()
+{
+    if (m_overlay)
+        return;
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XCompositeQueryExtension(m_display, &event, &error) || !XCompositeQueryVersion(m_display, &major, &minor)
+        || (major == 0 && minor < 3))
+        throw std::runtime_error("the X server has no Composite overlay window");
+    if (!compositorRunning())
+        throw std::runtime_error("no compositing manager runs: its overlay window would hide the screen");
+    forgetWindowDrawing();
+    // The compositor holds the overlay already: asking for it neither maps
+    // nor changes it. The damage object only reports, as any client's may.
+    m_overlay = XCompositeGetOverlayWindow(m_display, m_root);
+    m_overlayDamage = XDamageCreate(m_display, m_overlay, XDamageReportRawRectangles);
+    XSync(m_display, False);
+}
+
+void XClient::readScreen()
+{
+    if (!m_overlay)
+        return;
+    XDamageDestroy(m_display, m_overlayDamage);
+    XCompositeReleaseOverlayWindow(m_display, m_root);
+    m_overlay = 0;
+    m_overlayDamage = 0;
+    XSync(m_display, False);
+    readEvents();
+    m_drawn.clear();
+    m_changed = false;
+}
 
 }  // namespace bench

@@ -3,6 +3,7 @@
 // would: it finds top-level windows by name, reads the screen's pixels
 // (MIT-SHM when the server offers it), learns through the Damage extension
 // where a window was drawn on, and sends keys and button presses with XTest.
+// Under a compositing manager it reads what the compositor drew instead.
 
 #include <chrono>
 #include <cstdint>
@@ -66,6 +67,29 @@ public:
     // Waits until the server has carried out every request sent so far.
     void roundTrip();
 
+    // Whether a compositing manager owns this screen's _NET_WM_CM_S<n>.
+    bool compositorRunning();
+    // From now on reads what the running compositor drew: its overlay
+    // window, never the root window, whose read-back paints the redirected
+    // windows in whether or not the compositor has composed them. Drawing
+    // onto the overlay window is what WaitForChange and TakeDrawn report;
+    // drawing on the windows themselves is no longer watched. Holding the
+    // overlay maps it, as the compositor does: take it only once a
+    // compositor runs, release it before the compositor leaves, or the
+    // mapped overlay hides the screen.
+    void readComposed();
+    // Back to the root window and drawing on windows; releases the overlay.
+    void readScreen();
+    bool readsComposed() const { return m_overlay != 0; }
+    // The overlay window read, or none.
+    Window overlay() const { return m_overlay; }
+    // Whether the server still knows the window: the overlay window is
+    // destroyed once no client holds it.
+    bool windowExists(Window w);
+    // Pixels of the pure colours in r as the root window's read-back gives
+    // them, whatever is read otherwise.
+    ColorCounts countOnRoot(const Rect& r);
+
 private:
     void attachSharedMemory();
     // An image header of the given size over the one shared segment.
@@ -73,6 +97,9 @@ private:
     // Reads the events that have come in; sets m_changed for drawing and
     // for windows shown or hidden.
     void readEvents();
+    // The pixels of r (clipped to the screen) of `drawable` into m_pixels.
+    void grabFrom(Drawable drawable, const Rect& wanted);
+    void forgetWindowDrawing();
 
     Display* m_display = nullptr;
     Window m_root = 0;
@@ -83,6 +110,10 @@ private:
     XShmSegmentInfo m_shm{};
     std::map<std::pair<int, int>, XImage*> m_shmImages;
     std::map<Window, Damage> m_damage;
+    // The compositor's overlay window while we read it, and its drawing.
+    Window m_overlay = 0;
+    Damage m_overlayDamage = 0;
+    Atom m_compositorSelection = 0;
     std::vector<Rect> m_drawn;
     bool m_changed = false;
     std::vector<std::uint32_t> m_pixels;
