@@ -41,13 +41,13 @@ const std::string Fixture = TIRZELYA_FIXTURES "/history_cp1251.txt";
 const std::string FixtureCsv =
     "session,started,player,result,ms,field_width,field_height,delay_ms,limit_ms,delay_mode,loss_"
     "kind\r\n"
-    "0,,,win,250,,,,,fixed,\r\n"
+    "0,,\"\",win,250,,,,,fixed,\r\n"
     "1,2024-02-01T10:15:07,\"Вася, \"\"Быстрый\"\"\",win,287,,,,,fixed,\r\n"
     "1,2024-02-01T10:15:07,\"Вася, \"\"Быстрый\"\"\",loss,512,,,,,fixed,\r\n"
     "1,2024-02-01T10:15:07,\"Вася, \"\"Быстрый\"\"\",win,200,800,600,5000,300,fixed,\r\n"
-    "2,2024-02-02T09:00:00,Маша,win,300,800,600,5000,300,fixed,\r\n"
-    "2,2024-02-02T09:00:00,Маша,win,310,800,600,5000,300,fixed,\r\n"
-    "2,2024-02-02T09:00:00,Маша,loss,120,800,600,5000,300,fixed,early\r\n"
+    "2,2024-02-02T09:00:00,\"Маша\",win,300,800,600,5000,300,fixed,\r\n"
+    "2,2024-02-02T09:00:00,\"Маша\",win,310,800,600,5000,300,fixed,\r\n"
+    "2,2024-02-02T09:00:00,\"Маша\",loss,120,800,600,5000,300,fixed,early\r\n"
     "3,2024-02-03T18:30:00,\"Вася, \"\"Быстрый\"\"\",win,199,800,600,5000,300,fixed,\r\n";
 
 // A round of this run with the fixed delay: a loss within the limit was early.
