@@ -273,18 +273,21 @@ bool HistoryParser::takeResult(const char* line, std::size_t length, std::option
         round.result = RoundResult::Loss;
     else
         return false;
-    const bool minus = round.result == RoundResult::Loss && m_delayMode == DelayMode::Random && p < end && *p == '-';
+    // A result right after its drawn delay is a random round whatever the
+    // last mode line says: that line may be another copy's.
+    const DelayMode mode = drawnDelayMs ? DelayMode::Random : m_delayMode;
+    const bool minus = round.result == RoundResult::Loss && mode == DelayMode::Random && p < end && *p == '-';
     if (minus)
         ++p;
     if (!number(p, end, round.reactionMs) || !skip(p, end, parts.milliseconds) || p != end)
         return false;
-    round.delayMode = m_delayMode;
-    if (m_delayMode == DelayMode::Random)
+    round.delayMode = mode;
+    if (mode == DelayMode::Random)
         round.delayMs = drawnDelayMs;
     else if (m_setDelayMs)
         round.delayMs = *m_setDelayMs;
     if (round.result == RoundResult::Loss)
-        round.lossKind = lossKindOf(m_delayMode, round.reactionMs, minus,
+        round.lossKind = lossKindOf(mode, round.reactionMs, minus,
                                     m_settings ? std::optional(m_settings->reactionLimitMs) : std::nullopt);
     m_visitor.onRound(m_session, m_settings, round);
     return true;

@@ -19,7 +19,10 @@
 //   random line right after the name when it is on. A file without these
 //   lines is all fixed-delay rounds. "   Перекраска через N миллисекунд"
 //   (N up to 4294967294) is the drawn delay of the result line right after
-//   it; it belongs to no other line.
+//   it; it belongs to no other line. That result is a random-delay round
+//   whatever the last delay line said, since two copies of the game may
+//   write to one file in two modes; a result without it goes by the last
+//   delay line.
 // - With the random delay a loss may carry a minus sign, an early press:
 //   "   Поражение! -N миллисекунд!". A minus anywhere else (a win, the fixed
 //   delay) is no line the game writes, and makes the line unknown.

@@ -197,7 +197,9 @@ bool saveTextFile(const std::vector<std::string>& lines, const std::string& path
     return saved;
 }
 
-void appendLine(const std::string& pathAsSpelled, const std::string& line)
+void appendLine(const std::string& path, const std::string& line) { appendLines(path, {line}); }
+
+void appendLines(const std::string& pathAsSpelled, const std::vector<std::string>& lines)
 {
     if (pathAsSpelled.empty())
         return;
@@ -217,8 +219,10 @@ void appendLine(const std::string& pathAsSpelled, const std::string& line)
         if (last != '\r' && last != '\n')
             bytes = "\r\n";
     }
-    bytes += platform::utf8ToCp1251(oneLine(line));
-    bytes += "\r\n";
+    for (const std::string& line : lines) {
+        bytes += platform::utf8ToCp1251(oneLine(line));
+        bytes += "\r\n";
+    }
     // A full disk can take part of the line; the file then goes back to
     // its old end, so no part of a line stays in it.
     if (!platform::writeAll(file, bytes.data(), bytes.size())) {
