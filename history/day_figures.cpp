@@ -126,7 +126,7 @@ void DayStatistics::onRound(const HistorySession& /*session*/, const std::option
     }
     Day& day = m_days[index];
     ++day.rounds;
-    if (round.result == RoundResult::Win && day.wins.add(round.reactionMs, m_cells < m_maxCells))
+    if (round.result == RoundResult::Win && day.wins.add(round.reactionMs, m_cells < m_maxCells && day.wins.cells() < MaxDayCells))
         ++m_cells;
 }
 

@@ -12,9 +12,10 @@
 //
 // Memory is bounded whatever the file. A day keeps each distinct winning
 // time once with its count, smallest first, so its median is exact; all the
-// days together keep at most MaxCells of them (8 bytes each, 8 MB). Past
-// that a time new to its day is counted with the nearest time the day has,
-// and the day's median is marked approximate. At most MaxDays days (about
+// days together keep at most MaxCells of them (8 bytes each, 8 MB), and a
+// day at most MaxDayCells, so that adding one stays cheap. Past either, a
+// time new to its day is counted with the nearest time the day has, and the
+// day's median is marked approximate. At most MaxDays days (about
 // 100 bytes each) are told apart, and players past MaxListedPlayers are
 // left out; their rounds are counted as unplaced. A game-written history of
 // ten million rounds over five years keeps a few hundred times a day, a few
@@ -114,6 +115,8 @@ inline constexpr int LastWeekDays = 7;
 class DayStatistics : public HistoryVisitor {
 public:
     static constexpr std::size_t MaxCells = std::size_t{1} << 20;
+    // Every win from 0 to 4 s apart: a game-written day stays exact.
+    static constexpr std::size_t MaxDayCells = 4096;
     static constexpr std::size_t MaxDays = 32768;
     static constexpr std::size_t MaxListedPlayers = 1000;
 

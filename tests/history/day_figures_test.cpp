@@ -170,6 +170,27 @@ TEST(DayStatistics, PastTheBoundsTimesJoinTheNearestAndDaysGoUnplaced)
     EXPECT_EQ(days.cells(), 4u);
 }
 
+TEST(DayStatistics, ADayKeepsAtMostItsShareOfDistinctTimes)
+{
+    DayStatistics days;
+    history::HistorySession session;
+    session.player = "Аня";
+    session.started = history::HistoryDateTime{2025, 1, 1, 12, 0, 0};
+    days.onSession(session);
+    history::HistoryRound round;
+    // Times far apart, from the largest down, so each would be new.
+    const int count = static_cast<int>(DayStatistics::MaxDayCells) + 100;
+    for (int i = count; i > 0; --i) {
+        round.reactionMs = i * 1000;
+        days.onRound(session, std::nullopt, round);
+    }
+    EXPECT_EQ(days.cells(), DayStatistics::MaxDayCells);
+    const std::vector<history::DayRow> rows = days.rows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].wins, static_cast<std::uint64_t>(count));
+    EXPECT_TRUE(rows[0].approximate);
+}
+
 TEST(DayStatistics, TenMillionRoundsOverFiveYearsKeepFewCells)
 {
     // Wins as a game writes them: within a 500 ms limit, many a day.
