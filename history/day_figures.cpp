@@ -51,49 +51,65 @@ std::optional<CalendarDay> dayOf(const HistorySession& session)
     return CalendarDay{session.started->year, session.started->month, session.started->day};
 }
 
-bool DayTimes::add(std::int32_t ms, bool newCellAllowed)
+std::size_t DayTimes::add(std::int32_t ms, std::size_t cellsAllowed)
 {
+    // Room made beyond a new time, so a day's times coming in any order
+    // grow the span a few times only.
+    constexpr std::int32_t Slack = 64;
+    m_best = m_count == 0 ? ms : std::min(m_best, ms);
     ++m_count;
-    const auto at = std::lower_bound(m_cells.begin(), m_cells.end(), ms,
-                                     [](const auto& cell, std::int32_t value) { return cell.first < value; });
-    if (at != m_cells.end() && at->first == ms && at->second < std::numeric_limits<std::uint32_t>::max()) {
-        ++at->second;
-        return false;
+    if (m_counts.empty()) {
+        m_low = ms;
+        m_counts.assign(1, 1);
+        return 1;
     }
-    if (newCellAllowed || m_cells.empty()) {
-        // Grown by a quarter, not doubled: most days hold a few hundred times.
-        const auto position = at - m_cells.begin();
-        if (m_cells.size() == m_cells.capacity())
-            m_cells.reserve(m_cells.size() + m_cells.size() / 4 + 4);
-        m_cells.insert(m_cells.begin() + position, {ms, 1});
-        return true;
+    const std::int64_t high = std::int64_t{m_low} + static_cast<std::int64_t>(m_counts.size());
+    if (ms >= m_low && ms < high) {
+        ++m_counts[static_cast<std::size_t>(ms - m_low)];
+        return 0;
     }
-    // No room for a new time: the nearest one the day has takes it.
-    auto nearest = at;
-    if (nearest == m_cells.end() || (nearest != m_cells.begin() && ms - (nearest - 1)->first < nearest->first - ms))
-        --nearest;
-    if (nearest->second < std::numeric_limits<std::uint32_t>::max())
-        ++nearest->second;
-    m_approximate = true;
-    return false;
+    // The span from ms to the far end, with and without the slack.
+    const bool below = ms < m_low;
+    const std::int64_t needed = below ? high - ms : std::int64_t{ms} + 1 - m_low;
+    if (needed > MaxSpanMs || static_cast<std::uint64_t>(needed) - m_counts.size() > cellsAllowed) {
+        ++m_counts[below ? 0 : m_counts.size() - 1];
+        m_approximate = true;
+        return 0;
+    }
+    const std::int64_t wanted =
+        std::min<std::int64_t>({needed + Slack, MaxSpanMs, static_cast<std::int64_t>(m_counts.size() + cellsAllowed)});
+    std::int64_t grown = wanted - static_cast<std::int64_t>(m_counts.size());
+    if (below) {
+        // Not below 0: no win is.
+        grown = std::min<std::int64_t>(grown, std::int64_t{m_low} - std::min(ms, 0));
+        grown = std::max<std::int64_t>(grown, std::int64_t{m_low} - ms);
+        m_counts.insert(m_counts.begin(), static_cast<std::size_t>(grown), 0);
+        m_low -= static_cast<std::int32_t>(grown);
+    } else {
+        grown = std::max(grown, std::int64_t{ms} + 1 - high);
+        m_counts.resize(m_counts.size() + static_cast<std::size_t>(grown), 0);
+    }
+    ++m_counts[static_cast<std::size_t>(ms - m_low)];
+    return static_cast<std::size_t>(grown);
 }
 
 void DayTimes::addTo(ReactionCounts& counts) const
 {
-    for (const auto& [ms, count] : m_cells)
-        counts.add(ms, count);
+    for (std::size_t i = 0; i < m_counts.size(); ++i)
+        if (m_counts[i])
+            counts.add(m_low + static_cast<std::int32_t>(i), m_counts[i]);
 }
 
 double DayTimes::median() const
 {
     const auto nth = [this](std::uint64_t k) {
         std::uint64_t seen = 0;
-        for (const auto& [ms, count] : m_cells) {
-            seen += count;
+        for (std::size_t i = 0; i < m_counts.size(); ++i) {
+            seen += m_counts[i];
             if (k < seen)
-                return static_cast<double>(ms);
+                return static_cast<double>(m_low + static_cast<std::int32_t>(i));
         }
-        return static_cast<double>(m_cells.back().first);
+        return static_cast<double>(m_low + static_cast<std::int32_t>(m_counts.size()) - 1);
     };
     const std::uint64_t half = m_count / 2;
     return m_count % 2 ? nth(half) : (nth(half - 1) + nth(half)) / 2;
@@ -126,8 +142,8 @@ void DayStatistics::onRound(const HistorySession& /*session*/, const std::option
     }
     Day& day = m_days[index];
     ++day.rounds;
-    if (round.result == RoundResult::Win && day.wins.add(round.reactionMs, m_cells < m_maxCells && day.wins.cells() < MaxDayCells))
-        ++m_cells;
+    if (round.result == RoundResult::Win)
+        m_cells += day.wins.add(round.reactionMs, m_cells < m_maxCells ? m_maxCells - m_cells : 0);
 }
 
 std::uint32_t DayStatistics::dayEntry(DelayMode mode)

@@ -10,16 +10,16 @@
 // that does not exist is an unknown line to the reader, skipped and counted
 // there. Both keep their rounds out of the days.
 //
-// Memory is bounded whatever the file. A day keeps each distinct winning
-// time once with its count, smallest first, so its median is exact; all the
-// days together keep at most MaxCells of them (8 bytes each, 8 MB), and a
-// day at most MaxDayCells, so that adding one stays cheap. Past either, a
-// time new to its day is counted with the nearest time the day has, and the
-// day's median is marked approximate. At most MaxDays days (about
-// 100 bytes each) are told apart, and players past MaxListedPlayers are
-// left out; their rounds are counted as unplaced. A game-written history of
-// ten million rounds over five years keeps a few hundred times a day, a few
-// MB in all.
+// Memory is bounded whatever the file. A day counts its winning times in
+// one count per millisecond from its best to its worst win, so its median is
+// exact; that span is at most DayTimes::MaxSpanMs, and all the days
+// together hold at most MaxCells counts (4 bytes each, 8 MB). A time that
+// would pass either bound is counted at the nearer end of the day's span,
+// and the day's median is marked approximate; the best stays exact. At most
+// MaxDays days (about 100 bytes each) are told apart, and players past
+// MaxListedPlayers are left out; their rounds are counted as unplaced. A
+// game-written history of ten million rounds over five years keeps about
+// 500 counts a day, a few MB in all.
 
 #include <compare>
 #include <cstddef>
@@ -53,28 +53,33 @@ struct CalendarDay {
 // The day a session started on; nothing for the rounds before any name.
 std::optional<CalendarDay> dayOf(const HistorySession& session);
 
-// The winning times of one day: each distinct time with its count, smallest first.
+// The winning times of one day: a count for every millisecond of its span.
 class DayTimes {
 public:
-    // Counted exactly when the time is already there or a new cell is
-    // allowed; otherwise with the nearest time there is.
-    // Returns whether a cell was added.
-    bool add(std::int32_t ms, bool newCellAllowed);
+    static constexpr std::int32_t MaxSpanMs = 4096;
+
+    // Counted exactly when the time is in the span, or the span may grow to
+    // it by at most cellsAllowed counts (the first time of a day always);
+    // at the nearer end of the span otherwise. Returns the counts added.
+    std::size_t add(std::int32_t ms, std::size_t cellsAllowed);
     // Each time with its count into counts.
     void addTo(ReactionCounts& counts) const;
 
     std::uint64_t count() const { return m_count; }
     bool empty() const { return m_count == 0; }
     bool approximate() const { return m_approximate; }
-    std::size_t cells() const { return m_cells.size(); }
+    std::size_t cells() const { return m_counts.size(); }
     // The following need at least one time.
-    std::int32_t best() const { return m_cells.front().first; }
+    std::int32_t best() const { return m_best; }
     // The middle time; of an even count, the mean of the two middle ones.
     double median() const;
 
 private:
-    std::vector<std::pair<std::int32_t, std::uint32_t>> m_cells;
+    // m_counts[i] counts the time m_low + i.
+    std::int32_t m_low = 0;
+    std::vector<std::uint32_t> m_counts;
     std::uint64_t m_count = 0;
+    std::int32_t m_best = 0;
     bool m_approximate = false;
 };
 
@@ -114,9 +119,7 @@ inline constexpr int LastWeekDays = 7;
 
 class DayStatistics : public HistoryVisitor {
 public:
-    static constexpr std::size_t MaxCells = std::size_t{1} << 20;
-    // Every win from 0 to 4 s apart: a game-written day stays exact.
-    static constexpr std::size_t MaxDayCells = 4096;
+    static constexpr std::size_t MaxCells = std::size_t{2} << 20;
     static constexpr std::size_t MaxDays = 32768;
     static constexpr std::size_t MaxListedPlayers = 1000;
 

@@ -154,41 +154,31 @@ TEST(DayStatistics, ProgressTakesTheFirstDayOfTheBestAndComparesTheLastWeek)
     EXPECT_FALSE(random.changeMs());
 }
 
-TEST(DayStatistics, PastTheBoundsTimesJoinTheNearestAndDaysGoUnplaced)
+TEST(DayStatistics, PastTheBoundsTimesJoinTheNearerEndAndDaysGoUnplaced)
 {
-    // Room for three distinct times and two days.
-    DayStatistics days(3, 2);
-    readLines(days, {"Аня :> 01.01.2025 12:00:00", win(100), win(200), win(300), win(210), win(200), win(120),
+    // Room for the counts of 100 to 200 ms, and two days.
+    DayStatistics days(101, 2);
+    readLines(days, {"Аня :> 01.01.2025 12:00:00", win(100), win(200), win(300), win(50), win(150),
                      "Аня :> 02.01.2025 12:00:00", win(500), win(400), "Аня :> 03.01.2025 12:00:00", win(100)});
     const std::vector<history::DayRow> rows = days.rows();
     ASSERT_EQ(rows.size(), 2u);
-    // 210 counted as 200 and 120 as 100: 100 100 200 200 200 300.
-    EXPECT_EQ(text(rows[0]), "Аня 2025-01-01 fixed 6 6 200 100 approximate");
-    // A day has one time at least; 400 then joins 500.
-    EXPECT_EQ(text(rows[1]), "Аня 2025-01-02 fixed 2 2 500 500 approximate");
+    // 300 counted as 200 and 50 as 100: 100 100 150 200 200; the best stays exact.
+    EXPECT_EQ(text(rows[0]), "Аня 2025-01-01 fixed 5 5 150 50 approximate");
+    // A day has one count at least; 400 then joins 500.
+    EXPECT_EQ(text(rows[1]), "Аня 2025-01-02 fixed 2 2 500 400 approximate");
     EXPECT_EQ(days.unplacedRounds(), 1u);
-    EXPECT_EQ(days.cells(), 4u);
+    EXPECT_EQ(days.cells(), 102u);
 }
 
-TEST(DayStatistics, ADayKeepsAtMostItsShareOfDistinctTimes)
+TEST(DayStatistics, ADaySpansAtMostFourSeconds)
 {
     DayStatistics days;
-    history::HistorySession session;
-    session.player = "Аня";
-    session.started = history::HistoryDateTime{2025, 1, 1, 12, 0, 0};
-    days.onSession(session);
-    history::HistoryRound round;
-    // Times far apart, from the largest down, so each would be new.
-    const int count = static_cast<int>(DayStatistics::MaxDayCells) + 100;
-    for (int i = count; i > 0; --i) {
-        round.reactionMs = i * 1000;
-        days.onRound(session, std::nullopt, round);
-    }
-    EXPECT_EQ(days.cells(), DayStatistics::MaxDayCells);
-    const std::vector<history::DayRow> rows = days.rows();
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].wins, static_cast<std::uint64_t>(count));
-    EXPECT_TRUE(rows[0].approximate);
+    readLines(days, {"Аня :> 01.01.2025 12:00:00", win(5000), win(1000), win(904), win(903), win(5095), win(5096)});
+    // 1000 makes room down to 936, 64 ms beyond it; 904 and 903 would pass
+    // the span, and join 936, as 5095 and 5096 join 5000:
+    // 936 936 1000 5000 5000 5000.
+    EXPECT_EQ(texts(days.rows()), (std::vector<std::string>{"Аня 2025-01-01 fixed 6 6 3000 903 approximate"}));
+    EXPECT_EQ(days.cells(), 5001u - 936u);
 }
 
 TEST(DayStatistics, TenMillionRoundsOverFiveYearsKeepFewCells)
@@ -212,8 +202,9 @@ TEST(DayStatistics, TenMillionRoundsOverFiveYearsKeepFewCells)
         }
     }
     EXPECT_EQ(days.rows().size(), static_cast<std::size_t>(Days));
-    EXPECT_LE(days.cells(), static_cast<std::size_t>(Days) * 400);
-    EXPECT_LT(days.cells() * 8, 8u << 20);
+    // 400 counts a day, and the room made beyond a new time.
+    EXPECT_LE(days.cells(), static_cast<std::size_t>(Days) * (400 + 2 * 64));
+    EXPECT_LT(days.cells() * sizeof(std::uint32_t), 4u << 20);
     EXPECT_EQ(days.unplacedRounds(), 0u);
 }
 
