@@ -21,6 +21,7 @@
 #include "ui/game_window.h"
 #include "ui/help_window.h"
 #include "ui/message_boxes.h"
+#include "ui/run_figures.h"
 #include "ui/settings_dialog.h"
 #include "ui/splash_window.h"
 
@@ -61,14 +62,18 @@ int main(int, char* argv[])
     std::vector<std::string> startUpProblems = settings.readParameters();
     ui::installErrorBox();
 
+    // This run's figures, fed once for each decided round, read by the
+    // statistics window the game window makes: made first, so it goes last.
+    ui::RunFigures runFigures;
     ui::GameWindow gameWindow(settings, files.historyPath());
     ui::SplashWindow splash(gameWindow);
     ui::SettingsDialog settingsDialog(settings);
     ui::HelpWindow help;
-    gameWindow.setDialogs({&settingsDialog, &help, nullptr});
     // The player's choice of delay from the last run; set before the history
     // listens, so only a switch is written as one.
     const storage::UserConfiguration configuration = storage::UserConfiguration::forThisUser();
+    QObject::connect(&gameWindow, &ui::GameWindow::roundDecided, &runFigures, &ui::RunFigures::addRound);
+    gameWindow.setDialogs({&settingsDialog, &help, nullptr, &runFigures, &configuration});
     gameWindow.setDelayMode(configuration.randomDelay() ? storage::DelayMode::Random : storage::DelayMode::Fixed);
     QObject::connect(&gameWindow, &ui::GameWindow::delayModeSwitched, &gameWindow,
                      [&configuration](storage::DelayMode mode) {

@@ -88,4 +88,43 @@ void UserConfiguration::setRandomDelay(bool on) const
         platform::reportOnce("configuration save", "не сохранён «" + m_path + "»");
 }
 
+std::string UserConfiguration::windowSizesPath() const
+{
+    return m_path.substr(0, m_path.size() - UserConfigurationFileName.size()) + WindowSizesFileName;
+}
+
+std::optional<std::pair<int, int>> UserConfiguration::statisticsWindowSize() const
+{
+    // Read only when small: a few lines are all it ever holds.
+    constexpr off_t MaxBytes = 4096;
+    const std::string path = windowSizesPath();
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > MaxBytes)
+        return std::nullopt;
+    const QSettings settings(QString::fromStdString(path), QSettings::IniFormat);
+    bool widthOk = false;
+    bool heightOk = false;
+    const int width = settings.value(QStringLiteral("statistics/width")).toInt(&widthOk);
+    const int height = settings.value(QStringLiteral("statistics/height")).toInt(&heightOk);
+    // Within what any screen could show.
+    if (!widthOk || !heightOk || width < 100 || height < 100 || width > 16384 || height > 16384)
+        return std::nullopt;
+    return std::pair(width, height);
+}
+
+void UserConfiguration::setStatisticsWindowSize(int width, int height) const
+{
+    const std::string path = windowSizesPath();
+    if (const std::optional<std::string> problem = entryProblem(path)) {
+        platform::reportOnce("window size save", "не сохранён «" + path + "» (" + *problem + ")");
+        return;
+    }
+    QSettings settings(QString::fromStdString(path), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("statistics/width"), width);
+    settings.setValue(QStringLiteral("statistics/height"), height);
+    settings.sync();
+    if (settings.status() != QSettings::NoError)
+        platform::reportOnce("window size save", "не сохранён «" + path + "»");
+}
+
 }  // namespace storage

@@ -4,11 +4,16 @@
 // the user's configuration folder, <configuration home>/<ApplicationId>/
 // UserConfigurationFileName, never beside «Программа.ini».
 
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace storage {
 
 inline const std::string UserConfigurationFileName = "tirzelya.conf";
+// The statistics window's size, in a file of its own beside it, so that
+// the delay's file keeps the one choice it holds.
+inline const std::string WindowSizesFileName = "window-sizes.conf";
 
 class UserConfiguration {
 public:
@@ -29,7 +34,15 @@ public:
     // the file as it was and one line on standard error, and the game goes on.
     void setRandomDelay(bool on) const;
 
+    // The size the player last gave the statistics window; nothing without
+    // one, or when the file is not a small regular file holding it.
+    std::optional<std::pair<int, int>> statisticsWindowSize() const;
+    // Saved at once; a failure leaves one line on standard error.
+    void setStatisticsWindowSize(int width, int height) const;
+
 private:
+    std::string windowSizesPath() const;
+
     std::string m_path;
 };
 

@@ -23,21 +23,26 @@ class QTimer;
 
 namespace storage {
 class Settings;
-}
+class UserConfiguration;
+}  // namespace storage
 
 namespace ui {
 
 class FieldView;
 class HeldKey;
+class RunFigures;
 class StatisticsWindow;
 
 // The windows the game window opens; given by the start-up, none in tests
 // that leave them out. The statistics window, costly to build, is made by
-// the game window itself at the first F3 when none is given here.
+// the game window itself at the first F3 when none is given here, over
+// runFigures (empty ones when none is given) and keeping its size in sizes.
 struct GameWindowDialogs {
     FixedWindow* settings = nullptr;
     FixedWindow* help = nullptr;
     StatisticsWindow* statistics = nullptr;
+    const RunFigures* runFigures = nullptr;
+    const storage::UserConfiguration* sizes = nullptr;
 };
 
 class GameWindow : public FixedWindow {
@@ -115,9 +120,6 @@ private:
     // A press at `at` decides the running round, if any.
     void decidePress(platform::SteadyTime at);
 
-    // A decided round into this run's figures and the statistics window.
-    void countRunRound(const history::DecidedRound& round);
-
     // The statistics window, made at the first F3 unless the start-up gave one.
     StatisticsWindow* statisticsWindow();
 
@@ -147,8 +149,8 @@ private:
     // The name prompt is open: the timer rests until it is answered.
     bool m_askingName = false;
 
-    // This run's decided rounds, for the statistics window whenever it comes.
-    history::ReactionStatistics m_runRounds;
+    // For a statistics window made without the run's figures.
+    std::unique_ptr<RunFigures> m_noRunFigures;
     std::unique_ptr<StatisticsWindow> m_ownStatistics;
 
     // The screen last drawn and the field's draw count right after it: while
