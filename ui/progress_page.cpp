@@ -77,8 +77,8 @@ ProgressPage::ProgressPage(QWidget* parent) : QWidget(parent)
     figures->addWidget(m_daysTable, 1);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(figures, 2);
-    layout->addWidget(m_chartView, 3);
+    layout->addLayout(figures, 1);
+    layout->addWidget(m_chartView, 1);
 
     connect(m_playerBox, &QComboBox::currentIndexChanged, this, &ProgressPage::showPlayer);
     setDays(nullptr, {});

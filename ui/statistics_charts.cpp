@@ -217,7 +217,10 @@ void showDailyChart(QChartView* view, const std::vector<history::DayRow>& rows)
     for (const history::DayRow& row : rows)
         split = split || row.mode == storage::DelayMode::Random;
     auto* axisX = new QDateTimeAxis;
-    axisX->setFormat(QStringLiteral("dd.MM.yy"));
+    // Short and few, so that no label is cut on a narrow chart; the year is
+    // in the table beside it.
+    axisX->setFormat(QStringLiteral("dd.MM"));
+    axisX->setTickCount(5);
     axisX->setTitleText(QStringLiteral("день"));
     auto* axisY = new QValueAxis;
     axisY->setTitleText(QStringLiteral("мс"));
@@ -232,7 +235,10 @@ void showDailyChart(QChartView* view, const std::vector<history::DayRow>& rows)
         last = any ? std::max(last, daily.lastDay) : daily.lastDay;
         top = std::max(top, daily.ms.max);
         any = true;
-        const QString suffix = split ? QStringLiteral(", ") + fromView(history::delayModeWord(mode)) : QString();
+        // Short, so that the legend beside the chart shows them whole.
+        const QString suffix = !split                               ? QString()
+                               : mode == storage::DelayMode::Random ? QStringLiteral(", случ.")
+                                                                    : QStringLiteral(", пост.");
         const bool random = mode == storage::DelayMode::Random;
         const auto addPieces = [&](const std::vector<std::vector<history::ChartPoint>>& pieces, const QString& name,
                                    const QColor& colour, Qt::PenStyle style) {
@@ -276,6 +282,7 @@ void showDailyChart(QChartView* view, const std::vector<history::DayRow>& rows)
                     QDateTime::fromMSecsSinceEpoch(dayMoment(last), Qt::UTC));
     setScale(axisY, {0, top, 0, history::wholeStep(top / 1.04, 5)});
     hideRepeatedMarkers(chart);
+    chart->legend()->setAlignment(Qt::AlignRight);
     chart->legend()->show();
     // The last days in words, the latest last.
     if (text.size() > 14)

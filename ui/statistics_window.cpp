@@ -132,8 +132,9 @@ StatisticsWindow::StatisticsWindow(const RunFigures& run, QWidget* parent, Histo
     auto* chartsPage = new QWidget(m_tables);
     auto* charts = new QHBoxLayout(chartsPage);
     charts->setContentsMargins(0, 0, 0, 0);
-    charts->addWidget(m_histogramView);
-    charts->addWidget(m_recentView);
+    // The recent rounds' legend is the longer one: it gets the room to show it whole.
+    charts->addWidget(m_histogramView, 2);
+    charts->addWidget(m_recentView, 3);
     m_progressPage = new ProgressPage(m_tables);
     m_progressPage->setObjectName("progressPage");
     m_lossesTable = newTable("lossesTable", QStringLiteral("Поражения по видам"), lossColumns(), this);
@@ -148,6 +149,7 @@ StatisticsWindow::StatisticsWindow(const RunFigures& run, QWidget* parent, Histo
     m_splitter->addWidget(m_tables);
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
+    connect(m_splitter, &QSplitter::splitterMoved, this, [this] { m_splitterMoved = true; });
 
     m_saveCsvButton = new QPushButton(QStringLiteral("Сохранить CSV..."), this);
     m_saveCsvButton->setObjectName("saveCsvButton");
@@ -393,8 +395,15 @@ void StatisticsWindow::fitTableToRows()
         return m_figuresTable->horizontalHeader()->sizeHint().height()
                + rows * m_figuresTable->verticalHeader()->defaultSectionSize() + 2 * m_figuresTable->frameWidth();
     };
+    const int wanted = heightOf(std::min(m_figuresTable->rowCount(), VisibleTableRows));
     m_figuresTable->setMinimumHeight(heightOf(std::min(m_figuresTable->rowCount(), 2)));
-    m_figuresTable->setMaximumHeight(heightOf(std::min(m_figuresTable->rowCount(), VisibleTableRows)));
+    m_figuresTable->setMaximumHeight(wanted);
+    // Until the player drags the splitter, the table gets all it wants.
+    if (!m_splitterMoved) {
+        const int total = std::max(m_splitter->height(), height());
+        const int figures = wanted + (m_noteLabel->isVisible() ? m_noteLabel->sizeHint().height() : 0);
+        m_splitter->setSizes({figures, std::max(total - figures, 1)});
+    }
 }
 
 void StatisticsWindow::updateSaveButton() { m_saveCsvButton->setEnabled(!m_historyPath.empty() && !isBusy()); }

@@ -140,6 +140,7 @@ private:
     QString m_readingText;
     QString m_savingText;
     bool m_savingTextSeen = true;
+    bool m_splitterMoved = false;
 };
 
 }  // namespace ui
