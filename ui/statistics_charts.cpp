@@ -107,7 +107,7 @@ void showHistogram(QChartView* view, const history::ReactionStatistics* recorded
     chart->setTitle(QStringLiteral("Время реакции в победах, мс"));
     // With random-delay wins among them, each bar is split by delay mode.
     const bool split = !histogram.randomCounts.empty();
-    auto* wins = new QBarSet(split ? QStringLiteral("Постоянная задержка") : QStringLiteral("Победы"));
+    auto* wins = new QBarSet(split ? QStringLiteral("Пост. задержка") : QStringLiteral("Победы"));
     QStringList categories;
     QStringList text;
     for (std::size_t i = 0; i < histogram.bins.size(); ++i) {
@@ -120,7 +120,7 @@ void showHistogram(QChartView* view, const history::ReactionStatistics* recorded
     QAbstractBarSeries* series = split ? static_cast<QAbstractBarSeries*>(new QStackedBarSeries) : new QBarSeries;
     series->append(wins);
     if (split) {
-        auto* randomWins = new QBarSet(QStringLiteral("Случайная задержка"));
+        auto* randomWins = new QBarSet(QStringLiteral("Случ. задержка"));
         for (const std::uint64_t count : histogram.randomCounts)
             *randomWins << static_cast<qreal>(count);
         series->append(randomWins);
@@ -167,7 +167,8 @@ void showRecentRounds(QChartView* view, const std::vector<history::RecentRound>&
     // Losses past the top: a marker of their own, named in the legend.
     if (!recent.lossesAbove.empty()) {
         // With the fixed delay a long loss may as well have been a press that long before the red square.
-        const QString above = recent.lossesAboveMayBeEarly ? QStringLiteral("Дольше %1 мс или раньше красного")
+        // On two lines, so that the legend shows it whole beside the others.
+        const QString above = recent.lossesAboveMayBeEarly ? QStringLiteral("Дольше %1 мс<br>или раньше красного")
                                                            : QStringLiteral("Дольше %1 мс");
         auto* lossesAbove = newSeries<QScatterSeries>(above.arg(static_cast<qint64>(recent.topMs)), recent.lossesAbove);
         lossesAbove->setColor(QColor(240, 130, 0));

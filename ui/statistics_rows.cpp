@@ -57,7 +57,8 @@ QString shownText(const std::string& text) { return QString::fromStdString(platf
 QStringList figureColumns() { return toQStringList(history::figureColumnTitles(", мс")); }
 QStringList lossColumns() { return toQStringList(history::lossColumnTitles()); }
 QStringList vigilanceColumns() { return toQStringList(history::vigilanceColumnTitles(", мс")); }
-QStringList dayColumns() { return toQStringList(history::dayColumnTitles(", мс")); }
+// Without ", мс": the page says so, and the narrow table shows its titles whole.
+QStringList dayColumns() { return toQStringList(history::dayColumnTitles()); }
 
 std::vector<TableRow> figureRows(const history::ReactionStatistics& run, const history::ReactionStatistics* recorded,
                                  bool reading)

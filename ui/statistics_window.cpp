@@ -47,7 +47,8 @@ namespace {
 constexpr int ProgressSteps = 1000;
 // Rows the figures table shows before it scrolls.
 constexpr int VisibleTableRows = 12;
-constexpr QSize DefaultSize(1040, 760);
+// Within a 1024 × 768 screen.
+constexpr QSize DefaultSize(980, 720);
 
 // Both figures from one pass over the file.
 class BothFigures : public history::HistoryVisitor {

@@ -282,8 +282,8 @@ TEST_F(StatisticsWindowTest, EachDelayModeHasItsRowsAndTheRandomOneItsVigilanceM
     auto* bars = qobject_cast<QStackedBarSeries*>(chart("histogramView")->series().value(0));
     ASSERT_NE(bars, nullptr);
     ASSERT_EQ(bars->count(), 2);
-    EXPECT_EQ(bars->barSets().at(0)->label(), QStringLiteral("Постоянная задержка"));
-    EXPECT_EQ(bars->barSets().at(1)->label(), QStringLiteral("Случайная задержка"));
+    EXPECT_EQ(bars->barSets().at(0)->label(), QStringLiteral("Пост. задержка"));
+    EXPECT_EQ(bars->barSets().at(1)->label(), QStringLiteral("Случ. задержка"));
     EXPECT_EQ(bars->barSets().at(0)->sum(), 2);
     EXPECT_EQ(bars->barSets().at(1)->sum(), 5);
 }
@@ -401,7 +401,8 @@ TEST_F(StatisticsWindowTest, FailuresAreToldAndLoseNothing)
     QStringList names;
     for (QAbstractSeries* series : chart("recentRoundsView")->series())
         names << series->name();
-    EXPECT_TRUE(names.contains(QStringLiteral("Дольше 500 мс или раньше красного"))) << names.join(", ").toStdString();
+    EXPECT_TRUE(names.contains(QStringLiteral("Дольше 500 мс<br>или раньше красного")))
+        << names.join(", ").toStdString();
 
     // A CSV that cannot be written leaves an existing file as it was.
     ASSERT_TRUE(read(Fixture));
