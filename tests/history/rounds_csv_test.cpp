@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -193,6 +197,51 @@ TEST(RoundsCsv, ASaveIsAllOrNothing)
     EXPECT_TRUE(saved.ok);
     EXPECT_EQ(contents().rfind(history::RoundsCsvHeader, 0), 0u);
     EXPECT_NE(contents().find(",win,250,"), std::string::npos) << contents();
+}
+
+}  // namespace
+
+namespace {
+
+// The program killed while it writes a CSV (the machine's power, a kill
+// -9): the file at the path is still the old one, whole.
+TEST(RoundsCsv, AProcessKilledMidSaveLeavesTheOldFileWhole)
+{
+    QTemporaryDir dir;
+    const std::string csv = dir.filePath("rounds.csv").toStdString();
+    const std::string old = "session,started\r\nold,file\r\n";
+    std::ofstream(csv, std::ios::binary) << old;
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Many blocks written, then stuck until killed.
+        history::saveRoundsCsv(
+            csv, "history",
+            [&](const std::string&, history::HistoryVisitor& visitor, const history::HistoryReadOptions&) {
+                visitor.onSession({});
+                for (int i = 0; i < 100000; ++i)
+                    visitor.onRound({}, std::nullopt,
+                                    {history::RoundResult::Win, 250, storage::DelayMode::Fixed, std::nullopt,
+                                     history::LossKind::None});
+                (void)!::write(ready[1], "x", 1);
+                for (;;)
+                    ::pause();
+                return history::HistoryReadStatus{};
+            },
+            {});
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    std::ifstream in(csv, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old);
 }
 
 }  // namespace
