@@ -55,24 +55,25 @@ std::size_t DayTimes::add(std::int32_t ms, std::size_t cellsAllowed)
 {
     // Room made beyond a new time, so a day's times coming in any order
     // grow the span a few times only.
-    constexpr std::int32_t Slack = 64;
+    constexpr std::int32_t Slack = 32;
     m_best = m_count == 0 ? ms : std::min(m_best, ms);
     ++m_count;
     if (m_counts.empty()) {
         m_low = ms;
-        m_counts.assign(1, 1);
+        m_counts.assign(1, 0);
+        countAt(0);
         return 1;
     }
     const std::int64_t high = std::int64_t{m_low} + static_cast<std::int64_t>(m_counts.size());
     if (ms >= m_low && ms < high) {
-        ++m_counts[static_cast<std::size_t>(ms - m_low)];
+        countAt(static_cast<std::size_t>(ms - m_low));
         return 0;
     }
     // The span from ms to the far end, with and without the slack.
     const bool below = ms < m_low;
     const std::int64_t needed = below ? high - ms : std::int64_t{ms} + 1 - m_low;
     if (needed > MaxSpanMs || static_cast<std::uint64_t>(needed) - m_counts.size() > cellsAllowed) {
-        ++m_counts[below ? 0 : m_counts.size() - 1];
+        countAt(below ? 0 : m_counts.size() - 1);
         m_approximate = true;
         return 0;
     }
@@ -89,15 +90,42 @@ std::size_t DayTimes::add(std::int32_t ms, std::size_t cellsAllowed)
         grown = std::max(grown, std::int64_t{ms} + 1 - high);
         m_counts.resize(m_counts.size() + static_cast<std::size_t>(grown), 0);
     }
-    ++m_counts[static_cast<std::size_t>(ms - m_low)];
+    countAt(static_cast<std::size_t>(ms - m_low));
     return static_cast<std::size_t>(grown);
+}
+
+void DayTimes::countAt(std::size_t index)
+{
+    if (m_counts[index] < std::numeric_limits<std::uint16_t>::max()) {
+        ++m_counts[index];
+        return;
+    }
+    const std::int32_t ms = m_low + static_cast<std::int32_t>(index);
+    const auto spilled =
+        std::find_if(m_spilled.begin(), m_spilled.end(), [ms](const auto& entry) { return entry.first == ms; });
+    if (spilled != m_spilled.end())
+        ++spilled->second;
+    else
+        m_spilled.emplace_back(ms, 1);
+}
+
+std::uint64_t DayTimes::countOf(std::size_t index) const
+{
+    std::uint64_t count = m_counts[index];
+    if (!m_spilled.empty()) {
+        const std::int32_t ms = m_low + static_cast<std::int32_t>(index);
+        for (const auto& [time, more] : m_spilled)
+            if (time == ms)
+                count += more;
+    }
+    return count;
 }
 
 void DayTimes::addTo(ReactionCounts& counts) const
 {
     for (std::size_t i = 0; i < m_counts.size(); ++i)
         if (m_counts[i])
-            counts.add(m_low + static_cast<std::int32_t>(i), m_counts[i]);
+            counts.add(m_low + static_cast<std::int32_t>(i), countOf(i));
 }
 
 double DayTimes::median() const
@@ -105,7 +133,7 @@ double DayTimes::median() const
     const auto nth = [this](std::uint64_t k) {
         std::uint64_t seen = 0;
         for (std::size_t i = 0; i < m_counts.size(); ++i) {
-            seen += m_counts[i];
+            seen += countOf(i);
             if (k < seen)
                 return static_cast<double>(m_low + static_cast<std::int32_t>(i));
         }

@@ -13,7 +13,7 @@
 // Memory is bounded whatever the file. A day counts its winning times in
 // one count per millisecond from its best to its worst win, so its median is
 // exact; that span is at most DayTimes::MaxSpanMs, and all the days
-// together hold at most MaxCells counts (4 bytes each, 8 MB). A time that
+// together hold at most MaxCells counts (2 bytes each, 4 MB). A time that
 // would pass either bound is counted at the nearer end of the day's span,
 // and the day's median is marked approximate; the best stays exact. At most
 // MaxDays days (about 100 bytes each) are told apart, and players past
@@ -75,9 +75,14 @@ public:
     double median() const;
 
 private:
-    // m_counts[i] counts the time m_low + i.
+    void countAt(std::size_t index);
+    std::uint64_t countOf(std::size_t index) const;
+
+    // m_counts[i] counts the time m_low + i, up to 65535; a count past
+    // that goes on in m_spilled, which a game-written day never needs.
     std::int32_t m_low = 0;
-    std::vector<std::uint32_t> m_counts;
+    std::vector<std::uint16_t> m_counts;
+    std::vector<std::pair<std::int32_t, std::uint64_t>> m_spilled;
     std::uint64_t m_count = 0;
     std::int32_t m_best = 0;
     bool m_approximate = false;

@@ -174,11 +174,30 @@ TEST(DayStatistics, ADaySpansAtMostFourSeconds)
 {
     DayStatistics days;
     readLines(days, {"Аня :> 01.01.2025 12:00:00", win(5000), win(1000), win(904), win(903), win(5095), win(5096)});
-    // 1000 makes room down to 936, 64 ms beyond it; 904 and 903 would pass
-    // the span, and join 936, as 5095 and 5096 join 5000:
-    // 936 936 1000 5000 5000 5000.
+    // 1000 makes room down to 968, 32 ms beyond it; 904 and 903 would pass
+    // the span, and join 968, as 5095 and 5096 join 5000:
+    // 968 968 1000 5000 5000 5000.
     EXPECT_EQ(texts(days.rows()), (std::vector<std::string>{"Аня 2025-01-01 fixed 6 6 3000 903 approximate"}));
-    EXPECT_EQ(days.cells(), 5001u - 936u);
+    EXPECT_EQ(days.cells(), 5001u - 968u);
+}
+
+TEST(DayStatistics, ATimeCountedMoreThanSixtyFiveThousandTimesStaysExact)
+{
+    DayStatistics days;
+    history::HistorySession session;
+    session.player = "Аня";
+    session.started = history::HistoryDateTime{2025, 1, 1, 12, 0, 0};
+    days.onSession(session);
+    history::HistoryRound round;
+    for (const auto& [ms, count] : {std::pair(250, 70000), std::pair(260, 70001)})
+        for (int i = 0; i < count; ++i) {
+            round.reactionMs = ms;
+            days.onRound(session, std::nullopt, round);
+        }
+    EXPECT_EQ(texts(days.rows()), (std::vector<std::string>{"Аня 2025-01-01 fixed 140001 140001 260 250"}));
+    const history::ModeProgress progress = days.progress(0, DelayMode::Fixed, {2025, 1, 1});
+    EXPECT_EQ(progress.lastWeekWins, 140001u);
+    EXPECT_EQ(progress.lastWeekMedianMs, 260.0);
 }
 
 TEST(DayStatistics, TenMillionRoundsOverFiveYearsKeepFewCells)
