@@ -24,6 +24,7 @@
 #include "ui/help_window.h"
 #include "ui/key_stamps.h"
 #include "ui/message_boxes.h"
+#include "ui/run_figures.h"
 #include "ui/settings_dialog.h"
 #include "ui/splash_window.h"
 #include "ui/x11_window_system.h"
@@ -69,18 +70,22 @@ int main(int argc, char* argv[])
     std::vector<std::string> startUpProblems = settings.readParameters();
     ui::installErrorBox();
 
+    // This run's figures, fed once for each decided round, read by the
+    // statistics window the game window makes: made first, so it goes last.
+    ui::RunFigures runFigures;
     ui::GameWindow gameWindow(settings, files.historyPath());
     ui::SplashWindow splash(gameWindow);
     ui::SettingsDialog settingsDialog(settings);
     ui::HelpWindow help;
-    gameWindow.setDialogs({&settingsDialog, &help, nullptr});
-    settingsDialog.setFieldFits(
-        [&gameWindow](int fieldWidth, int fieldHeight) { return gameWindow.fieldFitsScreen(fieldWidth, fieldHeight); });
     // The player's choice of delay from the last run; set before the history
     // listens, so only a switch is written as one. The history hears of a
     // switch before the configuration is saved, so its line is written
     // whatever becomes of the save.
     storage::UserConfiguration configuration = storage::UserConfiguration::forThisUser();
+    QObject::connect(&gameWindow, &ui::GameWindow::roundDecided, &runFigures, &ui::RunFigures::addRound);
+    gameWindow.setDialogs({&settingsDialog, &help, nullptr, &runFigures, &configuration});
+    settingsDialog.setFieldFits(
+        [&gameWindow](int fieldWidth, int fieldHeight) { return gameWindow.fieldFitsScreen(fieldWidth, fieldHeight); });
     gameWindow.setDelayMode(configuration.randomDelay() ? storage::DelayMode::Random : storage::DelayMode::Fixed);
     app::recordRounds(historyWriter, gameWindow);
     app::recordSettings(historyWriter, settingsDialog);

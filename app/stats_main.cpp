@@ -1,6 +1,6 @@
 // tirzelya-stats: the figures of a history file, or its rounds as CSV.
 //
-//   tirzelya-stats [--csv] [FILE]
+//   tirzelya-stats [--csv] [--by-day] [FILE]
 //
 // Exit status: 0 when the file was read whole (and the output written),
 // 1 when the file could not be read or the output not written, 2 for a
@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "history/day_figures.h"
 #include "history/figure_table.h"
 #include "history/history_reader.h"
 #include "history/reaction_statistics.h"
@@ -28,6 +29,7 @@ constexpr std::string_view ProgramName = "tirzelya-stats";
 
 struct Options {
     bool csv = false;
+    bool byDay = false;
     bool help = false;
     bool version = false;
     std::optional<std::string> path;
@@ -44,6 +46,8 @@ std::optional<Options> parseOptions(int argc, char* argv[], std::string& error)
             optionsEnded = true;
         } else if (!optionsEnded && arg == "--csv") {
             options.csv = true;
+        } else if (!optionsEnded && arg == "--by-day") {
+            options.byDay = true;
         } else if (!optionsEnded && (arg == "--help" || arg == "-h")) {
             options.help = true;
         } else if (!optionsEnded && arg == "--version") {
@@ -136,6 +140,8 @@ std::string table(const std::string& nameTitle, const std::vector<std::string>& 
     std::size_t ruleWidth = nameWidth;
     for (const std::size_t width : widths)
         ruleWidth += 2 + width;
+    if (totalRows.empty())
+        return out;
     for (std::size_t i = 0; i < ruleWidth; ++i)
         out += "─";
     out += "\n";
@@ -166,6 +172,13 @@ void addEntry(Rows& rows, const std::string& name, const history::PlayerRounds& 
     }
 }
 
+// The header lines both summaries open with.
+std::string fileLines(const std::string& path, const history::HistoryReadStatus& status)
+{
+    return "История: " + platform::visibleControls(path) + "\n" + "Строк: " + std::to_string(status.lines)
+           + ", из них не распознано: " + std::to_string(status.skippedLines) + "\n";
+}
+
 bool printSummary(const std::string& path, const history::HistoryReadStatus& status,
                   const history::ReactionStatistics& statistics)
 {
@@ -178,9 +191,7 @@ bool printSummary(const std::string& path, const history::HistoryReadStatus& sta
     Rows total;
     addEntry(total, "Всего", statistics.total(), split);
 
-    std::string out = "История: " + platform::visibleControls(path) + "\n";
-    out += "Строк: " + std::to_string(status.lines) + ", из них не распознано: " + std::to_string(status.skippedLines)
-           + "\n\n";
+    std::string out = fileLines(path, status) + "\n";
     out += table("Игрок", history::figureColumnTitles(), players.figures, total.figures);
     out += "\nЛучшее, медиана, среднее и стандартное отклонение — по времени реакции в победах, в миллисекундах.\n";
     if (statistics.coarse())
@@ -196,10 +207,47 @@ bool printSummary(const std::string& path, const history::HistoryReadStatus& sta
     return write(out);
 }
 
+// Each player's days, a table each, with the player's best under it.
+bool printDays(const std::string& path, const history::HistoryReadStatus& status, const history::DayStatistics& days)
+{
+    const bool split = days.anyRandom();
+    std::string out = fileLines(path, status);
+    if (days.unplacedRounds() > 0)
+        out += "Раундов без дня: " + std::to_string(days.unplacedRounds()) + "\n";
+    bool approximate = false;
+    for (std::size_t player = 0; player < days.players().size(); ++player) {
+        std::vector<Row> rows;
+        for (const history::DayRow& day : days.rows(player)) {
+            rows.push_back({history::dayTitle(day, split), history::dayCells(day, '.')});
+            approximate = approximate || day.approximate;
+        }
+        out += "\n" + history::shownPlayerName(days.players()[player]) + "\n";
+        out += table(split ? "День, задержка" : "День", history::dayColumnTitles(), rows, {});
+        for (const storage::DelayMode mode : {storage::DelayMode::Fixed, storage::DelayMode::Random}) {
+            if (!days.played(player, mode))
+                continue;
+            // The best does not depend on today.
+            const history::ModeProgress progress = days.progress(player, mode, {});
+            if (!progress.bestMs)
+                continue;
+            out += split ? "Лучшее, " + std::string(history::delayModeTitle(mode)) + ": " : std::string("Лучшее: ");
+            out += std::to_string(*progress.bestMs) + " мс, " + progress.bestDay->dottedText() + "\n";
+        }
+    }
+    out += "\n"
+           + wrapped("День — дата начала сеанса по местному времени, как в строке имени; медиана и лучшее — по "
+                     "победам, в миллисекундах.",
+                     NoteColumns);
+    if (approximate)
+        out += wrapped("≈ — медиана приближённая: в этот день больше разных времён, чем помещается в память.",
+                       NoteColumns);
+    return write(out);
+}
+
 bool printHelp(const std::string& defaultPath)
 {
     return write("Использование: " + std::string(ProgramName)
-                 + " [--csv] [ФАЙЛ]\n"
+                 + " [--csv] [--by-day] [ФАЙЛ]\n"
                    "Итоги файла истории «Кварлонной тирзели»: сколько раундов, побед и поражений,\n"
                    "лучшее, медиана, среднее и стандартное отклонение времени реакции в победах —\n"
                    "по каждому игроку и всего, по обоим видам задержки вместе и по каждому; поражения\n"
@@ -208,6 +256,9 @@ bool printHelp(const std::string& defaultPath)
                    "  --csv      вместо итогов — все раунды в CSV (UTF-8), по строке на раунд:\n"
                    "             session,started,player,result,ms,field_width,field_height,delay_ms,limit_ms,\n"
                    "             delay_mode,loss_kind\n"
+                   "  --by-day   итоги по дням: у каждого игрока по строке на день (и вид задержки) —\n"
+                   "             раундов, побед, медиана и лучшее время побед; день — дата начала сеанса;\n"
+                   "             с --csv — в CSV: player,date,delay_mode,rounds,wins,median_ms,best_ms\n"
                    "  --help     эта справка\n"
                    "  --version  версия программы\n"
                    "\n"
@@ -254,6 +305,22 @@ int main(int argc, char* argv[])
     }
 
     history::HistoryReadStatus status;
+    if (options->byDay) {
+        history::DayStatistics days;
+        status = history::readHistoryFile(path, days);
+        if (!status.ok())
+            return fail(platform::visibleControls(status.message(path)));
+        if (options->csv) {
+            std::string out(history::DayRowsCsvHeader);
+            for (const history::DayRow& row : days.rows())
+                out += history::dayRowCsv(row);
+            if (!write(out))
+                return fail("CSV не записан: ошибка вывода");
+        } else if (!printDays(path, status, days)) {
+            return fail("итоги не записаны: ошибка вывода");
+        }
+        return 0;
+    }
     if (options->csv) {
         std::atomic<bool> outputFailed = false;
         history::RoundsCsvWriter writer([&](std::string_view block) {

@@ -2,7 +2,10 @@
 // file over the time to merely decode it from code page 1251, both run as
 // processes on the same file, in turns, in one run. Then its peak memory
 // on ten million wins, each with a time of its own, the worst a file can
-// do to counts kept per distinct time (goal: at most 64 MB).
+// do to counts kept per distinct time (goal: at most 64 MB). Then the
+// figures by day (--by-day) against the summary on a 1 GB history (goal:
+// at most 1.5 times its time), and their peak memory on ten million rounds
+// over five years and on the ten million distinct wins (goal: 64 MB).
 //
 //   stats_bench SUMMARY_FILE TIRZELYA_STATS
 
@@ -12,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -114,6 +118,46 @@ void writeDistinctWins(const std::string& path)
         throw std::runtime_error("cannot write " + path);
 }
 
+// Ten million rounds over five years, a session a day of a few players,
+// as the game writes them.
+constexpr std::int64_t FiveYearRounds = 10000000;
+
+void writeFiveYears(const std::string& path)
+{
+    std::mt19937_64 random(20250101);
+    const std::string nameEnd = platform::utf8ToCp1251(history::NameSeparator);
+    const std::string win = platform::utf8ToCp1251(history::WinStart);
+    const std::string loss = platform::utf8ToCp1251(history::LossStart);
+    const std::string ms = platform::utf8ToCp1251(history::ReactionEnd) + "\r\n";
+    const std::vector<std::string> names = {platform::utf8ToCp1251("Игрок"), platform::utf8ToCp1251("Вася")};
+    constexpr int Days = 5 * 365;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::string block;
+    std::int64_t written = 0;
+    const std::chrono::sys_days first = std::chrono::sys_days(std::chrono::year(2020) / 1 / 1);
+    for (int day = 0; day < Days; ++day) {
+        const std::chrono::year_month_day date(first + std::chrono::days(day));
+        for (const std::string& name : names) {
+            char stamp[32];
+            std::snprintf(stamp, sizeof stamp, "%02u.%02u.%04d 18:00:00\r\n", static_cast<unsigned>(date.day()),
+                          static_cast<unsigned>(date.month()), static_cast<int>(date.year()));
+            block += name + nameEnd + stamp;
+            for (std::int64_t i = 0; i < FiveYearRounds / Days / 2; ++i) {
+                const auto value = static_cast<int>(random() % 1000);
+                block += (value < 800 ? win + std::to_string(100 + value % 400) : loss + std::to_string(value)) + ms;
+                ++written;
+            }
+            if (block.size() >= (1u << 20)) {
+                out.write(block.data(), static_cast<std::streamsize>(block.size()));
+                block.clear();
+            }
+        }
+    }
+    out.write(block.data(), static_cast<std::streamsize>(block.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
+}
+
 struct RunFigures {
     double ms = 0;
     double peakRssMb = 0;
@@ -187,6 +231,42 @@ int run(const std::string& summaryPath, const std::string& stats)
         peakMb.push_back(figures.peakRssMb);
         distinctMs.push_back(figures.ms);
     }
+    std::vector<double> distinctDaysMb;
+    for (int run = 0; run < 3; ++run)
+        distinctDaysMb.push_back(measuredRun({stats, "--by-day", distinct}).peakRssMb);
+    std::filesystem::remove(distinct);
+
+    // The figures by day beside the summary, on a history ten times as long.
+    const std::string big = folder + "/big.txt";
+    writeHistory(big, 10 * HistoryBytes);
+    const std::uintmax_t bigSize = std::filesystem::file_size(big);
+    const std::vector<std::string> byDay = {stats, "--by-day", big};
+    const std::vector<std::string> summariseBig = {stats, big};
+    std::vector<double> bigStatsMs, bigDaysMs;
+    for (int pair = 0; pair <= 3; ++pair) {
+        double s = 0, d = 0;
+        if (pair % 2) {
+            s = timedRun(summariseBig);
+            d = timedRun(byDay);
+        } else {
+            d = timedRun(byDay);
+            s = timedRun(summariseBig);
+        }
+        if (pair > 0) {
+            bigStatsMs.push_back(s);
+            bigDaysMs.push_back(d);
+        }
+    }
+    std::filesystem::remove(big);
+
+    const std::string years = folder + "/years.txt";
+    writeFiveYears(years);
+    std::vector<double> yearsMb, yearsMs;
+    for (int run = 0; run < 3; ++run) {
+        const RunFigures figures = measuredRun({stats, "--by-day", years});
+        yearsMb.push_back(figures.peakRssMb);
+        yearsMs.push_back(figures.ms);
+    }
     std::filesystem::remove_all(folder);
 
     const double ratio = bench::summarise(statsMs).median / bench::summarise(iconvMs).median;
@@ -204,9 +284,25 @@ int run(const std::string& summaryPath, const std::string& stats)
     memory.add("peak resident memory", peakMb, "MB");
     memory.print();
 
+    const double daysRatio = bench::summarise(bigDaysMs).median / bench::summarise(bigStatsMs).median;
+    bench::Table days("Figures by day on a " + std::to_string(bigSize / 1000000)
+                      + " MB history, 3 pairs taken in turns");
+    days.add("tirzelya-stats FILE", bigStatsMs, "ms");
+    days.add("tirzelya-stats --by-day FILE", bigDaysMs, "ms");
+    days.add("ratio of the medians", daysRatio, "x");
+    days.print();
+    bench::Table daysMemory("Figures by day: peak memory, 3 runs each");
+    daysMemory.add("ten million rounds over five years", yearsMb, "MB");
+    daysMemory.add("  its time", yearsMs, "ms");
+    daysMemory.add("ten million distinct wins in one day", distinctDaysMb, "MB");
+    daysMemory.print();
+
     const bench::Summary summary(summaryPath);
     summary.add("stats_100mb_ratio", ratio, "x", 2);
     summary.add("stats_10m_distinct_peak_rss_mb", peak, "MB", 1);
+    summary.add("stats_by_day_1gb_ratio", daysRatio, "x", 2);
+    summary.add("stats_by_day_5y_peak_rss_mb", bench::summarise(yearsMb).max, "MB", 1);
+    summary.add("stats_by_day_10m_distinct_peak_rss_mb", bench::summarise(distinctDaysMb).max, "MB", 1);
     return 0;
 }
 

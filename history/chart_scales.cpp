@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace history {
 
@@ -91,6 +92,33 @@ RecentRoundsChart recentRoundsChart(const std::vector<RecentRound>& rounds)
     const double roundStep = wholeStep(count, 10);
     chart.rounds = {0.5, count + 0.5, roundStep, roundStep};
     chart.ms = {0, chart.topMs * 1.04, 0, wholeStep(chart.topMs, 5)};
+    return chart;
+}
+
+DailyChart dailyChart(const std::vector<DayRow>& rows, DelayMode mode)
+{
+    DailyChart chart;
+    double top = 0;
+    std::optional<std::int32_t> previous;
+    for (const DayRow& row : rows) {
+        if (row.mode != mode || !row.medianMs || !row.bestMs)
+            continue;
+        const std::int32_t day = row.day.number();
+        if (!previous || day != *previous + 1) {
+            chart.medianPieces.emplace_back();
+            chart.bestPieces.emplace_back();
+        }
+        previous = day;
+        chart.medianPieces.back().push_back({static_cast<double>(day), *row.medianMs});
+        chart.bestPieces.back().push_back({static_cast<double>(day), static_cast<double>(*row.bestMs)});
+        top = std::max(top, *row.medianMs);
+    }
+    if (chart.medianPieces.empty())
+        return chart;
+    chart.firstDay = chart.medianPieces.front().front().x - 0.5;
+    chart.lastDay = chart.medianPieces.back().back().x + 0.5;
+    const double rounded = roundUp(top > 0 ? top : 1);
+    chart.ms = {0, rounded * 1.04, 0, wholeStep(rounded, 5)};
     return chart;
 }
 

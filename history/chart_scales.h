@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "history/day_figures.h"
 #include "history/reaction_statistics.h"
 
 namespace history {
@@ -71,5 +72,20 @@ struct RecentRoundsChart {
 };
 // Nothing for no rounds.
 RecentRoundsChart recentRoundsChart(const std::vector<RecentRound>& rounds);
+
+// A player's days in one delay mode over the calendar: x is the day's
+// number (CalendarDay::number), the median and the best of its wins as
+// lines broken wherever a day was not played (or had no win), so a gap
+// shows as a gap. The ms axis from 0 to a little above the slowest median.
+struct DailyChart {
+    std::vector<std::vector<ChartPoint>> medianPieces;
+    std::vector<std::vector<ChartPoint>> bestPieces;
+    // From half a day before the first day to half a day after the last.
+    double firstDay = 0;
+    double lastDay = 0;
+    AxisScale ms;
+};
+// Of the rows of that mode; nothing when none of them has a win.
+DailyChart dailyChart(const std::vector<DayRow>& rows, DelayMode mode);
 
 }  // namespace history

@@ -45,6 +45,23 @@ std::string_view delayModeTitle(DelayMode mode)
     return mode == DelayMode::Random ? "случайная задержка" : "постоянная задержка";
 }
 
+std::string_view delayModeWord(DelayMode mode) { return mode == DelayMode::Random ? "случайная" : "постоянная"; }
+
+std::vector<std::string> dayColumnTitles(std::string_view msSuffix) { return titlesOf(DayColumns, msSuffix); }
+
+std::vector<std::string> dayCells(const DayRow& row, char decimalSeparator)
+{
+    const bool marked = row.approximate && row.medianMs;
+    return {std::to_string(row.rounds), std::to_string(row.wins),
+            (marked ? std::string(CoarseMark) : std::string()) + decimal(row.medianMs, decimalSeparator),
+            row.bestMs ? std::to_string(*row.bestMs) : std::string(NoFigure)};
+}
+
+std::string dayTitle(const DayRow& row, bool split)
+{
+    return split ? row.day.dottedText() + ' ' + std::string(delayModeWord(row.mode)) : row.day.dottedText();
+}
+
 std::vector<DelayMode> rowModes(const PlayerRounds& entry, bool split)
 {
     std::vector<DelayMode> modes;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "history/day_figures.h"
 #include "history/reaction_statistics.h"
 
 namespace history {
@@ -63,6 +64,8 @@ inline constexpr std::string_view VigilanceNote =
 
 // The title of a row of one delay mode.
 std::string_view delayModeTitle(DelayMode mode);
+// Its first word: "постоянная", "случайная".
+std::string_view delayModeWord(DelayMode mode);
 // The modes an entry's rows split into, each it played; none when the
 // table is not split (no random-delay round anywhere).
 std::vector<DelayMode> rowModes(const PlayerRounds& entry, bool split);
@@ -87,6 +90,21 @@ std::vector<std::string> lossCells(const LossCounts& losses);
 // The counts whole, the fastest tenth's time with one decimal, the speeds
 // with two; NoFigure without a response.
 std::vector<std::string> vigilanceCells(const VigilanceFigures& figures, char decimalSeparator);
+
+// The figures of a day, after the day itself (and its delay mode where
+// the views split by mode).
+inline constexpr std::array<FigureColumn, 4> DayColumns = {{
+    {"Раундов", false},
+    {"Побед", false},
+    {"Медиана", true},
+    {"Лучшее", true},
+}};
+std::vector<std::string> dayColumnTitles(std::string_view msSuffix = {});
+// The counts and the best whole, the median with one decimal, NoFigure
+// without a win, the median marked with CoarseMark when it is approximate.
+std::vector<std::string> dayCells(const DayRow& row, char decimalSeparator);
+// "28.02.2024", or "28.02.2024 случайная" where the views split by mode.
+std::string dayTitle(const DayRow& row, bool split);
 
 // The line said under a table whose median came from bins: the mark, then CoarseNote.
 std::string coarseNoteLine();

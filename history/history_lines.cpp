@@ -4,6 +4,38 @@
 
 namespace history {
 
+LossKind lossKindOf(DelayMode mode, std::int32_t reactionMs, bool minus, std::optional<std::int32_t> limitMs)
+{
+    if (mode == DelayMode::Random) {
+        if (minus)
+            return LossKind::Early;
+        if (reactionMs < FalseStartBelowMs)
+            return LossKind::FalseStart;
+        // A later press loses only past the limit, so it was slow unless
+        // the limit the file names says otherwise.
+        return !limitMs || reactionMs > *limitMs ? LossKind::Slow : LossKind::Unclear;
+    }
+    // With the fixed delay the file holds no sign: a press within the limit
+    // after the recolour wins, so a loss no longer than the limit was early.
+    return limitMs && reactionMs <= *limitMs ? LossKind::Early : LossKind::Unclear;
+}
+
+LossKind lossKindOf(const DecidedRound& round)
+{
+    if (round.result == RoundResult::Win)
+        return LossKind::None;
+    if (round.early)
+        return LossKind::Early;
+    if (round.delayMode == DelayMode::Random && round.reactionMs < FalseStartBelowMs)
+        return LossKind::FalseStart;
+    return LossKind::Slow;
+}
+
+HistoryRound historyRoundOf(const DecidedRound& round)
+{
+    return {round.result, round.reactionMs, round.delayMode, round.delayMs, lossKindOf(round)};
+}
+
 std::string nameLine(std::string_view player, std::string_view dateTimeText)
 {
     std::string line(player);

@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -76,6 +77,46 @@ struct DecidedRound {
     RedMoment redMoment = RedMoment::NotShown;
     friend bool operator==(const DecidedRound&, const DecidedRound&) = default;
 };
+
+using storage::FalseStartBelowMs;
+
+// What a loss was, as far as the file can tell.
+enum class LossKind {
+    None,        // a win
+    Early,       // the press came before the red square
+    FalseStart,  // random delay: less than FalseStartBelowMs after it
+    Slow,        // past the reaction limit
+    // Fixed delay: longer than the limit, or under a limit not known, so
+    // either early or slow; random delay: a loss the limit in force says
+    // was a win.
+    Unclear,
+};
+
+struct HistoryRound {
+    RoundResult result = RoundResult::Win;
+    // The magnitude; an early press's minus sign is in lossKind.
+    std::int32_t reactionMs = 0;
+    DelayMode delayMode = DelayMode::Fixed;
+    // The round's own delay: with the fixed delay the set one in force,
+    // with the random one the drawn one; nothing when the file does not say.
+    std::optional<std::int64_t> delayMs;
+    LossKind lossKind = LossKind::None;
+};
+
+// Whether a loss is written with a minus sign: an early press with the random delay.
+inline bool writtenWithMinus(const HistoryRound& round)
+{
+    return round.delayMode == DelayMode::Random && round.lossKind == LossKind::Early;
+}
+
+// A loss's kind as the file tells it: the mode, the magnitude, whether
+// it was written with a minus sign, and the reaction limit in force.
+LossKind lossKindOf(DelayMode mode, std::int32_t reactionMs, bool minus, std::optional<std::int32_t> limitMs);
+// A round of this run, as the game decided it: exact, since the game knows
+// whether the press was early.
+LossKind lossKindOf(const DecidedRound& round);
+// The round as the reader would hand it on, the loss's kind exact.
+HistoryRound historyRoundOf(const DecidedRound& round);
 
 // The four game parameters as a settings line holds them.
 struct HistorySettings {

@@ -130,38 +130,6 @@ std::string errorText(int errorNumber) { return errorNumber ? " (" + platform::e
 
 }  // namespace
 
-LossKind lossKindOf(DelayMode mode, std::int32_t reactionMs, bool minus, std::optional<std::int32_t> limitMs)
-{
-    if (mode == DelayMode::Random) {
-        if (minus)
-            return LossKind::Early;
-        if (reactionMs < FalseStartBelowMs)
-            return LossKind::FalseStart;
-        // A later press loses only past the limit, so it was slow unless
-        // the limit the file names says otherwise.
-        return !limitMs || reactionMs > *limitMs ? LossKind::Slow : LossKind::Unclear;
-    }
-    // With the fixed delay the file holds no sign: a press within the limit
-    // after the recolour wins, so a loss no longer than the limit was early.
-    return limitMs && reactionMs <= *limitMs ? LossKind::Early : LossKind::Unclear;
-}
-
-LossKind lossKindOf(const DecidedRound& round)
-{
-    if (round.result == RoundResult::Win)
-        return LossKind::None;
-    if (round.early)
-        return LossKind::Early;
-    if (round.delayMode == DelayMode::Random && round.reactionMs < FalseStartBelowMs)
-        return LossKind::FalseStart;
-    return LossKind::Slow;
-}
-
-HistoryRound historyRoundOf(const DecidedRound& round)
-{
-    return {round.result, round.reactionMs, round.delayMode, round.delayMs, lossKindOf(round)};
-}
-
 std::string HistoryDateTime::isoText() const
 {
     using platform::zeroPadded;
@@ -271,18 +239,21 @@ bool HistoryParser::takeResult(const char* line, std::size_t length, std::option
         round.result = RoundResult::Loss;
     else
         return false;
-    const bool minus = round.result == RoundResult::Loss && m_delayMode == DelayMode::Random && p < end && *p == '-';
+    // A result right after its drawn delay is a random round whatever the
+    // last mode line says: that line may be another copy's.
+    const DelayMode mode = drawnDelayMs ? DelayMode::Random : m_delayMode;
+    const bool minus = round.result == RoundResult::Loss && mode == DelayMode::Random && p < end && *p == '-';
     if (minus)
         ++p;
     if (!number(p, end, round.reactionMs) || !skip(p, end, parts.milliseconds) || p != end)
         return false;
-    round.delayMode = m_delayMode;
-    if (m_delayMode == DelayMode::Random)
+    round.delayMode = mode;
+    if (mode == DelayMode::Random)
         round.delayMs = drawnDelayMs;
     else if (m_setDelayMs)
         round.delayMs = *m_setDelayMs;
     if (round.result == RoundResult::Loss)
-        round.lossKind = lossKindOf(m_delayMode, round.reactionMs, minus,
+        round.lossKind = lossKindOf(mode, round.reactionMs, minus,
                                     m_settings ? std::optional(m_settings->reactionLimitMs) : std::nullopt);
     m_visitor.onRound(m_session, m_settings, round);
     return true;

@@ -36,11 +36,10 @@ void HistoryWriter::appendRound(const DecidedRound& round) const
         appendResult(round.result, round.reactionMs);
         return;
     }
-    append(drawnDelayLine(round.delayMs));
-    if (round.early)
-        append(earlyLossLine(round.reactionMs));
-    else
-        appendResult(round.result, round.reactionMs);
+    // Both lines in one write: another copy's line never comes between them.
+    m_lines->append(std::vector<std::string>{
+        drawnDelayLine(round.delayMs),
+        round.early ? earlyLossLine(round.reactionMs) : resultLine(round.result, round.reactionMs)});
 }
 
 void HistoryWriter::appendDelayMode(DelayMode mode, std::int32_t delayMs) const

@@ -5,6 +5,8 @@
 #include <QSaveFile>
 #include <QString>
 
+#include "platform/terminal_text.h"
+
 namespace history {
 namespace {
 
@@ -53,10 +55,8 @@ std::string_view lossKindField(LossKind kind)
 
 }  // namespace
 
-std::string csvField(std::string_view text)
+std::string quotedField(std::string_view text)
 {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos)
-        return std::string(text);
     std::string field = "\"";
     for (const char ch : text) {
         if (ch == '"')
@@ -67,11 +67,48 @@ std::string csvField(std::string_view text)
     return field;
 }
 
+std::string csvField(std::string_view text)
+{
+    if (text.find_first_of(",;\"\r\n") == std::string_view::npos)
+        return std::string(text);
+    return quotedField(text);
+}
+
 std::string csvNameField(std::string_view name)
 {
-    if (!name.empty() && std::string_view("=+-@\t\r").find(name.front()) != std::string_view::npos)
-        return csvField("'" + std::string(name));
-    return csvField(name);
+    std::string guarded;
+    bool cellStart = true;
+    for (const char ch : platform::visibleControls(name)) {
+        if (cellStart && std::string_view("=+-@\t\r").find(ch) != std::string_view::npos)
+            guarded += '\'';
+        guarded += ch;
+        cellStart = ch == ';' || ch == ',' || (cellStart && ch == ' ');
+    }
+    return quotedField(guarded);
+}
+
+std::string dayRowCsv(const DayRow& row)
+{
+    std::string record = csvNameField(row.player);
+    record += ',';
+    record += row.day.isoText();
+    record += row.mode == DelayMode::Random ? ",random," : ",fixed,";
+    appendNumber(record, row.rounds);
+    record += ',';
+    appendNumber(record, row.wins);
+    record += ',';
+    if (row.medianMs) {
+        // The shortest text that reads back as the value: 287 or 287.5.
+        char digits[400];
+        const auto end =
+            std::to_chars(std::begin(digits), std::end(digits), *row.medianMs, std::chars_format::fixed).ptr;
+        record.append(digits, end);
+    }
+    record += ',';
+    if (row.bestMs)
+        appendNumber(record, std::int64_t{*row.bestMs});
+    record += "\r\n";
+    return record;
 }
 
 RoundsCsvWriter::RoundsCsvWriter(Sink sink) : m_sink(std::move(sink)), m_sessionFields(sessionFields({}))

@@ -5,7 +5,7 @@
 //   session,started,player,result,ms,field_width,field_height,delay_ms,limit_ms,
 //   delay_mode,loss_kind
 // `started` is the session's start as 2024-02-01T10:15:07 (empty before
-// the first name line); `result` is win or loss; `ms` as the file holds it,
+// the first name line); `player` is always quoted (csvNameField); `result` is win or loss; `ms` as the file holds it,
 // so an early press with the random delay is negative; the settings fields
 // stay empty until a settings line has given them. `delay_ms` is the
 // round's own delay: the set one with the fixed delay, the drawn one with
@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "history/day_figures.h"
 #include "history/history_reader.h"
 
 namespace history {
@@ -28,13 +29,26 @@ namespace history {
 inline constexpr std::string_view RoundsCsvHeader = "session,started,player,result,ms,field_width,field_height,delay_"
                                                     "ms,limit_ms,delay_mode,loss_kind\r\n";
 
-// One field, quoted when it needs to be.
+// One field, quoted when it holds a comma, a semicolon (the separator of
+// spreadsheets in many locales), a quote, CR or LF.
+std::string quotedField(std::string_view text);
 std::string csvField(std::string_view text);
 
-// A player's name as a field. A spreadsheet takes a cell starting with
-// =, +, -, @, a tab or a CR as a formula, so such a name, which anybody
-// can type into the game, gets a leading apostrophe.
+// A player's name as a field, safe in any spreadsheet and on a terminal:
+// - its control characters as the table view shows them (\e, \xHH, \\);
+// - an apostrophe before =, +, -, @, a tab or a CR at the start of the name
+//   and after every ; and , in it, since a spreadsheet that splits the
+//   line there would take that piece for a formula;
+// - always in quotes, so no separator inside it splits it.
 std::string csvNameField(std::string_view name);
+
+// The figures by day, one record a player's day in one delay mode:
+// `date` as 2024-02-01, `delay_mode` fixed or random, `median_ms` and
+// `best_ms` of the day's wins (the median to the half millisecond: 287 or
+// 287.5), both empty without a win.
+inline constexpr std::string_view DayRowsCsvHeader = "player,date,delay_mode,rounds,wins,median_ms,best_ms\r\n";
+// One record, CR LF at its end.
+std::string dayRowCsv(const DayRow& row);
 
 // Writes the header and a record for every round it is shown, in blocks,
 // so a file of any length takes little memory.

@@ -19,24 +19,26 @@ LineAppender::~LineAppender()
         m_writer.join();
 }
 
-void LineAppender::append(std::string line)
+void LineAppender::append(std::string line) { append(std::vector<std::string>{std::move(line)}); }
+
+void LineAppender::append(std::vector<std::string> lines)
 {
     if (m_path.empty())
         return;
     {
         const std::lock_guard lock(m_mutex);
         if (!m_waiting.empty()) {
-            m_waiting.push_back(std::move(line));
+            m_waiting.push_back(std::move(lines));
             m_changed.notify_all();
             return;
         }
     }
     // Nothing waits, so the writer thread is idle and stays so: this is
     // the only thread that gives it lines.
-    if (appendLineWithoutWaiting(m_path, line))
+    if (appendLinesWithoutWaiting(m_path, lines))
         return;
     const std::lock_guard lock(m_mutex);
-    m_waiting.push_back(std::move(line));
+    m_waiting.push_back(std::move(lines));
     if (!m_writer.joinable())
         m_writer = std::thread(&LineAppender::writeWaitingLines, this);
     m_changed.notify_all();
@@ -55,11 +57,11 @@ void LineAppender::writeWaitingLines()
         m_changed.wait(lock, [this] { return m_stopping || !m_waiting.empty(); });
         if (m_waiting.empty())
             return;
-        // The line stays at the front while it is written, so a new line
-        // queues behind it rather than going first.
-        const std::string line = m_waiting.front();
+        // The lines stay at the front while they are written, so new lines
+        // queue behind them rather than going first.
+        const std::vector<std::string> lines = m_waiting.front();
         lock.unlock();
-        appendLine(m_path, line, WaitingLineAttempts);
+        appendLines(m_path, lines, WaitingLineAttempts);
         lock.lock();
         m_waiting.pop_front();
         m_changed.notify_all();

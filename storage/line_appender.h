@@ -2,13 +2,15 @@
 // Lines added to one text file in the order they are given, without ever
 // waiting on the caller's thread: a line that meets another process's hold
 // on the file waits on a thread of its own, and every later line waits
-// behind it, so the file gets them in their order.
+// behind it, so the file gets them in their order. Lines given together are
+// written together, so that no other program's line comes between them.
 
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace storage {
 
@@ -30,6 +32,8 @@ public:
     // Written at once (appendLine) when nothing waits and the file is free;
     // otherwise queued behind the lines that wait.
     void append(std::string line);
+    // The lines in one write, queued as one.
+    void append(std::vector<std::string> lines);
     // Returns once every line given so far is written or lost.
     void waitUntilWritten();
 
@@ -39,7 +43,7 @@ private:
     std::string m_path;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::deque<std::string> m_waiting;  // in their order; the front one is being written
+    std::deque<std::vector<std::string>> m_waiting;  // in their order; the front one is being written
     bool m_stopping = false;
     std::thread m_writer;  // started by the first line that waits
 };

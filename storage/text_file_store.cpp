@@ -202,7 +202,7 @@ namespace {
 
 // Appends with the file that open gives; false when there was none and
 // waiting may give one (nothing is then said or written).
-bool appendWith(const std::string& pathAsSpelled, const std::string& line,
+bool appendWith(const std::string& pathAsSpelled, const std::vector<std::string>& lines,
                 const std::function<platform::FileHandle(const std::string& path)>& open)
 {
     if (pathAsSpelled.empty())
@@ -225,8 +225,10 @@ bool appendWith(const std::string& pathAsSpelled, const std::string& line,
         if (last != '\r' && last != '\n')
             bytes = "\r\n";
     }
-    bytes += platform::utf8ToCp1251(oneLine(line));
-    bytes += "\r\n";
+    for (const std::string& line : lines) {
+        bytes += platform::utf8ToCp1251(oneLine(line));
+        bytes += "\r\n";
+    }
     // A full disk can take part of the line; the file then goes back to
     // its old end, so no part of a line stays in it.
     if (!platform::writeAll(file, bytes.data(), bytes.size())) {
@@ -241,7 +243,12 @@ bool appendWith(const std::string& pathAsSpelled, const std::string& line,
 
 void appendLine(const std::string& path, const std::string& line, int attempts)
 {
-    const bool done = appendWith(path, line, [attempts](const std::string& found) {
+    appendLines(path, {line}, attempts);
+}
+
+void appendLines(const std::string& path, const std::vector<std::string>& lines, int attempts)
+{
+    const bool done = appendWith(path, lines, [attempts](const std::string& found) {
         return platform::openWithRetries([&found] { return platform::openForAppending(found); }, attempts);
     });
     if (!done) {
@@ -250,10 +257,10 @@ void appendLine(const std::string& path, const std::string& line, int attempts)
     }
 }
 
-bool appendLineWithoutWaiting(const std::string& path, const std::string& line)
+bool appendLinesWithoutWaiting(const std::string& path, const std::vector<std::string>& lines)
 {
     // One attempt, no pause: a failure that may pass is left to the caller.
-    return appendWith(path, line, [](const std::string& found) { return platform::openForAppending(found); });
+    return appendWith(path, lines, [](const std::string& found) { return platform::openForAppending(found); });
 }
 
 std::string oneLine(std::string line)

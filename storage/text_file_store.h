@@ -55,10 +55,14 @@ bool saveTextFile(const std::vector<std::string>& lines, const std::string& path
 // nowhere. The line is lost when the file cannot be opened or the line
 // cannot be written whole; standard error says why (once a run).
 void appendLine(const std::string& path, const std::string& line, int attempts = platform::OpenAttempts);
+// The lines together in that one write, so that nothing another program
+// appends meanwhile comes between them; all or none of them are kept.
+void appendLines(const std::string& path, const std::vector<std::string>& lines,
+                 int attempts = platform::OpenAttempts);
 
 // The same without waiting: false, with nothing written or said, when the
 // file could not be opened but may be later (another process holds it).
-bool appendLineWithoutWaiting(const std::string& path, const std::string& line);
+bool appendLinesWithoutWaiting(const std::string& path, const std::vector<std::string>& lines);
 
 // A line as it goes into a file: CR, LF and NUL become blanks, so one entry
 // stays one line.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <filesystem>
 #include <system_error>
 
@@ -151,23 +152,25 @@ UserConfiguration::UserConfiguration(const std::string& configurationHome)
     m_path = home + "/" + ApplicationId + "/" + UserConfigurationFileName;
 }
 
-std::optional<std::vector<std::string>> UserConfiguration::readLines()
+namespace {
+
+// The lines of our file at path; nothing when it is missing, or when it is
+// there but not to be used, with `refusal` saying why.
+std::optional<std::vector<std::string>> readOurLines(const std::string& path, std::optional<std::string>& refusal)
 {
-    if (m_path.empty() || m_refusal)
-        return std::nullopt;
     platform::EntryKind kind = platform::EntryKind::RegularFile;
-    const platform::FileHandle file = platform::openRegularForReading(m_path, &kind);
+    const platform::FileHandle file = platform::openRegularForReading(path, &kind);
     if (!file.valid()) {
         if (kind != platform::EntryKind::RegularFile)
-            m_refusal = reasonForKind(kind);
+            refusal = reasonForKind(kind);
         else if (platform::lastFileError() != ENOENT)
-            m_refusal = platform::lastFileFailure();
+            refusal = platform::lastFileFailure();
         return std::nullopt;
     }
     const long long size = platform::sizeOfFile(file);
     const std::string tooLarge = "больше " + std::to_string(MaxUserConfigurationBytes) + " байт";
     if (size > MaxUserConfigurationBytes) {
-        m_refusal = tooLarge;
+        refusal = tooLarge;
         return std::nullopt;
     }
     // One byte over the bound tells a file that grew meanwhile.
@@ -176,7 +179,7 @@ std::optional<std::vector<std::string>> UserConfiguration::readLines()
     while (filled < bytes.size()) {
         const long long count = platform::readSome(file, bytes.data() + filled, bytes.size() - filled);
         if (count < 0) {
-            m_refusal = platform::lastFileFailure();
+            refusal = platform::lastFileFailure();
             return std::nullopt;
         }
         if (count == 0)
@@ -184,14 +187,73 @@ std::optional<std::vector<std::string>> UserConfiguration::readLines()
         filled += static_cast<std::size_t>(count);
     }
     if (filled > static_cast<std::size_t>(MaxUserConfigurationBytes)) {
-        m_refusal = tooLarge;
+        refusal = tooLarge;
         return std::nullopt;
     }
     bytes.resize(filled);
     std::optional<std::vector<std::string>> lines = configurationLines(bytes);
     if (!lines)
-        m_refusal = "это не файл настроек игры";
+        refusal = "это не файл настроек игры";
     return lines;
+}
+
+bool isLink(const std::string& path)
+{
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+// Saves the lines to path by a new file moved over the old one, the folder
+// made when missing; why not, when it is not saved.
+std::optional<std::string> saveOurLines(const std::string& path, const std::vector<std::string>& lines)
+{
+    std::string bytes;
+    for (const std::string& line : lines)
+        bytes += line + "\n";
+    std::string why;
+    if (!makeFolder(platform::splitPath(path).folder, why))
+        return why;
+    platform::removeStaleTempFiles(path);
+    std::string tempPath;
+    platform::FileHandle file = platform::createTempFileBeside(path, tempPath);
+    if (!file.valid())
+        return platform::lastFileFailure();
+    bool saved = platform::writeAll(file, bytes.data(), bytes.size()) && platform::syncFile(file);
+    file.reset();
+    // The move replaces whatever is at the path, a link put there meanwhile
+    // included, and never writes into what it leads to.
+    saved = saved && platform::replaceFile(tempPath, path);
+    if (saved)
+        return std::nullopt;
+    why = platform::lastFileFailure();
+    platform::deleteFile(tempPath);
+    return why;
+}
+
+// The whole number of a [General] key within [least, most].
+std::optional<int> generalNumber(const std::vector<std::string>& lines, const std::string& key, int least, int most)
+{
+    const std::optional<std::size_t> at = generalKeyLine(lines, key);
+    if (!at)
+        return std::nullopt;
+    const std::string_view text = valueOf(lines[*at]);
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < least || value > most)
+        return std::nullopt;
+    return value;
+}
+
+const std::string StatisticsWidthKey = "statisticsWidth";
+const std::string StatisticsHeightKey = "statisticsHeight";
+
+}  // namespace
+
+std::optional<std::vector<std::string>> UserConfiguration::readLines()
+{
+    if (m_path.empty() || m_refusal)
+        return std::nullopt;
+    return readOurLines(m_path, m_refusal);
 }
 
 bool UserConfiguration::randomDelay()
@@ -220,8 +282,7 @@ void UserConfiguration::setRandomDelay(bool on)
         return;
     }
     // A link is never written through, nor replaced: it is the player's.
-    struct stat status {};
-    if (!m_refusal && ::lstat(m_path.c_str(), &status) == 0 && S_ISLNK(status.st_mode))
+    if (!m_refusal && isLink(m_path))
         m_refusal = "это символическая ссылка";
     std::vector<std::string> lines = readLines().value_or(std::vector<std::string>());
     if (m_refusal) {
@@ -229,32 +290,50 @@ void UserConfiguration::setRandomDelay(bool on)
         return;
     }
     lines = withGeneralValue(std::move(lines), RandomDelayKey, on ? "true" : "false");
-    std::string bytes;
-    for (const std::string& line : lines)
-        bytes += line + "\n";
+    if (const std::optional<std::string> why = saveOurLines(m_path, lines))
+        reportUnsaved(m_path, *why);
+}
 
-    std::string why;
-    if (!makeFolder(platform::splitPath(m_path).folder, why)) {
-        reportUnsaved(m_path, why);
+std::string UserConfiguration::windowSizesPath() const
+{
+    return m_path.empty() ? std::string()
+                          : m_path.substr(0, m_path.size() - UserConfigurationFileName.size()) + WindowSizesFileName;
+}
+
+std::optional<std::pair<int, int>> UserConfiguration::statisticsWindowSize() const
+{
+    const std::string path = windowSizesPath();
+    if (path.empty())
+        return std::nullopt;
+    std::optional<std::string> refusal;
+    const std::optional<std::vector<std::string>> lines = readOurLines(path, refusal);
+    if (!lines)
+        return std::nullopt;
+    // Within what any screen could show.
+    const std::optional<int> width = generalNumber(*lines, StatisticsWidthKey, 100, 16384);
+    const std::optional<int> height = generalNumber(*lines, StatisticsHeightKey, 100, 16384);
+    if (!width || !height)
+        return std::nullopt;
+    return std::pair(*width, *height);
+}
+
+void UserConfiguration::setStatisticsWindowSize(int width, int height) const
+{
+    const std::string path = windowSizesPath();
+    if (path.empty())
         return;
+    std::optional<std::string> refusal;
+    if (isLink(path))
+        refusal = "это символическая ссылка";
+    std::vector<std::string> lines =
+        refusal ? std::vector<std::string>() : readOurLines(path, refusal).value_or(std::vector<std::string>());
+    if (!refusal) {
+        lines = withGeneralValue(std::move(lines), StatisticsWidthKey, std::to_string(width));
+        lines = withGeneralValue(std::move(lines), StatisticsHeightKey, std::to_string(height));
+        refusal = saveOurLines(path, lines);
     }
-    platform::removeStaleTempFiles(m_path);
-    std::string tempPath;
-    platform::FileHandle file = platform::createTempFileBeside(m_path, tempPath);
-    if (!file.valid()) {
-        reportUnsaved(m_path, platform::lastFileFailure());
-        return;
-    }
-    bool saved = platform::writeAll(file, bytes.data(), bytes.size()) && platform::syncFile(file);
-    file.reset();
-    // The move replaces whatever is at the path, a link put there meanwhile
-    // included, and never writes into what it leads to.
-    saved = saved && platform::replaceFile(tempPath, m_path);
-    if (!saved) {
-        why = platform::lastFileFailure();
-        platform::deleteFile(tempPath);
-        reportUnsaved(m_path, why);
-    }
+    if (refusal)
+        platform::reportOnce("window size save", "не сохранён «" + path + "» (" + *refusal + ")");
 }
 
 }  // namespace storage

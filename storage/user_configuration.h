@@ -15,10 +15,14 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include <utility>
 
 namespace storage {
 
 inline const std::string UserConfigurationFileName = "tirzelya.conf";
+// The statistics window's size, in a file of its own beside it, so that
+// the delay's file keeps the one choice it holds.
+inline const std::string WindowSizesFileName = "window-sizes.conf";
 
 // Ours holds a few short lines; a larger file is someone else's.
 constexpr long long MaxUserConfigurationBytes = 64 * 1024;
@@ -60,10 +64,18 @@ public:
     // error; the choice lives on for the run.
     void setRandomDelay(bool on);
 
+    // The size the player last gave the statistics window; nothing without
+    // one, or when the file is not a small regular file holding it.
+    std::optional<std::pair<int, int>> statisticsWindowSize() const;
+    // Saved at once, read and written as the delay's choice is, in a file of
+    // its own; a failure leaves one line on standard error.
+    void setStatisticsWindowSize(int width, int height) const;
+
 private:
     // The file's lines; nothing when it is missing. Sets m_refusal when it
     // is there but not to be used.
     std::optional<std::vector<std::string>> readLines();
+    std::string windowSizesPath() const;
 
     std::string m_path;
     // Why the file is not to be read or written this run, once known.

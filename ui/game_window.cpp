@@ -20,6 +20,7 @@
 #include "ui/field_view.h"
 #include "ui/held_key.h"
 #include "ui/input_dialog.h"
+#include "ui/run_figures.h"
 #include "ui/statistics_window.h"
 #include "ui/window_system.h"
 
@@ -107,7 +108,6 @@ GameWindow::GameWindow(storage::Settings& settings, std::string historyPath, QWi
     m_helpMenu->setObjectName(QStringLiteral("helpMenu"));
     m_helpAction = menuAction(m_helpMenu, QStringLiteral("helpAction"), "Вызов справки...", QKeySequence(Qt::Key_F1));
     connect(m_helpAction, &QAction::triggered, this, &GameWindow::openHelp);
-    connect(this, &GameWindow::roundDecided, this, &GameWindow::countRunRound);
 
     m_tickTimer = new QTimer(this);
     m_tickTimer->setObjectName(QStringLiteral("tickTimer"));
@@ -266,9 +266,13 @@ StatisticsWindow* GameWindow::statisticsWindow()
     if (m_dialogs.statistics)
         return m_dialogs.statistics;
     if (!m_ownStatistics) {
-        m_ownStatistics = std::make_unique<StatisticsWindow>();
-        m_ownStatistics->setRunRounds(m_runRounds);
-        m_ownStatistics->setRunRedMoments(m_runRedMoments);
+        const RunFigures* run = m_dialogs.runFigures;
+        if (!run) {
+            m_noRunFigures = std::make_unique<RunFigures>();
+            run = m_noRunFigures.get();
+        }
+        m_ownStatistics = std::make_unique<StatisticsWindow>(*run);
+        m_ownStatistics->setSizeStore(m_dialogs.sizes);
     }
     return m_ownStatistics.get();
 }
@@ -392,14 +396,6 @@ void GameWindow::decidePress(const PressMoments& moments)
     decided.redMoment = redMomentOf(moments.source);
     emit roundDecided(decided);
     wake();
-}
-
-void GameWindow::countRunRound(const history::DecidedRound& round)
-{
-    m_runRounds.addRound({}, round);
-    m_runRedMoments.add(round.redMoment);
-    if (StatisticsWindow* statistics = m_dialogs.statistics ? m_dialogs.statistics : m_ownStatistics.get())
-        statistics->addRunRound(round);
 }
 
 void GameWindow::keyPressEvent(QKeyEvent* event)

@@ -12,7 +12,6 @@
 #include "game/round.h"
 #include "history/history_lines.h"
 #include "history/reaction_statistics.h"
-#include "history/red_moments.h"
 #include "storage/game_parameters.h"
 #include "ui/display_time.h"
 #include "ui/fixed_window.h"
@@ -24,21 +23,26 @@ class QTimer;
 
 namespace storage {
 class Settings;
-}
+class UserConfiguration;
+}  // namespace storage
 
 namespace ui {
 
 class FieldView;
 class HeldKey;
+class RunFigures;
 class StatisticsWindow;
 
 // The windows the game window opens; given by the start-up, none in tests
 // that leave them out. The statistics window, costly to build, is made by
-// the game window itself at the first F3 when none is given here.
+// the game window itself at the first F3 when none is given here, over
+// runFigures (empty ones when none is given) and keeping its size in sizes.
 struct GameWindowDialogs {
     FixedWindow* settings = nullptr;
     FixedWindow* help = nullptr;
     StatisticsWindow* statistics = nullptr;
+    const RunFigures* runFigures = nullptr;
+    const storage::UserConfiguration* sizes = nullptr;
 };
 
 class GameWindow : public FixedWindow {
@@ -123,9 +127,6 @@ private:
     // Before the round is dropped or started anew: a held press decides it.
     void settleRoundTiming();
 
-    // A decided round into this run's figures and the statistics window.
-    void countRunRound(const history::DecidedRound& round);
-
     // The statistics window, made at the first F3 unless the start-up gave one.
     StatisticsWindow* statisticsWindow();
 
@@ -158,9 +159,8 @@ private:
     // The name prompt is open: the timer rests until it is answered.
     bool m_askingName = false;
 
-    // This run's decided rounds, for the statistics window whenever it comes.
-    history::ReactionStatistics m_runRounds;
-    history::RedMomentCounts m_runRedMoments;
+    // For a statistics window made without the run's figures.
+    std::unique_ptr<RunFigures> m_noRunFigures;
     std::unique_ptr<StatisticsWindow> m_ownStatistics;
 
     // The screen last drawn and the field's draw count right after it: while

@@ -1,29 +1,30 @@
 #pragma once
 // The statistics window: the figures of this run's rounds and of the whole
 // history file, a histogram of the winning reactions, the recent rounds
-// with the reaction limit, and the history saved as CSV. The file is read
-// in a thread of its own, so the window shows at once and fills in when
-// the reading is done, with its progress meanwhile. Built once and hidden
-// between showings, like the game's other windows; Alt+F4 closes it even
-// where no window manager binds that key.
+// with the reaction limit, each player's progress by day, and the history
+// saved as CSV. The file is read on Qt's thread pool, so the window shows
+// at once and fills in when the reading is done, with its progress
+// meanwhile. Built once and hidden between showings, like the game's other
+// windows; Alt+F4 closes it even where no window manager binds that key.
 //
-// The window never waits for its threads: a reading or a saving is a
-// detached job that the window cancels and forgets when it closes or goes
-// away, however long the job still takes to notice. Closing the window
-// cancels the reading and lets the history's figures go; a CSV save goes
-// on to its end, and its outcome is shown, even across a new reading.
+// The window never waits for its work. Closing it cancels the reading and
+// lets the history's figures go; a reading's late result reaches nobody. A
+// CSV save goes on to its end across a closing and a new reading, and its
+// outcome is shown; the file there is replaced only once it is whole, and
+// the program's end waits for a save still running (Qt's pool is waited
+// for as the application goes), so a CSV is always the old one or the new.
 
-#include <cstdint>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QDialog>
 
+#include "history/day_figures.h"
 #include "history/history_reader.h"
-#include "history/reaction_statistics.h"
-#include "history/red_moments.h"
-#include "ui/background_job.h"
+#include "history/rounds_csv.h"
 
 class QChartView;
 class QHideEvent;
@@ -32,10 +33,20 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QShowEvent;
+class QSplitter;
 class QTabWidget;
 class QTableWidget;
+template <typename T>
+class QFutureWatcher;
+
+namespace storage {
+class UserConfiguration;
+}
 
 namespace ui {
+
+class ProgressPage;
+class RunFigures;
 
 class StatisticsWindow : public QDialog {
     Q_OBJECT
@@ -44,17 +55,11 @@ public:
     using HistoryReading = std::function<history::HistoryReadStatus(
         const std::string& path, history::HistoryVisitor& visitor, const history::HistoryReadOptions& options)>;
 
-    explicit StatisticsWindow(QWidget* parent = nullptr, HistoryReading read = defaultReading());
+    // This run's figures are read, never changed; they must outlive the window.
+    explicit StatisticsWindow(const RunFigures& run, QWidget* parent = nullptr, HistoryReading read = defaultReading());
     ~StatisticsWindow() override;
 
     static HistoryReading defaultReading();
-
-    // A round of this run as the game decided it.
-    void addRunRound(const history::DecidedRound& round);
-    // The rounds of this run so far, for a window made after they were played.
-    void setRunRounds(const history::ReactionStatistics& run);
-    // How this run's red moments were known so far, likewise.
-    void setRunRedMoments(const history::RedMomentCounts& counts);
 
     // Reads the history file (the one the game writes, or a test's) in the
     // background; a reading still going on is cancelled first. A CSV save
@@ -68,6 +73,12 @@ public:
     // path, through a QSaveFile, in the background. The button asks for
     // the path and comes here.
     void saveCsv(const QString& path);
+
+    // Where the window's size is kept from run to run; none leaves it at
+    // its default. The store must outlive the window.
+    void setSizeStore(const storage::UserConfiguration* store);
+    // The day the progress page's last week ends with: today unless set.
+    void setToday(history::CalendarDay today) { m_today = today; }
 
 signals:
     void readingFinished(bool ok);
@@ -84,21 +95,20 @@ private:
     void askPathAndSaveCsv();
     void cancelReading();
     // The bar follows the reading when there is one, else the saving.
-    void showProgress(bool ofReading, double fraction);
-    void showReadingResult(const std::shared_ptr<const ReadResult>& result);
-    void showSavingResult(bool ok, const QString& message);
+    void showProgress(bool ofReading, int steps);
+    void showReadingResult();
+    void showSavingResult();
 
-    // The status, the figures, both charts and the save button, from what is known now.
+    // The status, the figures, the charts and the save button, from what is known now.
     void showEverything();
     void showStatus();
     void showFigures();
     void fitTableToRows();
-    void showHistogram();
-    void showRecentRounds();
     void updateSaveButton();
 
     QLabel* m_statusLabel;
     QProgressBar* m_progressBar;
+    QSplitter* m_splitter;
     QTabWidget* m_tables;
     QTableWidget* m_figuresTable;
     QTableWidget* m_lossesTable;
@@ -106,30 +116,33 @@ private:
     QLabel* m_noteLabel;
     QChartView* m_histogramView;
     QChartView* m_recentView;
+    ProgressPage* m_progressPage;
     QPushButton* m_saveCsvButton;
     QPushButton* m_closeButton;
 
+    const RunFigures& m_run;
     HistoryReading m_read;
     std::string m_historyPath;
-    history::ReactionStatistics m_run;
-    // This run's red moments: how they were known, in one line under the figures.
-    history::RedMomentCounts m_runRedMoments;
+    const storage::UserConfiguration* m_sizeStore = nullptr;
+    std::optional<history::CalendarDay> m_today;
+    // How this run's red moments were known, in one line under the figures.
     QLabel* m_redMomentLabel;
     // The last reading that succeeded; nothing while reading, after a
     // failure, and while the window is closed.
     std::shared_ptr<const ReadResult> m_history;
 
-    std::shared_ptr<BackgroundJob> m_reading;
-    std::shared_ptr<BackgroundJob> m_saving;
+    // The work running now, each watched; a cancelled reading's watcher
+    // goes at once, and its work stops at the next piece it reads.
+    QFutureWatcher<std::shared_ptr<ReadResult>>* m_reading = nullptr;
+    std::shared_ptr<std::atomic<bool>> m_readingCancel;
+    QFutureWatcher<history::CsvSaveResult>* m_saving = nullptr;
+    QString m_savingPath;
     // The status: the reading's line, then the saving's. A saving's outcome
     // stays until the window has been shown with it.
     QString m_readingText;
     QString m_savingText;
     bool m_savingTextSeen = true;
-
-    // Last, so it goes first: the jobs are cancelled and cut off before any
-    // other member goes.
-    BackgroundJobs m_jobs;
+    bool m_splitterMoved = false;
 };
 
 }  // namespace ui

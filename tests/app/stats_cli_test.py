@@ -85,25 +85,64 @@ MODES_VIGILANCE = """\
 """
 
 MODES_CSV_ROWS = [
-    "1,2025-03-01T10:00:00,Аня,win,200,800,600,3000,300,fixed,",
-    "1,2025-03-01T10:00:00,Аня,loss,250,800,600,3000,300,fixed,early",
-    "1,2025-03-01T10:00:00,Аня,loss,-40,800,600,5000,300,random,early",
-    "1,2025-03-01T10:00:00,Аня,loss,80,800,600,3500,300,random,false_start",
-    "1,2025-03-01T10:00:00,Аня,loss,600,800,600,6000,300,random,slow",
-    "1,2025-03-01T10:00:00,Аня,win,300,800,600,,300,random,",
-    "2,2025-03-02T11:00:00,Борис,loss,450,800,600,4000,500,random,",
+    '1,2025-03-01T10:00:00,"Аня",win,200,800,600,3000,300,fixed,',
+    '1,2025-03-01T10:00:00,"Аня",loss,250,800,600,3000,300,fixed,early',
+    '1,2025-03-01T10:00:00,"Аня",loss,-40,800,600,5000,300,random,early',
+    '1,2025-03-01T10:00:00,"Аня",loss,80,800,600,3500,300,random,false_start',
+    '1,2025-03-01T10:00:00,"Аня",loss,600,800,600,6000,300,random,slow',
+    '1,2025-03-01T10:00:00,"Аня",win,300,800,600,,300,random,',
+    '2,2025-03-02T11:00:00,"Борис",loss,450,800,600,4000,500,random,',
 ]
 
 CSV = (
     "session,started,player,result,ms,field_width,field_height,delay_ms,limit_ms,delay_mode,loss_kind\r\n"
-    "0,,,win,250,,,,,fixed,\r\n"
+    "0,,\"\",win,250,,,,,fixed,\r\n"
     '1,2024-02-01T10:15:07,"Вася, ""Быстрый""",win,287,,,,,fixed,\r\n'
     '1,2024-02-01T10:15:07,"Вася, ""Быстрый""",loss,512,,,,,fixed,\r\n'
     '1,2024-02-01T10:15:07,"Вася, ""Быстрый""",win,200,800,600,5000,300,fixed,\r\n'
-    "2,2024-02-02T09:00:00,Маша,win,300,800,600,5000,300,fixed,\r\n"
-    "2,2024-02-02T09:00:00,Маша,win,310,800,600,5000,300,fixed,\r\n"
-    "2,2024-02-02T09:00:00,Маша,loss,120,800,600,5000,300,fixed,early\r\n"
+    '2,2024-02-02T09:00:00,"Маша",win,300,800,600,5000,300,fixed,\r\n'
+    '2,2024-02-02T09:00:00,"Маша",win,310,800,600,5000,300,fixed,\r\n'
+    '2,2024-02-02T09:00:00,"Маша",loss,120,800,600,5000,300,fixed,early\r\n'
     '3,2024-02-03T18:30:00,"Вася, ""Быстрый""",win,199,800,600,5000,300,fixed,\r\n'
+).encode("utf-8")
+
+
+# history_days_cp1251.txt, worked out by hand: a round before any name (no
+# day), a session across midnight, 29 February, two sessions a day, a
+# month's gap, a bad date (skipped, no rounds), a year change, both modes.
+DAYS = """\
+Строк: 33, из них не распознано: 1
+Раундов без дня: 1
+
+Аня
+День, задержка         Раундов  Побед  Медиана  Лучшее
+28.02.2024 постоянная        3      2    290.0     280
+29.02.2024 постоянная        4      4    265.0     250
+05.04.2024 постоянная        2      1    310.0     310
+Лучшее, постоянная задержка: 250 мс, 29.02.2024
+
+Борис
+День, задержка         Раундов  Побед  Медиана  Лучшее
+29.02.2024 постоянная        1      1    250.0     250
+29.02.2024 случайная         2      1    240.0     240
+31.12.2024 постоянная        1      1    200.0     200
+01.01.2025 случайная         3      2    200.0     180
+Лучшее, постоянная задержка: 200 мс, 31.12.2024
+Лучшее, случайная задержка: 180 мс, 01.01.2025
+
+День — дата начала сеанса по местному времени, как в строке имени; медиана и лучшее — по победам, в
+миллисекундах.
+"""
+
+DAYS_CSV = (
+    "player,date,delay_mode,rounds,wins,median_ms,best_ms\r\n"
+    '"Аня",2024-02-28,fixed,3,2,290,280\r\n'
+    '"Аня",2024-02-29,fixed,4,4,265,250\r\n'
+    '"Аня",2024-04-05,fixed,2,1,310,310\r\n'
+    '"Борис",2024-02-29,fixed,1,1,250,250\r\n'
+    '"Борис",2024-02-29,random,2,1,240,240\r\n'
+    '"Борис",2024-12-31,fixed,1,1,200,200\r\n'
+    '"Борис",2025-01-01,random,3,2,200,180\r\n'
 ).encode("utf-8")
 
 
@@ -157,6 +196,33 @@ class StatsCli(unittest.TestCase):
         self.assertEqual(result.stdout, CSV)
         # Options and the file in either order.
         self.assertEqual(run(FIXTURE, "--csv").stdout, CSV)
+
+    def test_figures_by_day_worked_out_by_hand(self):
+        fixture = os.path.join(os.path.dirname(FIXTURE), "history_days_cp1251.txt")
+        result = run("--by-day", fixture)
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        self.assertEqual(result.stderr, b"")
+        self.assertEqual(result.stdout.decode(), f"История: {fixture}\n" + DAYS)
+        result = run(fixture, "--csv", "--by-day")
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        self.assertEqual(result.stdout, DAYS_CSV)
+        # The other outputs are as they were.
+        self.assertEqual(run("--by-day", FIXTURE).stdout.decode().splitlines()[2:4], ["Раундов без дня: 1", ""])
+        self.assertEqual(run(FIXTURE).stdout.decode(), f"История: {FIXTURE}\n" + SUMMARY)
+
+    def test_a_name_split_at_a_semicolon_gives_no_formula_cell(self):
+        path = self.write_history("x;=1+2; :> 01.02.2024 10:15:07\r\n   Победа! 250 миллисекунд!\r\n"
+                                  "-1,@2 :> 01.02.2024 10:15:07\r\n   Победа! 260 миллисекунд!\r\n")
+        for args in (["--csv", path], ["--csv", "--by-day", path]):
+            csv = run(*args).stdout.decode()
+            self.assertIn('"x;\'=1+2;"', csv)
+            self.assertIn('"\'-1,\'@2"', csv)
+            # Split as a spreadsheet in a Russian locale or an English one
+            # does, quotes or not: no piece starts a formula.
+            for line in csv.splitlines():
+                for piece in line.replace(";", ",").split(","):
+                    self.assertFalse(piece.strip('"').lstrip(" ").startswith(("=", "+", "-", "@")) and
+                                     not piece.lstrip("-").isdigit(), (line, piece))
 
     def test_without_a_file_the_history_beside_the_program_is_read(self):
         binary = os.path.join(self.dir, "tirzelya-stats")
@@ -242,10 +308,12 @@ class StatsCli(unittest.TestCase):
         rows = lines[header:header + 5]
         self.assertEqual({len(line) for line in rows}, {len(lines[header])}, rows)
         self.assertTrue(rows[2].startswith(cut), rows)
-        # The CSV keeps the bytes: it is data, not a terminal.
-        csv = run("--csv", path).stdout.decode()
-        self.assertIn(wild, csv)
-        self.assertIn(long_name, csv)
+        # The CSV shows them as the table does, on a terminal or not, and the name whole.
+        for args in (["--csv", path], ["--csv", "--by-day", path]):
+            csv = run(*args).stdout.decode()
+            self.assertFalse([ch for ch in csv.replace("\r\n", "") if ord(ch) < 0x20 or 0x7F <= ord(ch) <= 0x9F], csv)
+            self.assertIn('"Вася\\e]0;pwned\\x07\\x08\\x7f\\\\"', csv)
+            self.assertIn(f'"{long_name}"', csv)
 
     def test_coarse_counting_is_said(self):
         note = "≈ — медиана приближённая"
@@ -259,9 +327,9 @@ class StatsCli(unittest.TestCase):
         result = run("--help")
         self.assertEqual(result.returncode, 0)
         text = result.stdout.decode()
-        self.assertTrue(text.startswith("Использование: tirzelya-stats [--csv] [ФАЙЛ]\n"), text)
-        for word in ("--csv", "--version", "session,started,player,result,ms", "delay_mode,loss_kind",
-                     "История.txt"):
+        self.assertTrue(text.startswith("Использование: tirzelya-stats [--csv] [--by-day] [ФАЙЛ]\n"), text)
+        for word in ("--csv", "--by-day", "--version", "session,started,player,result,ms", "delay_mode,loss_kind",
+                     "player,date,delay_mode,rounds,wins,median_ms,best_ms", "История.txt"):
             self.assertIn(word, text)
         result = run("--version")
         self.assertEqual((result.returncode, result.stdout), (0, f"tirzelya-stats {VERSION}\n".encode()))

@@ -235,3 +235,51 @@ TEST(ChartScales, RoundsTickOnWholeRoundsFromTheFirstTick)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DailyChart, LinesBreakOnDaysNotPlayedAndEachModeHasItsOwn)
+{
+    using history::CalendarDay;
+    using history::DayRow;
+    using storage::DelayMode;
+    const auto row = [](CalendarDay day, DelayMode mode, std::optional<double> median,
+                        std::optional<std::int32_t> best) {
+        DayRow r;
+        r.day = day;
+        r.mode = mode;
+        r.medianMs = median;
+        r.bestMs = best;
+        return r;
+    };
+    const std::vector<DayRow> rows = {
+        row({2024, 2, 28}, DelayMode::Fixed, 290, 280),
+        row({2024, 2, 29}, DelayMode::Fixed, 265, 250),
+        row({2024, 2, 29}, DelayMode::Random, 240, 240),
+        row({2024, 3, 1}, DelayMode::Fixed, 300, 300),
+        row({2024, 3, 2}, DelayMode::Fixed, std::nullopt, std::nullopt),
+        row({2024, 3, 3}, DelayMode::Fixed, 270, 260),
+        row({2024, 4, 5}, DelayMode::Fixed, 310, 310),
+    };
+    const double feb28 = CalendarDay{2024, 2, 28}.number();
+    const double apr5 = CalendarDay{2024, 4, 5}.number();
+    const history::DailyChart fixed = history::dailyChart(rows, DelayMode::Fixed);
+    ASSERT_EQ(fixed.medianPieces.size(), 3u);
+    EXPECT_EQ(fixed.medianPieces[0],
+              (std::vector<history::ChartPoint>{{feb28, 290}, {feb28 + 1, 265}, {feb28 + 2, 300}}));
+    // A day without a win breaks the line as a day not played does.
+    EXPECT_EQ(fixed.medianPieces[1], (std::vector<history::ChartPoint>{{feb28 + 4, 270}}));
+    EXPECT_EQ(fixed.bestPieces[1], (std::vector<history::ChartPoint>{{feb28 + 4, 260}}));
+    EXPECT_EQ(fixed.medianPieces[2].front().x, apr5);
+    EXPECT_EQ(fixed.firstDay, feb28 - 0.5);
+    EXPECT_EQ(fixed.lastDay, apr5 + 0.5);
+    EXPECT_EQ(fixed.ms.min, 0);
+    EXPECT_GT(fixed.ms.max, 310);
+
+    const history::DailyChart random = history::dailyChart(rows, DelayMode::Random);
+    ASSERT_EQ(random.medianPieces.size(), 1u);
+    EXPECT_EQ(random.bestPieces[0], (std::vector<history::ChartPoint>{{feb28 + 1, 240}}));
+    EXPECT_TRUE(history::dailyChart({}, DelayMode::Fixed).medianPieces.empty());
+}
+
+}  // namespace

@@ -355,6 +355,62 @@ TEST(HistoryParser, ReadsBackEveryLineTheGameWrites)
                       "loss 99 in 1 [Игрок] limit 100 random 20000 false start", "fixed 20000"}));
 }
 
+// Copy A plays with the random delay and copy B with the fixed one, both
+// writing to one file, in either order of their delay lines. A's rounds
+// carry their drawn delay and are random whatever came last; B's go by
+// the last delay line.
+TEST(HistoryParser, TwoCopiesInTwoModesInterleaved)
+{
+    using history::RoundResult;
+    const std::vector<std::string> aRounds[] = {
+        {history::drawnDelayLine(3500), history::resultLine(RoundResult::Win, 240)},
+        {history::drawnDelayLine(4000), history::earlyLossLine(30)},
+        {history::drawnDelayLine(3100), history::resultLine(RoundResult::Loss, 50)},
+    };
+    const std::vector<std::string> bRounds[] = {
+        {history::resultLine(RoundResult::Win, 250)},
+        {history::resultLine(RoundResult::Loss, 200)},
+    };
+    const struct {
+        const char* what;
+        std::vector<std::string> modeLines;
+        Events rounds;
+    } orders[] = {
+        {"A's delay line last",
+         {history::fixedDelayLine(3000), history::randomDelayLine(3000)},
+         {"win 240 in 1 [Аня] limit 300 random 3500", "win 250 in 1 [Аня] limit 300 random -",
+          "loss 30 in 1 [Аня] limit 300 random 4000 early", "loss 200 in 1 [Аня] limit 300 random - unclear",
+          "loss 50 in 1 [Аня] limit 300 random 3100 false start"}},
+        {"B's delay line last",
+         {history::randomDelayLine(3000), history::fixedDelayLine(3000)},
+         {"win 240 in 1 [Аня] limit 300 random 3500", "win 250 in 1 [Аня] limit 300",
+          "loss 30 in 1 [Аня] limit 300 random 4000 early", "loss 200 in 1 [Аня] limit 300",
+          "loss 50 in 1 [Аня] limit 300 random 3100 false start"}},
+    };
+    for (const auto& order : orders) {
+        SCOPED_TRACE(order.what);
+        std::vector<std::string> lines = {history::nameLine("Аня", "01.03.2025 10:00:00"),
+                                          history::settingsLine({800, 600, 3000, 300})};
+        lines.insert(lines.end(), order.modeLines.begin(), order.modeLines.end());
+        // A, B, A, B, A: each copy's round whole, as each writes it in one append.
+        for (std::size_t i = 0; i < 3; ++i) {
+            lines.insert(lines.end(), aRounds[i].begin(), aRounds[i].end());
+            if (i < 2)
+                lines.insert(lines.end(), bRounds[i].begin(), bRounds[i].end());
+        }
+        std::string bytes;
+        for (const std::string& line : lines)
+            bytes += cp(line) + "\r\n";
+        const Parsed parsed = parseInPieces(bytes, {});
+        Events rounds;
+        for (const std::string& event : parsed.events)
+            if (event.starts_with("win ") || event.starts_with("loss "))
+                rounds.push_back(event);
+        EXPECT_EQ(rounds, order.rounds);
+        EXPECT_EQ(parsed.skipped, 0u);
+    }
+}
+
 class HistoryFile : public testing::Test {
 protected:
     QTemporaryDir dir;

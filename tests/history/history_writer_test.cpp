@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "history/history_reader.h"
 #include "history/history_writer.h"
 #include "platform/cp1251.h"
+#include "platform/files.h"
 #include "storage/game_parameters.h"
 #include "support/storage_fixture.h"
 
@@ -188,6 +190,39 @@ TEST_F(HistoryWriterTest, TheDelayModesLinesAsCodePageBytes)
             + ms + "\r\n"
             + "   \xC7\xE0\xE4\xE5\xF0\xE6\xEA\xE0 \xF1\xEB\xF3\xF7\xE0\xE9\xED\xE0\xFF: \xEE\xF2 0 \xE4\xEE 0" + ms
             + "\r\n" + "   \xC7\xE0\xE4\xE5\xF0\xE6\xEA\xE0 \xEF\xEE\xF1\xF2\xEE\xFF\xED\xED\xE0\xFF: 0" + ms + "\r\n");
+}
+
+// Another copy appending at every chance, between an open and its hold:
+// its lines may come before a random round, never inside it.
+TEST_F(HistoryWriterTest, ARandomRoundsTwoLinesGoInOneAppend)
+{
+    history::DecidedRound round;
+    round.result = history::RoundResult::Win;
+    round.reactionMs = 231;
+    round.reactionLimitMs = 350;
+    round.delayMode = storage::DelayMode::Random;
+    round.delayMs = 4821;
+    makeWriter().appendName("Аня");
+    const std::string other = platform::utf8ToCp1251("   Победа! 300 миллисекунд!\r\n");
+    {
+        const platform::ScopedBeforeHold anotherCopy([&other](const std::string& path) {
+            std::FILE* file = std::fopen(path.c_str(), "ab");
+            ASSERT_NE(file, nullptr);
+            std::fwrite(other.data(), 1, other.size(), file);
+            std::fclose(file);
+        });
+        makeWriter().appendRound(round);
+        round.result = history::RoundResult::Loss;
+        round.early = true;
+        makeWriter().appendRound(round);
+    }
+    EXPECT_EQ(platform::cp1251ToUtf8(bytesOf("История.txt").value_or("")), "Аня :> 01.02.2024 09:00:00\r\n"
+                                                                           "   Победа! 300 миллисекунд!\r\n"
+                                                                           "   Перекраска через 4821 миллисекунд\r\n"
+                                                                           "   Победа! 231 миллисекунд!\r\n"
+                                                                           "   Победа! 300 миллисекунд!\r\n"
+                                                                           "   Перекраска через 4821 миллисекунд\r\n"
+                                                                           "   Поражение! -231 миллисекунд!\r\n");
 }
 
 TEST_F(HistoryWriterTest, TheNameLineHoldsTheLocalTimeOfTheMomentItIsWritten)

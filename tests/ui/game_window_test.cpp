@@ -46,6 +46,7 @@
 #include "ui/help_window.h"
 #include "ui/input_dialog.h"
 #include "ui/masked_line_edit.h"
+#include "ui/run_figures.h"
 #include "ui/settings_dialog.h"
 #include "ui/statistics_window.h"
 #include "ui/window_system.h"
@@ -924,7 +925,8 @@ TEST_F(GameWindowTest, TheKeyboardComesBackWhenADialogCloses)
 {
     ui::HelpWindow help;
     ui::SettingsDialog settingsDialog(*settings);
-    ui::StatisticsWindow statistics;
+    ui::RunFigures run;
+    ui::StatisticsWindow statistics(run);
     form->setDialogs({&settingsDialog, &help, &statistics});
     form->show();
     const struct {
@@ -1048,7 +1050,10 @@ TEST_F(GameWindowTest, SpaceHeldSinceBeforeTheRoundDoesNotPressInIt)
 
 TEST_F(GameWindowTest, StatisticsDropARoundAndShowThisRunAndTheHistory)
 {
-    ui::StatisticsWindow statistics;
+    // As the start-up wires it: the run's figures fed once by the game window's rounds.
+    ui::RunFigures run;
+    QObject::connect(form.get(), &ui::GameWindow::roundDecided, &run, &ui::RunFigures::addRound);
+    ui::StatisticsWindow statistics(run);
     form->setDialogs({nullptr, nullptr, &statistics});
     form->show();
     firstWelcomeTick();
@@ -1085,6 +1090,10 @@ TEST_F(GameWindowTest, StatisticsDropARoundAndShowThisRunAndTheHistory)
 
 TEST_F(GameWindowTest, AStatisticsWindowMadeAtTheFirstShowingKnowsTheRoundsBeforeIt)
 {
+    // The run's figures as the start-up makes and feeds them.
+    ui::RunFigures run;
+    QObject::connect(form.get(), &ui::GameWindow::roundDecided, &run, &ui::RunFigures::addRound);
+    form->setDialogs({nullptr, nullptr, nullptr, &run});
     form->show();
     firstWelcomeTick();
     form->startRound();

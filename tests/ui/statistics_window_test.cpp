@@ -13,6 +13,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QGraphicsTextItem>
@@ -23,15 +24,19 @@
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QStackedBarSeries>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QValueAxis>
 
 #include "platform/cp1251.h"
+#include "storage/user_configuration.h"
 #include "support/modal_input.h"
+#include "ui/run_figures.h"
 #include "ui/statistics_window.h"
 
 namespace {
@@ -41,13 +46,13 @@ const std::string Fixture = TIRZELYA_FIXTURES "/history_cp1251.txt";
 const std::string FixtureCsv =
     "session,started,player,result,ms,field_width,field_height,delay_ms,limit_ms,delay_mode,loss_"
     "kind\r\n"
-    "0,,,win,250,,,,,fixed,\r\n"
+    "0,,\"\",win,250,,,,,fixed,\r\n"
     "1,2024-02-01T10:15:07,\"Вася, \"\"Быстрый\"\"\",win,287,,,,,fixed,\r\n"
     "1,2024-02-01T10:15:07,\"Вася, \"\"Быстрый\"\"\",loss,512,,,,,fixed,\r\n"
     "1,2024-02-01T10:15:07,\"Вася, \"\"Быстрый\"\"\",win,200,800,600,5000,300,fixed,\r\n"
-    "2,2024-02-02T09:00:00,Маша,win,300,800,600,5000,300,fixed,\r\n"
-    "2,2024-02-02T09:00:00,Маша,win,310,800,600,5000,300,fixed,\r\n"
-    "2,2024-02-02T09:00:00,Маша,loss,120,800,600,5000,300,fixed,early\r\n"
+    "2,2024-02-02T09:00:00,\"Маша\",win,300,800,600,5000,300,fixed,\r\n"
+    "2,2024-02-02T09:00:00,\"Маша\",win,310,800,600,5000,300,fixed,\r\n"
+    "2,2024-02-02T09:00:00,\"Маша\",loss,120,800,600,5000,300,fixed,early\r\n"
     "3,2024-02-03T18:30:00,\"Вася, \"\"Быстрый\"\"\",win,199,800,600,5000,300,fixed,\r\n";
 
 // A round of this run with the fixed delay: a loss within the limit was early.
@@ -122,7 +127,8 @@ struct Gate {
 };
 
 struct StatisticsWindowTest : testing::Test {
-    std::unique_ptr<ui::StatisticsWindow> window = std::make_unique<ui::StatisticsWindow>();
+    ui::RunFigures run;
+    std::unique_ptr<ui::StatisticsWindow> window = std::make_unique<ui::StatisticsWindow>(run);
     QTemporaryDir dir;
 
     QTableWidget* table() const { return window->findChild<QTableWidget*>("figuresTable"); }
@@ -189,9 +195,9 @@ TEST_F(StatisticsWindowTest, AScreenReaderHearsTheTableAndTheChartsByName)
 TEST_F(StatisticsWindowTest, ShowsThisRunAndTheFiguresOfTheHistoryPerPlayer)
 {
     EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("Статистика")));
-    window->addRunRound(runRound(history::RoundResult::Win, 250, 300));
-    window->addRunRound(runRound(history::RoundResult::Loss, 600, 300));
-    window->addRunRound(runRound(history::RoundResult::Win, 230, 300));
+    run.addRound(runRound(history::RoundResult::Win, 250, 300));
+    run.addRound(runRound(history::RoundResult::Loss, 600, 300));
+    run.addRound(runRound(history::RoundResult::Win, 230, 300));
     window->show();
     ASSERT_TRUE(read(Fixture));
 
@@ -206,7 +212,7 @@ TEST_F(StatisticsWindowTest, ShowsThisRunAndTheFiguresOfTheHistoryPerPlayer)
     EXPECT_FALSE(progress()->isVisible());
 
     // A round played while the window is open counts at once.
-    window->addRunRound(runRound(history::RoundResult::Loss, 90, 300));
+    run.addRound(runRound(history::RoundResult::Loss, 90, 300));
     EXPECT_EQ(row(0).mid(0, 4), QStringList({"Этот запуск", "4", "2", "2"}));
 }
 
@@ -215,23 +221,27 @@ TEST_F(StatisticsWindowTest, ThisRunSaysInOneLineHowItsRedMomentsWereMeasured)
     auto* line = window->findChild<QLabel*>("redMomentLabel");
     ASSERT_TRUE(line);
     window->show();
-    window->addRunRound(runRound(history::RoundResult::Loss, 900, 300));
+    run.addRound(runRound(history::RoundResult::Loss, 900, 300));
     EXPECT_FALSE(line->isVisible()) << "a press before any red square";
     history::DecidedRound framed = runRound(history::RoundResult::Win, 250, 300);
     framed.redMoment = history::RedMoment::CompositorFrame;
     history::DecidedRound estimated = framed;
     estimated.redMoment = history::RedMoment::Estimated;
-    window->addRunRound(framed);
-    window->addRunRound(framed);
-    window->addRunRound(estimated);
+    run.addRound(framed);
+    run.addRound(framed);
+    run.addRound(estimated);
     EXPECT_TRUE(line->isVisible());
     EXPECT_EQ(line->text(), QStringLiteral("Момент красного: по кадру композитора — 2 из 3 раундов"));
 
-    // A window made later is told the run's counts so far.
-    history::RedMomentCounts counts;
-    counts.add(history::RedMoment::ServerDrawing);
-    window->setRunRedMoments(counts);
-    EXPECT_EQ(line->text(), QStringLiteral("Момент красного: по кадру X-сервера — 1 из 1 раунда"));
+    // A window made later shows the run's counts so far.
+    ui::RunFigures drawnRun;
+    history::DecidedRound drawn = framed;
+    drawn.redMoment = history::RedMoment::ServerDrawing;
+    drawnRun.addRound(drawn);
+    ui::StatisticsWindow later(drawnRun);
+    later.show();
+    EXPECT_EQ(later.findChild<QLabel*>("redMomentLabel")->text(),
+              QStringLiteral("Момент красного: по кадру X-сервера — 1 из 1 раунда"));
 }
 
 // The figures of the fixture worked out by hand in reaction_statistics_test.cpp.
@@ -242,14 +252,14 @@ TEST_F(StatisticsWindowTest, EachDelayModeHasItsRowsAndTheRandomOneItsVigilanceM
     auto* tabs = window->findChild<QTabWidget*>("tables");
     ASSERT_NE(tabs, nullptr);
     // Without a round of the random delay, nothing is split.
-    window->addRunRound(runRound(RoundResult::Win, 250, 300));
+    run.addRound(runRound(RoundResult::Win, 250, 300));
     EXPECT_EQ(table()->rowCount(), 2);
-    EXPECT_FALSE(tabs->isTabEnabled(2));
+    EXPECT_FALSE(tabs->isTabEnabled(3));
 
-    window->addRunRound({RoundResult::Loss, 80, false, 300, DelayMode::Random, 4000});
+    run.addRound({RoundResult::Loss, 80, false, 300, DelayMode::Random, 4000});
     window->show();
     ASSERT_TRUE(read(TIRZELYA_FIXTURES "/history_delay_modes_cp1251.txt"));
-    EXPECT_TRUE(tabs->isTabEnabled(2));
+    EXPECT_TRUE(tabs->isTabEnabled(3));
     const std::vector<QStringList> figures = {
         {"Этот запуск", "2", "1", "1", "250", "250,0", "250,0", "0,0"},
         {"  постоянная задержка", "1", "1", "0", "250", "250,0", "250,0", "0,0"},
@@ -300,8 +310,8 @@ TEST_F(StatisticsWindowTest, EachDelayModeHasItsRowsAndTheRandomOneItsVigilanceM
     auto* bars = qobject_cast<QStackedBarSeries*>(chart("histogramView")->series().value(0));
     ASSERT_NE(bars, nullptr);
     ASSERT_EQ(bars->count(), 2);
-    EXPECT_EQ(bars->barSets().at(0)->label(), QStringLiteral("Постоянная задержка"));
-    EXPECT_EQ(bars->barSets().at(1)->label(), QStringLiteral("Случайная задержка"));
+    EXPECT_EQ(bars->barSets().at(0)->label(), QStringLiteral("Пост. задержка"));
+    EXPECT_EQ(bars->barSets().at(1)->label(), QStringLiteral("Случ. задержка"));
     EXPECT_EQ(bars->barSets().at(0)->sum(), 2);
     EXPECT_EQ(bars->barSets().at(1)->sum(), 5);
 }
@@ -387,8 +397,8 @@ TEST_F(StatisticsWindowTest, FailuresAreToldAndLoseNothing)
     EXPECT_FALSE(QFile::exists(dir.filePath("a.csv")));
 
     const std::string missing = dir.filePath("История.txt").toStdString();
-    window->addRunRound(runRound(history::RoundResult::Win, 250, 300));
-    window->addRunRound(runRound(history::RoundResult::Loss, 5000, 300));
+    run.addRound(runRound(history::RoundResult::Win, 250, 300));
+    run.addRound(runRound(history::RoundResult::Loss, 5000, 300));
     EXPECT_FALSE(read(missing));
     EXPECT_EQ(status(), QString::fromStdString("Файл истории не найден: " + missing));
     EXPECT_EQ(row(0), QStringList({"Этот запуск", "2", "1", "1", "250", "250,0", "250,0", "0,0"}));
@@ -419,7 +429,8 @@ TEST_F(StatisticsWindowTest, FailuresAreToldAndLoseNothing)
     QStringList names;
     for (QAbstractSeries* series : chart("recentRoundsView")->series())
         names << series->name();
-    EXPECT_TRUE(names.contains(QStringLiteral("Дольше 500 мс или раньше красного"))) << names.join(", ").toStdString();
+    EXPECT_TRUE(names.contains(QStringLiteral("Дольше 500 мс<br>или раньше красного")))
+        << names.join(", ").toStdString();
 
     // A CSV that cannot be written leaves an existing file as it was.
     ASSERT_TRUE(read(Fixture));
@@ -515,7 +526,7 @@ TEST_F(StatisticsWindowTest, AltF4AndTheCloseButtonCloseItWhereverTheFocusIs)
 TEST_F(StatisticsWindowTest, ClosingOrDestroyingDoesNotWaitForAStuckReading)
 {
     auto gate = std::make_shared<Gate>();
-    window = std::make_unique<ui::StatisticsWindow>(nullptr, gate->reading(gate));
+    window = std::make_unique<ui::StatisticsWindow>(run, nullptr, gate->reading(gate));
     window->show();
     gate->holdNext = true;
     window->startReading(Fixture);
@@ -556,7 +567,7 @@ TEST_F(StatisticsWindowTest, ClosingLetsTheHistorysFiguresGo)
 TEST_F(StatisticsWindowTest, ACsvSaveGoesOnAcrossANewReadingAndItsOutcomeIsShown)
 {
     auto gate = std::make_shared<Gate>();
-    window = std::make_unique<ui::StatisticsWindow>(nullptr, gate->reading(gate));
+    window = std::make_unique<ui::StatisticsWindow>(run, nullptr, gate->reading(gate));
     const QString path = dir.filePath("история.csv");
     window->show();
     ASSERT_TRUE(read(Fixture));
@@ -599,14 +610,16 @@ TEST_F(StatisticsWindowTest, NamesShowTheirControlCharactersAsEscapesAndLongOnes
     EXPECT_EQ(table()->verticalHeaderItem(3)->toolTip(), QString::fromStdString(longName));
 }
 
-TEST_F(StatisticsWindowTest, TheTableIsAsHighAsItsRowsUpToTwelve)
+// The splitter gives the table at most the height of its rows, up to
+// twelve, and the charts the rest; the player may drag it smaller.
+TEST_F(StatisticsWindowTest, TheTableIsAtMostAsHighAsItsRowsUpToTwelve)
 {
     const auto tableHeight = [&](int players) {
         std::string history;
         for (int i = 0; i < players; ++i)
             history += historyOf("P" + std::to_string(i), {250});
         EXPECT_TRUE(read(writeHistory("players.txt", history)));
-        return table()->height();
+        return table()->maximumHeight();
     };
     const int rowHeight = table()->verticalHeader()->defaultSectionSize();
     const int two = tableHeight(0);
@@ -614,6 +627,12 @@ TEST_F(StatisticsWindowTest, TheTableIsAsHighAsItsRowsUpToTwelve)
     EXPECT_EQ(tableHeight(10), two + 10 * rowHeight);
     EXPECT_EQ(tableHeight(40), two + 10 * rowHeight);
     EXPECT_EQ(table()->rowCount(), 42);
+    // Shown at its default size, a few players' rows are all in view.
+    tableHeight(3);
+    window->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(table()->height(), two + 3 * rowHeight);
+    EXPECT_GE(window->findChild<QChartView*>("histogramView")->height(), 260);
 }
 
 TEST_F(StatisticsWindowTest, AxesTickOnWholeNumbersOnly)
@@ -679,6 +698,137 @@ TEST_F(StatisticsWindowTest, AWinOfBillionsOfMillisecondsKeepsItsAxisLabels)
     ASSERT_NE(bins, nullptr);
     EXPECT_EQ(bins->categories().last(), QStringLiteral("1500000000"));
     EXPECT_EQ(bins->titleText(), QStringLiteral("мс, интервалы по 100000000"));
+}
+
+}  // namespace
+
+namespace {
+
+QStringList columnTexts(const QTableWidget* table, int column)
+{
+    QStringList texts;
+    for (int row = 0; row < table->rowCount(); ++row)
+        texts << (column < 0 ? table->verticalHeaderItem(row)->text() : table->item(row, column)->text());
+    return texts;
+}
+
+// The days fixture, worked out by hand (tests/app/stats_cli_test.py): Аня
+// fixed only, Борис both modes.
+TEST_F(StatisticsWindowTest, TheProgressPageShowsEachPlayersDaysBestAndWeek)
+{
+    window->setToday({2025, 1, 3});
+    ASSERT_TRUE(read(TIRZELYA_FIXTURES "/history_days_cp1251.txt"));
+    auto* players = window->findChild<QComboBox*>("playerBox");
+    auto* days = window->findChild<QTableWidget*>("daysTable");
+    const auto text = [&](const char* name) { return window->findChild<QLabel*>(name)->text(); };
+    ASSERT_EQ(players->count(), 2);
+    EXPECT_EQ(players->itemText(0), QStringLiteral("Аня"));
+
+    EXPECT_EQ(columnTexts(days, -1), QStringList({"28.02.2024", "29.02.2024", "05.04.2024"}));
+    EXPECT_EQ(columnTexts(days, 2), QStringList({"290,0", "265,0", "310,0"}));
+    EXPECT_EQ(columnTexts(days, 3), QStringList({"280", "250", "310"}));
+    EXPECT_EQ(text("bestLabel"), QStringLiteral("Лучшее: 250 мс, 29.02.2024"));
+    EXPECT_EQ(text("weekLabel"), QStringLiteral("Последние 7 дней: побед нет; раньше медиана 280,0 мс."));
+    // Two runs of days (28 and 29 February, 5 April), each a piece of the median's line and of the best's.
+    QChart* progress = chart("progressView");
+    EXPECT_EQ(progress->series().size(), 4);
+    const QString equivalent = window->findChild<QChartView*>("progressView")->accessibleDescription();
+    EXPECT_TRUE(equivalent.contains(QStringLiteral("29.02.2024: медиана 265,0, лучшее 250")))
+        << equivalent.toStdString();
+
+    players->setCurrentIndex(1);
+    EXPECT_EQ(columnTexts(days, -1), QStringList({"29.02.2024 постоянная", "29.02.2024 случайная",
+                                                  "31.12.2024 постоянная", "01.01.2025 случайная"}));
+    EXPECT_EQ(text("bestLabel"), QStringLiteral("Лучшее, постоянная задержка: 200 мс, 31.12.2024\n"
+                                                "Лучшее, случайная задержка: 180 мс, 01.01.2025"));
+    EXPECT_EQ(text("weekLabel"),
+              QStringLiteral("Последние 7 дней, постоянная задержка: медиана 200,0 мс, раньше 250,0 мс; разница "
+                             "-50,0 мс (быстрее).\n"
+                             "Последние 7 дней, случайная задержка: медиана 200,0 мс, раньше 240,0 мс; разница "
+                             "-40,0 мс (быстрее)."));
+    // Each mode its median and best, a piece for each run of days.
+    EXPECT_EQ(progress->series().size(), 8);
+}
+
+TEST_F(StatisticsWindowTest, OneDayOfPlaySaysTheTrendNeedsMoreDays)
+{
+    window->setToday({2024, 2, 1});
+    ASSERT_TRUE(read(writeHistory("one.txt", historyOf("Вася", {250, 300}))));
+    EXPECT_EQ(window->findChild<QLabel*>("weekLabel")->text(),
+              QStringLiteral("Неделя: один день игры — для сравнения нужно больше дней."));
+    EXPECT_EQ(window->findChild<QTableWidget*>("daysTable")->rowCount(), 1);
+    EXPECT_EQ(chart("progressView")->series().size(), 2);
+}
+
+// A screen reader reaches the tables with Tab and reads them as tables
+// under their headers; each chart tells its figures in words.
+TEST_F(StatisticsWindowTest, TablesAreReachedWithTabAndChartsHaveTextEquivalents)
+{
+    window->show();
+    ASSERT_TRUE(read(Fixture));
+    QApplication::setActiveWindow(window.get());
+    window->findChild<QPushButton*>("closeButton")->setFocus();
+    QStringList reached;
+    for (int i = 0; i < 12; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_TRUE(reached.contains("figuresTable")) << reached.join(' ').toStdString();
+    EXPECT_TRUE(reached.contains("histogramView")) << reached.join(' ').toStdString();
+
+    QAccessibleInterface* figures = QAccessible::queryAccessibleInterface(table());
+    ASSERT_NE(figures, nullptr);
+    ASSERT_NE(figures->tableInterface(), nullptr);
+    EXPECT_EQ(figures->tableInterface()->columnCount(), 7);
+    QAccessibleInterface* cell = figures->tableInterface()->cellAt(1, 0);
+    ASSERT_NE(cell, nullptr);
+    const QList<QAccessibleInterface*> headers = cell->tableCellInterface()->columnHeaderCells();
+    ASSERT_EQ(headers.size(), 1);
+    EXPECT_EQ(headers.first()->text(QAccessible::Name), QStringLiteral("Раундов"));
+    EXPECT_EQ(cell->tableCellInterface()->rowHeaderCells().first()->text(QAccessible::Name),
+              QStringLiteral("Вся история"));
+
+    for (const char* name : {"histogramView", "recentRoundsView", "progressView"})
+        EXPECT_FALSE(window->findChild<QChartView*>(name)->accessibleDescription().isEmpty()) << name;
+    EXPECT_TRUE(window->findChild<QChartView*>("histogramView")
+                    ->accessibleDescription()
+                    .startsWith(QStringLiteral("Побед по времени реакции: ")));
+}
+
+TEST_F(StatisticsWindowTest, TheSizeThePlayerGaveIsKeptForTheNextRun)
+{
+    const storage::UserConfiguration store(dir.path().toStdString());
+    window->setSizeStore(&store);
+    window->show();
+    window->resize(1200, 900);
+    window->close();
+
+    ui::StatisticsWindow next(run);
+    next.setSizeStore(&store);
+    EXPECT_EQ(next.size(), QSize(1200, 900));
+    // The splitter between the figures and the charts.
+    EXPECT_NE(next.findChild<QSplitter*>("splitter"), nullptr);
+}
+
+// The program's end waits for Qt's pool, as QCoreApplication's does: a save
+// running when the window goes is finished whole.
+TEST_F(StatisticsWindowTest, ACsvBeingSavedWhenTheWindowGoesIsFinishedWhole)
+{
+    auto gate = std::make_shared<Gate>();
+    window = std::make_unique<ui::StatisticsWindow>(run, nullptr, gate->reading(gate));
+    const QString path = dir.filePath("история.csv");
+    {
+        std::ofstream(path.toStdString(), std::ios::binary) << "old";
+    }
+    ASSERT_TRUE(read(Fixture));
+    gate->holdNext = true;
+    window->saveCsv(path);
+    gate->waitHeld(1);
+    window.reset();
+    EXPECT_EQ(readFile(path), "old");
+    gate->open();
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(readFile(path), FixtureCsv);
 }
 
 }  // namespace
