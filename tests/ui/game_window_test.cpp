@@ -223,6 +223,9 @@ TEST_F(GameWindowTest, MenuCaptionsAndShortcuts)
 // F10 drops the first menu down and the keys walk it, as in desktop programs.
 TEST_F(GameWindowTest, F10OpensTheGameMenuForTheKeyboard)
 {
+    // Named first: a welcome tick on a slow machine would otherwise ask for
+    // the name and close the menu under the test's keys.
+    form->setPlayerName("Tester");
     form->show();
     ASSERT_TRUE(testsupport::becomesActive(form.get()));
     auto* gameMenu = child<QMenu>(form.get(), "gameMenu");
@@ -241,7 +244,6 @@ TEST_F(GameWindowTest, F10OpensTheGameMenuForTheKeyboard)
     // The menu bar lets the keys go: Space presses in a round again.
     QCoreApplication::processEvents();
     EXPECT_EQ(form->findChild<QMenuBar*>()->activeAction(), nullptr);
-    form->setPlayerName("Tester");
     form->startRound();
     now += ms(7001);
     form->tick();
