@@ -37,9 +37,9 @@ void HistoryWriter::appendRound(const DecidedRound& round) const
         return;
     }
     // Both lines in one write: another copy's line never comes between them.
-    m_lines->append(std::vector<std::string>{
-        drawnDelayLine(round.delayMs),
-        round.early ? earlyLossLine(round.reactionMs) : resultLine(round.result, round.reactionMs)});
+    m_lines->append(std::vector<std::string>{drawnDelayLine(round.delayMs),
+                                             round.early ? earlyLossLine(round.reactionMs)
+                                                         : resultLine(round.result, round.reactionMs)});
 }
 
 void HistoryWriter::appendDelayMode(DelayMode mode, std::int32_t delayMs) const

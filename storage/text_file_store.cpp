@@ -241,10 +241,7 @@ bool appendWith(const std::string& pathAsSpelled, const std::vector<std::string>
 
 }  // namespace
 
-void appendLine(const std::string& path, const std::string& line, int attempts)
-{
-    appendLines(path, {line}, attempts);
-}
+void appendLine(const std::string& path, const std::string& line, int attempts) { appendLines(path, {line}, attempts); }
 
 void appendLines(const std::string& path, const std::vector<std::string>& lines, int attempts)
 {

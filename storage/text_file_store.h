@@ -57,8 +57,7 @@ bool saveTextFile(const std::vector<std::string>& lines, const std::string& path
 void appendLine(const std::string& path, const std::string& line, int attempts = platform::OpenAttempts);
 // The lines together in that one write, so that nothing another program
 // appends meanwhile comes between them; all or none of them are kept.
-void appendLines(const std::string& path, const std::vector<std::string>& lines,
-                 int attempts = platform::OpenAttempts);
+void appendLines(const std::string& path, const std::vector<std::string>& lines, int attempts = platform::OpenAttempts);
 
 // The same without waiting: false, with nothing written or said, when the
 // file could not be opened but may be later (another process holds it).

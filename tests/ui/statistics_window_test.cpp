@@ -782,11 +782,19 @@ TEST_F(StatisticsWindowTest, TablesAreReachedWithTabAndChartsHaveTextEquivalents
     EXPECT_EQ(figures->tableInterface()->columnCount(), 7);
     QAccessibleInterface* cell = figures->tableInterface()->cellAt(1, 0);
     ASSERT_NE(cell, nullptr);
+    // Qt hands out header cells it never keeps: ours to free, through its cache.
+    const auto freed = [](const QList<QAccessibleInterface*>& cells) {
+        for (QAccessibleInterface* header : cells)
+            QAccessible::deleteAccessibleInterface(QAccessible::registerAccessibleInterface(header));
+    };
     const QList<QAccessibleInterface*> headers = cell->tableCellInterface()->columnHeaderCells();
+    const QList<QAccessibleInterface*> rowHeaders = cell->tableCellInterface()->rowHeaderCells();
     ASSERT_EQ(headers.size(), 1);
+    ASSERT_EQ(rowHeaders.size(), 1);
     EXPECT_EQ(headers.first()->text(QAccessible::Name), QStringLiteral("Раундов"));
-    EXPECT_EQ(cell->tableCellInterface()->rowHeaderCells().first()->text(QAccessible::Name),
-              QStringLiteral("Вся история"));
+    EXPECT_EQ(rowHeaders.first()->text(QAccessible::Name), QStringLiteral("Вся история"));
+    freed(headers);
+    freed(rowHeaders);
 
     for (const char* name : {"histogramView", "recentRoundsView", "progressView"})
         EXPECT_FALSE(window->findChild<QChartView*>(name)->accessibleDescription().isEmpty()) << name;
