@@ -23,6 +23,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/game_process.h"
@@ -192,6 +193,29 @@ RunFigures measuredRun(const std::vector<std::string>& command)
 
 double timedRun(const std::vector<std::string>& command) { return measuredRun(command).ms; }
 
+// The times of `first` and `second` run side by side `pairs` times, in
+// alternating order; a pair before them only warms the page cache.
+std::pair<std::vector<double>, std::vector<double>> timedPairs(const std::vector<std::string>& first,
+                                                               const std::vector<std::string>& second, int pairs)
+{
+    std::pair<std::vector<double>, std::vector<double>> times;
+    for (int pair = 0; pair <= pairs; ++pair) {
+        double a = 0, b = 0;
+        if (pair % 2) {
+            a = timedRun(first);
+            b = timedRun(second);
+        } else {
+            b = timedRun(second);
+            a = timedRun(first);
+        }
+        if (pair > 0) {
+            times.first.push_back(a);
+            times.second.push_back(b);
+        }
+    }
+    return times;
+}
+
 int run(const std::string& summaryPath, const std::string& stats)
 {
     const char* tmp = std::getenv("TMPDIR");
@@ -204,22 +228,7 @@ int run(const std::string& summaryPath, const std::string& stats)
 
     const std::vector<std::string> summarise = {stats, history};
     const std::vector<std::string> decode = {"iconv", "-f", "cp1251", "-t", "utf-8", history};
-    std::vector<double> statsMs, iconvMs;
-    for (int pair = 0; pair <= Pairs; ++pair) {
-        // Alternating order; the first pair only warms the page cache.
-        double s = 0, i = 0;
-        if (pair % 2) {
-            s = timedRun(summarise);
-            i = timedRun(decode);
-        } else {
-            i = timedRun(decode);
-            s = timedRun(summarise);
-        }
-        if (pair > 0) {
-            statsMs.push_back(s);
-            iconvMs.push_back(i);
-        }
-    }
+    const auto [statsMs, iconvMs] = timedPairs(summarise, decode, Pairs);
     std::filesystem::remove(history);
 
     const std::string distinct = folder + "/distinct.txt";
@@ -242,21 +251,7 @@ int run(const std::string& summaryPath, const std::string& stats)
     const std::uintmax_t bigSize = std::filesystem::file_size(big);
     const std::vector<std::string> byDay = {stats, "--by-day", big};
     const std::vector<std::string> summariseBig = {stats, big};
-    std::vector<double> bigStatsMs, bigDaysMs;
-    for (int pair = 0; pair <= 3; ++pair) {
-        double s = 0, d = 0;
-        if (pair % 2) {
-            s = timedRun(summariseBig);
-            d = timedRun(byDay);
-        } else {
-            d = timedRun(byDay);
-            s = timedRun(summariseBig);
-        }
-        if (pair > 0) {
-            bigStatsMs.push_back(s);
-            bigDaysMs.push_back(d);
-        }
-    }
+    const auto [bigStatsMs, bigDaysMs] = timedPairs(summariseBig, byDay, 3);
     std::filesystem::remove(big);
 
     const std::string years = folder + "/years.txt";
